@@ -1,0 +1,36 @@
+# The two everyday commands: `make run` and `make test`.
+BUILD_DIR ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build deps clean bench fuzz
+
+deps:
+	@scripts/install-deps
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+build: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD_DIR)/bin/vellorin ]; then \
+		$(BUILD_DIR)/bin/vellorin; \
+	else \
+		echo "The desktop program is not built yet. Convert a workbook with the CLI:"; \
+		echo "  $(BUILD_DIR)/bin/vellorin-convert examples/Budget.xml --list"; \
+		echo "  $(BUILD_DIR)/bin/vellorin-convert examples/Budget.xml --sheet 1"; \
+	fi
+
+test: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	bench/run-bench $(BUILD_DIR)
+
+fuzz: deps
+	scripts/fuzz
+
+clean:
+	rm -rf $(BUILD_DIR)

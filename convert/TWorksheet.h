@@ -1,0 +1,77 @@
+#pragma once
+// The converter for one worksheet: set StyleSheet and Sheet, then read SourceCode.
+
+#include "Records.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellorin {
+
+class StyleResolver;
+
+class TWorksheet {
+public:
+    TWorksheet();
+
+    // Empties both texts and all record lists.
+    void Reset();
+
+    // The generated source of the parsed lists.
+    std::string SourceCode() const;
+    // The same text, handed to `sink` in pieces (for writing huge outputs without
+    // holding them whole).
+    void WriteSourceCode(const std::function<void(std::string_view)>& sink) const;
+
+    // The generated name of a source style ID, or the ID itself when no record has it.
+    std::string StyleNewName(std::string_view styleId) const;
+
+    // Setting one text parses the worksheet when the other text is not empty.
+    const std::string& Sheet() const { return mSheet; }
+    void SetSheet(std::string text);
+    const std::string& StyleSheet() const { return mStyleSheet; }
+    void SetStyleSheet(std::string text);
+
+    // Read access to the parsed lists.
+    const std::vector<structCell>& CellRecords() const { return Cells; }
+    const std::vector<structStyle>& StyleRecords() const { return Styles; }
+    const std::vector<structColumn>& ColumnRecords() const { return Cols; }
+    const std::vector<structConFormat>& ConFormatRecords() const { return ConFormats; }
+
+    std::vector<structCond> Conditions;
+
+private:
+    void Process();
+
+    void StripWorksheet(std::string& text);
+    void StripTable(std::string& text);
+    void StripColumns(std::string& text);
+    void StripNames(std::string& text);
+    void StripWorksheetOptions(std::string& text);
+    void StripAutoHeight(std::string& text);
+    void AddColumn(std::string_view element);
+
+    void DoConFormat(std::string& text);
+    void AddConFormat(std::string_view block);
+
+    void DoTheRows(std::string& text);
+    void AddCell(std::string_view element, std::int64_t row, std::int64_t col);
+
+    void CalculateStylesRequired();
+    void DoStyles(const std::vector<std::string>& styleIds);
+
+    std::string mSheet;
+    std::vector<structCell> Cells;
+    std::vector<structStyle> Styles;
+    std::string mStyleSheet;
+    std::vector<structColumn> Cols;
+    std::vector<structConFormat> ConFormats;
+
+    // Column number of the last Column element's last record, kept even when that
+    // record lay outside the worksheet and was not stored.
+    std::int64_t mLastColumn = 0;
+};
+
+} // namespace vellorin

@@ -1,0 +1,37 @@
+#pragma once
+// Finding the worksheets and the styles block in the text of a workbook file.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellorin {
+
+struct WorkbookScan {
+    std::string RawFileText;             // the whole text after normalisation
+    std::vector<std::string> Sheets;     // "<Worksheet " ... "</Worksheet>", document order
+    std::vector<std::string> SheetNames; // display name of each entry of Sheets
+    std::string RawStyles;               // between the first "<Styles>" and the "</Styles>" after it
+};
+
+// Removes CR and LF, then every space of a run that ends at "<" or begins at ">".
+std::string NormaliseWorkbookText(std::string_view text);
+// Same result, computed in place (no second copy of a large text).
+void NormaliseWorkbookTextInPlace(std::string& text);
+
+// Never fails: text without worksheets or styles gives empty lists and texts.
+WorkbookScan ScanWorkbook(std::string text);
+
+std::string WorksheetDisplayName(std::string_view sheet);
+
+// Byte range [Begin, End) of one worksheet entry inside a normalised text.
+struct SheetRange {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+};
+// The worksheet entries of a normalised text, without copying them.
+std::vector<SheetRange> FindWorksheets(std::string_view normalised);
+// The styles text of a normalised text (a view into it; empty when there is none).
+std::string_view FindStyles(std::string_view normalised);
+
+} // namespace vellorin
