@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vellorin {
@@ -61,6 +62,7 @@ private:
 
     void CalculateStylesRequired();
     void DoStyles(const std::vector<std::string>& styleIds);
+    structStyle ReturnNewStyle(StyleResolver& resolver, std::string_view styleId) const;
 
     std::string mSheet;
     std::vector<structCell> Cells;
@@ -72,6 +74,8 @@ private:
     // Column number of the last Column element's last record, kept even when that
     // record lay outside the worksheet and was not stored.
     std::int64_t mLastColumn = 0;
+    // Case-folded style Name -> index of its first record in Styles.
+    std::unordered_map<std::string, std::size_t> mStyleIndex;
 };
 
 } // namespace vellorin

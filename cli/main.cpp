@@ -1,0 +1,151 @@
+// vellorin-convert: the headless converter.
+
+#include "AtomicFile.h"
+#include "FileText.h"
+#include "TWorksheet.h"
+#include "WorkbookScan.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+using namespace vellorin;
+
+struct Options {
+    std::string workbook;
+    std::optional<long long> sheet;
+    std::optional<std::string> name;
+    bool list = false;
+    std::optional<std::string> output;
+};
+
+std::string ReadInput(const std::string& workbook) {
+    if (workbook == "-") {
+        std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+        if (std::cin.bad()) {
+            throw std::runtime_error("cannot read standard input");
+        }
+        return bytes;
+    }
+    return ReadWholeFile(workbook);
+}
+
+int Fail(const std::string& message, int status = 1) {
+    std::cerr << "vellorin-convert: " << message << '\n';
+    return status;
+}
+
+int Convert(const Options& options) {
+    std::string text = WorkbookTextFromBytes(ReadInput(options.workbook));
+    NormaliseWorkbookTextInPlace(text);
+    const std::vector<SheetRange> sheets = FindWorksheets(text);
+    if (sheets.empty()) {
+        return Fail(options.workbook + ": no worksheets found");
+    }
+    const auto nameOf = [&](std::size_t i) {
+        return WorksheetDisplayName(
+            std::string_view(text).substr(sheets[i].Begin, sheets[i].End - sheets[i].Begin));
+    };
+
+    if (options.list) {
+        std::string listing;
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            listing += std::to_string(i + 1) + '\t' + nameOf(i) + '\n';
+        }
+        std::cout << listing << std::flush;
+        return std::cout ? 0 : Fail("cannot write the listing");
+    }
+
+    std::size_t chosen = 0;
+    if (options.sheet) {
+        if (*options.sheet < 1 || static_cast<unsigned long long>(*options.sheet) > sheets.size()) {
+            return Fail(options.workbook + ": there is no worksheet " + std::to_string(*options.sheet) +
+                        " (the workbook has " + std::to_string(sheets.size()) + ")");
+        }
+        chosen = static_cast<std::size_t>(*options.sheet - 1);
+    } else if (options.name) {
+        chosen = sheets.size();
+        for (std::size_t i = 0; i < sheets.size() && chosen == sheets.size(); ++i) {
+            if (nameOf(i) == *options.name) {
+                chosen = i;
+            }
+        }
+        if (chosen == sheets.size()) {
+            return Fail(options.workbook + ": there is no worksheet named \"" + *options.name +
+                        "\" (the workbook has " + std::to_string(sheets.size()) + ")");
+        }
+    }
+
+    // The chosen worksheet is cut out of the text itself, so a huge workbook is never
+    // held twice.
+    std::string styles(FindStyles(text));
+    const SheetRange range = sheets[chosen];
+    text.resize(range.End);
+    text.erase(0, range.Begin);
+
+    TWorksheet worksheet;
+    worksheet.Reset();
+    worksheet.SetStyleSheet(std::move(styles));
+    worksheet.SetSheet(std::move(text));
+
+    if (options.output) {
+        cli::AtomicFile file(*options.output);
+        worksheet.WriteSourceCode([&file](std::string_view piece) { file.Write(piece); });
+        file.Commit();
+        return 0;
+    }
+    bool written = true;
+    worksheet.WriteSourceCode([&written](std::string_view piece) {
+        written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+    });
+    if (!written || std::fflush(stdout) != 0) {
+        return Fail("cannot write to standard output");
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Converts a worksheet of an Excel 2003 XML Spreadsheet workbook into generated "
+                 "source that rebuilds it through xlWorkbook.",
+                 "vellorin-convert"};
+    Options options;
+    app.add_option("WORKBOOK", options.workbook, "workbook file (- reads standard input)")
+        ->required();
+    auto* sheet = app.add_option("--sheet", options.sheet, "convert the N-th worksheet (from 1)");
+    auto* name = app.add_option("--name", options.name,
+                                "convert the first worksheet with this display name");
+    sheet->excludes(name);
+    app.add_flag("--list", options.list, "list the worksheets: number, tab, name");
+    app.add_option("-o,--output", options.output, "write the source to FILE instead");
+    app.set_version_flag("--version", std::string("vellorin-convert ") + VELLORIN_VERSION);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+
+    try {
+        return Convert(options);
+    } catch (const std::bad_alloc&) {
+        return Fail("not enough memory to convert \"" + options.workbook + "\"");
+    } catch (const std::length_error&) {
+        return Fail("not enough memory to convert \"" + options.workbook + "\"");
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}

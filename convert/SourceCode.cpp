@@ -1,0 +1,244 @@
+// Rendering the parsed lists as generated source.
+
+#include "TWorksheet.h"
+#include "TextOps.h"
+
+#include <charconv>
+
+namespace vellorin {
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kLineEnd = "\r\n";
+#else
+constexpr std::string_view kLineEnd = "\n";
+#endif
+
+// Collects the text and hands it on in large pieces.
+class SourceWriter {
+public:
+    explicit SourceWriter(const std::function<void(std::string_view)>& sink) : mSink(sink) {
+        mBuffer.reserve(kFlushSize + 4096);
+    }
+    ~SourceWriter() = default;
+    SourceWriter(const SourceWriter&) = delete;
+    SourceWriter& operator=(const SourceWriter&) = delete;
+
+    SourceWriter& operator<<(std::string_view text) {
+        mBuffer.append(text);
+        return *this;
+    }
+    SourceWriter& operator<<(std::int64_t number) {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, number);
+        mBuffer.append(digits, result.ptr);
+        return *this;
+    }
+    void EndLine() {
+        mBuffer.append(kLineEnd);
+        if (mBuffer.size() >= kFlushSize) {
+            Flush();
+        }
+    }
+    void Line(std::string_view text) {
+        *this << text;
+        EndLine();
+    }
+    void Flush() {
+        if (!mBuffer.empty()) {
+            mSink(mBuffer);
+            mBuffer.clear();
+        }
+    }
+
+private:
+    static constexpr std::size_t kFlushSize = 1 << 20;
+    const std::function<void(std::string_view)>& mSink;
+    std::string mBuffer;
+};
+
+// "true," or "false," per flag, the last comma replaced by ")".
+void WriteFlagList(SourceWriter& out, std::string_view head, const bool* flags, std::size_t count) {
+    out << head;
+    for (std::size_t i = 0; i < count; ++i) {
+        out << (flags[i] ? (i + 1 < count ? "true," : "true") : (i + 1 < count ? "false," : "false"));
+    }
+    out << ")";
+    out.EndLine();
+}
+
+void WriteStyle(SourceWriter& out, const structStyle& style) {
+    out << "xl.AddStyle(\"" << style.NewName << "\")";
+    out.EndLine();
+    const auto alignment = [&out](std::string_view value, std::string_view property) {
+        std::string_view constant;
+        if (EqualsNoCase(value, "Left")) {
+            constant = "xlAlignLeft";
+        } else if (EqualsNoCase(value, "Right")) {
+            constant = "xlAlignRight";
+        } else if (EqualsNoCase(value, "Center")) {
+            constant = "xlAlignCenter";
+        } else {
+            return;
+        }
+        out << property << constant;
+        out.EndLine();
+    };
+    alignment(style.Horiz, "xl.StyleHorizontal = ");
+    alignment(style.Vert, "xl.StyleVertical = ");
+    if (EqualsNoCase(style.Bold, "Y")) {
+        out.Line("xl.StyleBold = true");
+    }
+    if (!style.IntColor.empty()) {
+        out << "xl.StyleInteriorColor = \"" << style.IntColor << "\"";
+        out.EndLine();
+    }
+    if (!style.NumFormat.empty()) {
+        out << "xl.StyleNumberFormat = \"" << style.NumFormat << "\"";
+        out.EndLine();
+    }
+    if (!style.Borders.empty()) {
+        // One word per comma-separated item; an empty item is still an item.
+        out << "xl.SetStyleBorders(";
+        std::string_view rest = style.Borders;
+        while (true) {
+            const std::size_t comma = rest.find(',');
+            const std::string_view item = rest.substr(0, comma);
+            const bool more = comma != npos;
+            out << (EqualsNoCase(item, "Y") ? (more ? "true," : "true")
+                                            : (more ? "false," : "false"));
+            if (!more) {
+                break;
+            }
+            rest.remove_prefix(comma + 1);
+        }
+        out << ")";
+        out.EndLine();
+    }
+    out.EndLine();
+}
+
+} // namespace
+
+std::string TWorksheet::SourceCode() const {
+    std::string text;
+    WriteSourceCode([&text](std::string_view piece) { text.append(piece); });
+    return text;
+}
+
+void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& sink) const {
+    SourceWriter out(sink);
+    out.Line("dim fn As FolderItem = GetExcelFileName(\"Untitled\")");
+    out.Line("if fn = nil then exit sub");
+    out.EndLine();
+    out.Line("dim xl As new xlWorkbook");
+    out.Line("xl.OutputFile = fn");
+    out.Line("xl.SetZoom(125)");
+    out.Line("xl.SheetDisplayGrid = false");
+    out.Line("xl.SheetDisplayZeroes = false");
+    out.EndLine();
+
+    out.Line("' Column Widths");
+    for (const structColumn& column : Cols) {
+        out << "xl.SetColumnWidth(" << column.Col << ", " << column.Width << ")";
+        out.EndLine();
+    }
+    if (!Cols.empty()) {
+        out.EndLine();
+    }
+
+    out.Line("' Styles");
+    for (const structStyle& style : Styles) {
+        WriteStyle(out, style);
+    }
+
+    out.Line("' Cells");
+    for (const structCell& cell : Cells) {
+        const bool noValue = cell.Data == "0" && cell.Formula.empty();
+        bool wrote = false;
+        if (!noValue && !cell.Data.empty()) {
+            if (EqualsNoCase(cell.Type, "DateTime") || EqualsNoCase(cell.Type, "String")) {
+                out << "xl.SetCellValue(" << cell.Col << ", " << cell.Row << ", \"" << cell.Data
+                    << "\")";
+                out.EndLine();
+            } else if (EqualsNoCase(cell.Type, "Number")) {
+                out << "xl.SetCellValue(" << cell.Col << ", " << cell.Row << ", " << cell.Data
+                    << ")";
+                out.EndLine();
+            }
+        }
+        if (!cell.Formula.empty()) {
+            out << "xl.SetCellFormula(" << cell.Col << ", " << cell.Row << ", \"" << cell.Formula
+                << "\")";
+            out.EndLine();
+        }
+        if (cell.MergeAcross != 0) {
+            out << "xl.SetCellMergeAcross(" << cell.Col << ", " << cell.Row << ", "
+                << cell.MergeAcross << ")";
+            out.EndLine();
+            wrote = true;
+        }
+        if (cell.MergeDown != 0) {
+            out << "xl.SetCellMergeDown(" << cell.Col << ", " << cell.Row << ", "
+                << cell.MergeDown << ")";
+            out.EndLine();
+            wrote = true;
+        }
+        if (!cell.Style.empty()) {
+            out << "xl.SetCellStyleID(" << cell.Col << ", " << cell.Row << ", \""
+                << StyleNewName(cell.Style) << "\")";
+            out.EndLine();
+            wrote = true;
+        }
+        // A cell without value or formula still keeps its merges and style; with none of
+        // them it writes nothing at all.
+        if (!noValue || wrote) {
+            out.EndLine();
+        }
+    }
+
+    if (!ConFormats.empty()) {
+        out.Line("' Conditional Formatting");
+        // Conditions grouped under their block, each group in list order.
+        std::vector<std::vector<std::size_t>> byBlock(ConFormats.size());
+        for (std::size_t i = 0; i < Conditions.size(); ++i) {
+            const std::int64_t block = Conditions[i].ConFormatIndex;
+            if (block >= 0 && static_cast<std::uint64_t>(block) < ConFormats.size()) {
+                byBlock[static_cast<std::size_t>(block)].push_back(i);
+            }
+        }
+        for (std::size_t b = 0; b < ConFormats.size(); ++b) {
+            out << "xl.AddConditionalFormat(\"" << ConFormats[b].Range << "\")";
+            out.EndLine();
+            for (const std::size_t i : byBlock[b]) {
+                const structCond& cond = Conditions[i];
+                out << "xl.AddConFormatCondition(" << cond.Qualifier << ")";
+                out.EndLine();
+                if (cond.Bold) {
+                    out.Line("xl.SetConFormatConditionBold");
+                }
+                out << "xl.AddConFormatConditionValue(\"" << cond.Value1 << "\"";
+                if (!cond.Value2.empty()) {
+                    out << ", \"" << cond.Value2 << "\")";
+                } else {
+                    out << ")";
+                }
+                out.EndLine();
+                if (!cond.Backcolor.empty()) {
+                    out << "xl.SetConFormatConditionBackColor(\"" << cond.Backcolor << "\")";
+                    out.EndLine();
+                }
+                const bool borders[] = {cond.BorderTop, cond.BorderBottom, cond.BorderLeft,
+                                        cond.BorderRight};
+                WriteFlagList(out, "xl.SetConFormatConditionBorder(", borders, 4);
+            }
+            out.EndLine();
+        }
+    }
+
+    out.Line("SaveExcelFile(xl, True)");
+    out.Flush();
+}
+
+} // namespace vellorin

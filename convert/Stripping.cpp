@@ -1,0 +1,95 @@
+// Reducing a worksheet text to its rows, and reading its Column elements.
+
+#include "ElementCutter.h"
+#include "TWorksheet.h"
+#include "TextOps.h"
+
+namespace vellorin {
+
+namespace {
+
+// The number inside the quotes of `attribute="..."`, trimmed of blanks; 0 when absent.
+bool ReadColumnNumber(std::string_view element, std::string_view attribute,
+                      std::int64_t& value) {
+    const std::size_t at = FindNoCase(element, attribute);
+    if (at == npos) {
+        return false;
+    }
+    const std::size_t from = at + attribute.size() + 1; // past the opening quote
+    value = LeadingNumber(TrimSpaces(ValueUpToQuote(element, from)));
+    return true;
+}
+
+} // namespace
+
+void TWorksheet::StripWorksheet(std::string& text) {
+    const std::size_t open = FindNoCase(text, "<Worksheet ");
+    const std::size_t tagEnd = text.find('>', open == npos ? 0 : open + 1);
+    if (tagEnd != npos) {
+        text.erase(0, tagEnd + 1);
+    }
+    const std::size_t close = FindNoCase(text, "</Worksheet>");
+    text.resize(close == npos ? 0 : close);
+}
+
+void TWorksheet::StripTable(std::string& text) {
+    const std::size_t open = FindNoCase(text, "<Table ");
+    const std::size_t tagEnd = text.find('>', open == npos ? 0 : open + 1);
+    if (tagEnd != npos) {
+        // Without attributes the start tag is not "<Table ", and everything up to the
+        // first ">" goes, which is that tag when the table comes first.
+        const std::size_t from = open == npos ? 0 : open;
+        text.erase(from, tagEnd + 1 - from);
+    }
+    RemoveFirst(text, "</Table>");
+}
+
+void TWorksheet::StripColumns(std::string& text) {
+    CutElements(text, "<Column ", "/>", [this](std::string_view element) { AddColumn(element); });
+}
+
+void TWorksheet::AddColumn(std::string_view element) {
+    structColumn record;
+    std::int64_t index = 0;
+    record.Col = ReadColumnNumber(element, "ss:Index=", index) ? index
+                                                               : AddSaturated(mLastColumn, 1);
+    ReadColumnNumber(element, "ss:Width=", record.Width);
+    ReadColumnNumber(element, "ss:Span=", record.Span);
+
+    // Records exist only for worksheet columns 1 to MaxWorksheetColumn; a span stops there.
+    const std::int64_t first = record.Col;
+    const std::int64_t last = AddSaturated(first, record.Span > 0 ? record.Span : 0);
+    mLastColumn = last;
+    const std::int64_t from = std::max<std::int64_t>(first, 1);
+    const std::int64_t to = std::min<std::int64_t>(last, MaxWorksheetColumn);
+    for (std::int64_t col = from; col <= to; ++col) {
+        record.Col = col;
+        Cols.push_back(record);
+    }
+}
+
+void TWorksheet::StripNames(std::string& text) {
+    const std::size_t open = FindNoCase(text, "<Names>");
+    if (open == npos) {
+        return;
+    }
+    const std::size_t close = FindNoCase(text, "</Names>", open + 1);
+    if (close != npos) {
+        text.erase(open, close + 8 - open);
+    }
+}
+
+void TWorksheet::StripWorksheetOptions(std::string& text) {
+    const std::size_t open = FindNoCase(text, "<WorksheetOptions ");
+    if (open == npos) {
+        return;
+    }
+    const std::size_t close = FindNoCase(text, "</WorksheetOptions>", open + 1);
+    if (close != npos) {
+        text.erase(open, close + 19 - open);
+    }
+}
+
+void TWorksheet::StripAutoHeight(std::string& text) { RemoveAll(text, " ss:AutoFitHeight=\"0\""); }
+
+} // namespace vellorin

@@ -1,0 +1,99 @@
+#include "TWorksheet.h"
+
+#include "StyleResolver.h"
+#include "TextOps.h"
+
+#include <cstdio>
+#include <unordered_set>
+
+namespace vellorin {
+
+namespace {
+
+std::string Fold(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        c = FoldCase(c);
+    }
+    return folded;
+}
+
+} // namespace
+
+TWorksheet::TWorksheet() { Reset(); }
+
+void TWorksheet::Reset() {
+    mSheet.clear();
+    mStyleSheet.clear();
+    Cells.clear();
+    Styles.clear();
+    Cols.clear();
+    ConFormats.clear();
+    Conditions.clear();
+    mLastColumn = 0;
+    mStyleIndex.clear();
+}
+
+void TWorksheet::SetSheet(std::string text) {
+    mSheet = std::move(text);
+    if (!mStyleSheet.empty()) {
+        Process();
+    }
+}
+
+void TWorksheet::SetStyleSheet(std::string text) {
+    mStyleSheet = std::move(text);
+    if (!mSheet.empty()) {
+        Process();
+    }
+}
+
+void TWorksheet::Process() {
+    std::string text = mSheet; // the stored text is never changed by a parse
+    StripWorksheet(text);
+    StripTable(text);
+    StripColumns(text);
+    StripNames(text);
+    StripWorksheetOptions(text);
+    StripAutoHeight(text);
+    DoConFormat(text);
+    DoTheRows(text);
+    CalculateStylesRequired();
+}
+
+void TWorksheet::CalculateStylesRequired() {
+    // Distinct non-empty style IDs in the order the cells first use them.
+    std::vector<std::string> ids;
+    std::unordered_set<std::string> seen;
+    for (const structCell& cell : Cells) {
+        if (!cell.Style.empty() && seen.insert(Fold(cell.Style)).second) {
+            ids.push_back(cell.Style);
+        }
+    }
+    if (!ids.empty()) {
+        DoStyles(ids);
+    }
+}
+
+void TWorksheet::DoStyles(const std::vector<std::string>& styleIds) {
+    StyleResolver resolver(mStyleSheet);
+    for (const std::string& id : styleIds) {
+        Styles.push_back(ReturnNewStyle(resolver, id));
+        mStyleIndex.emplace(Fold(Styles.back().Name), Styles.size() - 1);
+    }
+}
+
+structStyle TWorksheet::ReturnNewStyle(StyleResolver& resolver, std::string_view styleId) const {
+    structStyle record = resolver.Resolve(styleId);
+    char number[32];
+    std::snprintf(number, sizeof number, "KXS%06zu", Styles.size());
+    AssignCapped(record.NewName, number, structStyle::NewNameCapacity);
+    return record;
+}
+
+std::string TWorksheet::StyleNewName(std::string_view styleId) const {
+    const auto it = mStyleIndex.find(Fold(styleId));
+    return it == mStyleIndex.end() ? std::string(styleId) : Styles[it->second].NewName;
+}
+
+} // namespace vellorin
