@@ -161,7 +161,7 @@ void TWorksheet::AddCell(std::string_view element, std::int64_t row, std::int64_
     if (!decoded.hasIndex) {
         decoded.record.Col = col;
     }
-    Cells.push_back(std::move(decoded.record));
+    Cells.Add(decoded.record);
 }
 
 void TWorksheet::DoTheRows(std::string& text) {
@@ -212,8 +212,8 @@ void TWorksheet::DoTheRows(std::string& text) {
             if (!last.hasIndex) {
                 record.Col = column;
             }
-            Cells.push_back(std::move(record));
-            return AddSaturated(Cells.back().Col, Cells.back().MergeAcross);
+            Cells.Add(record);
+            return AddSaturated(record.Col, record.MergeAcross);
         });
     }
 }

@@ -121,6 +121,16 @@ void WriteStyle(SourceWriter& out, const structStyle& style) {
 
 } // namespace
 
+const std::string& TWorksheet::NewNameOf(const CellStore::View& cell,
+                                         std::vector<std::string>& newNames,
+                                         std::vector<bool>& named) const {
+    if (!named[cell.StyleKey]) {
+        newNames[cell.StyleKey] = StyleNewName(cell.Style);
+        named[cell.StyleKey] = true;
+    }
+    return newNames[cell.StyleKey];
+}
+
 std::string TWorksheet::SourceCode() const {
     std::string text;
     WriteSourceCode([&text](std::string_view piece) { text.append(piece); });
@@ -154,7 +164,11 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
     }
 
     out.Line("' Cells");
-    for (const structCell& cell : Cells) {
+    // Each distinct style text is looked up once.
+    std::vector<std::string> newNames(Cells.StyleKeyCount());
+    std::vector<bool> named(Cells.StyleKeyCount(), false);
+    for (std::size_t i = 0; i < Cells.Size(); ++i) {
+        const CellStore::View cell = Cells.At(i);
         const bool noValue = cell.Data == "0" && cell.Formula.empty();
         bool wrote = false;
         if (!noValue && !cell.Data.empty()) {
@@ -187,7 +201,7 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
         }
         if (!cell.Style.empty()) {
             out << "xl.SetCellStyleID(" << cell.Col << ", " << cell.Row << ", \""
-                << StyleNewName(cell.Style) << "\")";
+                << NewNameOf(cell, newNames, named) << "\")";
             out.EndLine();
             wrote = true;
         }

@@ -25,7 +25,7 @@ TWorksheet::TWorksheet() { Reset(); }
 void TWorksheet::Reset() {
     mSheet.clear();
     mStyleSheet.clear();
-    Cells.clear();
+    Cells.Clear();
     Styles.clear();
     Cols.clear();
     ConFormats.clear();
@@ -65,9 +65,15 @@ void TWorksheet::CalculateStylesRequired() {
     // Distinct non-empty style IDs in the order the cells first use them.
     std::vector<std::string> ids;
     std::unordered_set<std::string> seen;
-    for (const structCell& cell : Cells) {
+    std::vector<bool> keySeen(Cells.StyleKeyCount(), false);
+    for (std::size_t i = 0; i < Cells.Size(); ++i) {
+        const CellStore::View cell = Cells.At(i);
+        if (keySeen[cell.StyleKey]) {
+            continue;
+        }
+        keySeen[cell.StyleKey] = true;
         if (!cell.Style.empty() && seen.insert(Fold(cell.Style)).second) {
-            ids.push_back(cell.Style);
+            ids.emplace_back(cell.Style);
         }
     }
     if (!ids.empty()) {
@@ -89,6 +95,15 @@ structStyle TWorksheet::ReturnNewStyle(StyleResolver& resolver, std::string_view
     std::snprintf(number, sizeof number, "KXS%06zu", Styles.size());
     AssignCapped(record.NewName, number, structStyle::NewNameCapacity);
     return record;
+}
+
+std::vector<structCell> TWorksheet::CellRecords() const {
+    std::vector<structCell> records;
+    records.reserve(Cells.Size());
+    for (std::size_t i = 0; i < Cells.Size(); ++i) {
+        records.push_back(Cells.Record(i));
+    }
+    return records;
 }
 
 std::string TWorksheet::StyleNewName(std::string_view styleId) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The converter for one worksheet: set StyleSheet and Sheet, then read SourceCode.
 
+#include "CellStore.h"
 #include "Records.h"
 
 #include <functional>
@@ -36,7 +37,7 @@ public:
     void SetStyleSheet(std::string text);
 
     // Read access to the parsed lists.
-    const std::vector<structCell>& CellRecords() const { return Cells; }
+    std::vector<structCell> CellRecords() const;
     const std::vector<structStyle>& StyleRecords() const { return Styles; }
     const std::vector<structColumn>& ColumnRecords() const { return Cols; }
     const std::vector<structConFormat>& ConFormatRecords() const { return ConFormats; }
@@ -62,10 +63,12 @@ private:
 
     void CalculateStylesRequired();
     void DoStyles(const std::vector<std::string>& styleIds);
+    const std::string& NewNameOf(const CellStore::View& cell, std::vector<std::string>& newNames,
+                                 std::vector<bool>& named) const;
     structStyle ReturnNewStyle(StyleResolver& resolver, std::string_view styleId) const;
 
     std::string mSheet;
-    std::vector<structCell> Cells;
+    CellStore Cells;
     std::vector<structStyle> Styles;
     std::string mStyleSheet;
     std::vector<structColumn> Cols;

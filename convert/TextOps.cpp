@@ -5,22 +5,6 @@
 
 namespace vellorin {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && StartsWithNoCase(a, b);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (prefix.size() > text.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (FoldCase(text[i]) != FoldCase(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
     if (needle.empty()) {
         return from <= text.size() ? from : npos;
@@ -28,34 +12,42 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size
     if (from >= text.size() || text.size() - from < needle.size()) {
         return npos;
     }
-    const char first = needle[0];
-    const char lower = FoldCase(first);
-    const char upper = (lower >= 'a' && lower <= 'z') ? static_cast<char>(lower - ('a' - 'A')) : lower;
-    const std::string_view rest = needle.substr(1);
     const char* data = text.data();
     const std::size_t last = text.size() - needle.size(); // last possible start
-    std::size_t pos = from;
-    while (pos <= last) {
-        const void* hit;
-        if (lower == upper) {
-            hit = std::memchr(data + pos, lower, last - pos + 1);
-        } else {
-            // Scan for either case of the first letter.
-            const char* p = data + pos;
-            const char* end = data + last + 1;
-            while (p < end && *p != lower && *p != upper) {
-                ++p;
+    const auto matchesAt = [&](std::size_t pos) {
+        for (std::size_t i = 0; i < needle.size(); ++i) {
+            if (FoldCase(data[pos + i]) != FoldCase(needle[i])) {
+                return false;
             }
-            hit = p < end ? p : nullptr;
         }
+        return true;
+    };
+    // Anchor the scan on the first byte that has no other case, so memchr can find it.
+    std::size_t anchor = 0;
+    while (anchor < needle.size() && FoldCase(needle[anchor]) >= 'a' && FoldCase(needle[anchor]) <= 'z') {
+        ++anchor;
+    }
+    if (anchor == needle.size()) {
+        for (std::size_t pos = from; pos <= last; ++pos) {
+            if (matchesAt(pos)) {
+                return pos;
+            }
+        }
+        return npos;
+    }
+    const char anchorByte = needle[anchor];
+    std::size_t scan = from + anchor; // where the anchor byte of a match at `from` would be
+    const std::size_t scanLast = last + anchor;
+    while (scan <= scanLast) {
+        const void* hit = std::memchr(data + scan, anchorByte, scanLast - scan + 1);
         if (hit == nullptr) {
             return npos;
         }
-        pos = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        if (StartsWithNoCase(text.substr(pos + 1), rest)) {
-            return pos;
+        scan = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        if (matchesAt(scan - anchor)) {
+            return scan - anchor;
         }
-        ++pos;
+        ++scan;
     }
     return npos;
 }

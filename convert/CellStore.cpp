@@ -1,0 +1,93 @@
+#include "CellStore.h"
+
+#include <cstring>
+
+namespace vellorin {
+
+static_assert(structCell::DataCapacity < 65536, "a value's size must fit the packed record");
+
+std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
+    const auto it = mIds.find(text);
+    if (it != mIds.end()) {
+        return it->second;
+    }
+    const auto id = static_cast<std::uint32_t>(mTexts.size());
+    mTexts.emplace_back(text);
+    mIds.emplace(mTexts.back(), id);
+    return id;
+}
+
+void CellStore::TextPool::Clear() {
+    mIds.clear();
+    mTexts.clear();
+}
+
+CellStore::CellStore() { Clear(); }
+
+void CellStore::Clear() {
+    mChunks.clear();
+    mBlocks.clear();
+    mBlockUsed = kBlockBytes;
+    mSize = 0;
+    mTypes.Clear();
+    mStyles.Clear();
+    mFormulas.Clear();
+    // Id 0 of every pool is the empty text.
+    mTypes.Intern({});
+    mStyles.Intern({});
+    mFormulas.Intern({});
+}
+
+void CellStore::Add(const structCell& cell) {
+    if (mSize % kChunkRecords == 0) {
+        mChunks.push_back(std::unique_ptr<Packed[]>(new Packed[kChunkRecords]));
+    }
+    Packed& packed = mChunks.back()[mSize % kChunkRecords];
+    packed.row = cell.Row;
+    packed.col = cell.Col;
+    packed.mergeAcross = cell.MergeAcross;
+    packed.mergeDown = cell.MergeDown;
+    packed.type = mTypes.Intern(cell.Type);
+    packed.style = mStyles.Intern(cell.Style);
+    packed.formula = mFormulas.Intern(cell.Formula);
+    const std::size_t size = cell.Data.size();
+    if (mBlocks.empty() || mBlockUsed + size > kBlockBytes) {
+        mBlocks.push_back(std::unique_ptr<char[]>(new char[kBlockBytes]));
+        mBlockUsed = 0;
+    }
+    std::memcpy(mBlocks.back().get() + mBlockUsed, cell.Data.data(), size);
+    packed.dataAt = (static_cast<std::uint64_t>(mBlocks.size() - 1) << 32) | mBlockUsed;
+    packed.dataSize = static_cast<std::uint16_t>(size);
+    mBlockUsed += size;
+    ++mSize;
+}
+
+CellStore::View CellStore::At(std::size_t index) const {
+    const Packed& packed = mChunks[index / kChunkRecords][index % kChunkRecords];
+    const char* block = mBlocks[packed.dataAt >> 32].get();
+    return View{packed.row,
+                packed.col,
+                packed.mergeAcross,
+                packed.mergeDown,
+                mTypes.Get(packed.type),
+                std::string_view(block + (packed.dataAt & 0xFFFFFFFFu), packed.dataSize),
+                mFormulas.Get(packed.formula),
+                mStyles.Get(packed.style),
+                packed.style};
+}
+
+structCell CellStore::Record(std::size_t index) const {
+    const View view = At(index);
+    structCell cell;
+    cell.Row = view.Row;
+    cell.Col = view.Col;
+    cell.Type = view.Type;
+    cell.MergeAcross = view.MergeAcross;
+    cell.Data = view.Data;
+    cell.Formula = view.Formula;
+    cell.Style = view.Style;
+    cell.MergeDown = view.MergeDown;
+    return cell;
+}
+
+} // namespace vellorin

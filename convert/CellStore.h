@@ -1,0 +1,83 @@
+#pragma once
+// The cells of a worksheet, held compactly: a million cells cost tens of megabytes, not
+// hundreds. Texts that repeat (types, style IDs, formulas) are stored once; values go into
+// large blocks. Records are handed out as structCell copies or as views.
+
+#include "Records.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vellorin {
+
+class CellStore {
+public:
+    struct View {
+        std::int64_t Row;
+        std::int64_t Col;
+        std::int64_t MergeAcross;
+        std::int64_t MergeDown;
+        std::string_view Type;
+        std::string_view Data;
+        std::string_view Formula;
+        std::string_view Style;
+        std::uint32_t StyleKey; // equal for equal Style texts
+    };
+
+    CellStore();
+
+    // Stores the record; its text fields must already be cut to their capacities.
+    void Add(const structCell& cell);
+    std::size_t Size() const { return mSize; }
+    bool Empty() const { return mSize == 0; }
+    View At(std::size_t index) const;
+    structCell Record(std::size_t index) const;
+    void Clear();
+
+    // Number of distinct Style texts; StyleKey values run from 0 to this minus 1.
+    std::size_t StyleKeyCount() const { return mStyles.Size(); }
+
+private:
+    // Distinct texts, each stored once, numbered in order of first appearance.
+    class TextPool {
+    public:
+        std::uint32_t Intern(std::string_view text);
+        std::string_view Get(std::uint32_t id) const { return mTexts[id]; }
+        std::size_t Size() const { return mTexts.size(); }
+        void Clear();
+
+    private:
+        std::deque<std::string> mTexts;
+        std::unordered_map<std::string_view, std::uint32_t> mIds;
+    };
+
+    struct Packed {
+        std::int64_t row;
+        std::int64_t col;
+        std::int64_t mergeAcross;
+        std::int64_t mergeDown;
+        std::uint64_t dataAt; // block index << 32 | offset
+        std::uint32_t type;
+        std::uint32_t style;
+        std::uint32_t formula;
+        std::uint16_t dataSize;
+    };
+
+    static constexpr std::size_t kChunkRecords = 8192;
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+
+    std::vector<std::unique_ptr<Packed[]>> mChunks;
+    std::vector<std::unique_ptr<char[]>> mBlocks;
+    std::size_t mBlockUsed = kBlockBytes;
+    std::size_t mSize = 0;
+    TextPool mTypes;
+    TextPool mStyles;
+    TextPool mFormulas;
+};
+
+} // namespace vellorin
