@@ -1,0 +1,42 @@
+#pragma once
+// Shared shell utilities: the open and save dialogs for text files and the ASCII marking
+// of generated text.
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace vellorin::KxUtils {
+
+// The filter both dialogs use for an extension list such as "xls;xml": its description
+// is "text/" followed by the list, and it shows files with any of the extensions.
+QString TextFileFilter(const QString& extensions);
+
+// The chosen file, or an empty text when the user cancels.
+QString GetOpenTextDialog(const QString& extensions, const QString& title, const QString& prompt,
+                          const QString& startFolder = {});
+
+// Proposes the base name with the first extension of the list ("SourceCode.txt").
+// The chosen file, or an empty text when the user cancels.
+QString GetSaveText(const QString& extensions, const QString& defaultBaseName);
+
+// Generated text is 7-bit ASCII by construction; the bytes pass unchanged.
+std::string ASCII(std::string text);
+
+// What a dialog was asked to show.
+struct FileDialogRequest {
+    bool Save = false;
+    QString Title;
+    QString Prompt;
+    QString Filter;
+    QString ProposedName;
+    QString StartFolder;
+};
+
+// Test seam: the next dialog is not shown; it returns `answer` (empty means cancelled).
+void SetNextFileName(const QString& answer);
+// Test seam: the request of the last dialog asked for, shown or answered by the seam.
+std::optional<FileDialogRequest> LastFileDialogRequest();
+
+} // namespace vellorin::KxUtils

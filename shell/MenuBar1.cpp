@@ -1,0 +1,126 @@
+#include "MenuBar1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace vellorin {
+
+namespace {
+
+using Command = TextEditCommands::Command;
+
+QPointer<MenuBar1> sharedBar;
+
+QAction* AddSeparator(QMenu* menu, const QString& name) {
+    QAction* separator = menu->addSeparator();
+    separator->setObjectName(name);
+    return separator;
+}
+
+} // namespace
+
+MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
+    setObjectName(QStringLiteral("MenuBar1"));
+
+    FileMenu = addMenu(QStringLiteral("&File"));
+    FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    FileQuit = FileMenu->addAction(QStringLiteral("E&xit"));
+    FileQuit->setObjectName(QStringLiteral("FileQuit"));
+    FileQuit->setMenuRole(QAction::QuitRole);
+    // Quitting closes every window, so each runs its close handler as when the user
+    // closes it; the application ends with its last window. A window that refuses to
+    // close keeps the program running.
+    connect(FileQuit, &QAction::triggered, this, [] { QApplication::closeAllWindows(); });
+
+    EditMenu = addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    EditUndo = AddEditCommand(QStringLiteral("EditUndo"), QStringLiteral("&Undo"),
+                              QStringLiteral("Ctrl+Z"), Command::Undo);
+    UntitledMenu1 = AddSeparator(EditMenu, QStringLiteral("UntitledMenu1"));
+    EditCut = AddEditCommand(QStringLiteral("EditCut"), QStringLiteral("Cu&t"),
+                             QStringLiteral("Ctrl+X"), Command::Cut);
+    EditCopy = AddEditCommand(QStringLiteral("EditCopy"), QStringLiteral("&Copy"),
+                              QStringLiteral("Ctrl+C"), Command::Copy);
+    EditPaste = AddEditCommand(QStringLiteral("EditPaste"), QStringLiteral("&Paste"),
+                               QStringLiteral("Ctrl+V"), Command::Paste);
+    EditClear = AddEditCommand(QStringLiteral("EditClear"), QStringLiteral("&Delete"), {},
+                               Command::Clear);
+    UntitledMenu0 = AddSeparator(EditMenu, QStringLiteral("UntitledMenu0"));
+    EditSelectAll = AddEditCommand(QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
+                                   QStringLiteral("Ctrl+A"), Command::SelectAll);
+
+    connect(EditMenu, &QMenu::aboutToShow, this, &MenuBar1::RefreshEditCommands);
+    connect(qApp, &QApplication::focusChanged, this, &MenuBar1::FollowFocus);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            &MenuBar1::RefreshEditCommands);
+    RefreshEditCommands();
+}
+
+MenuBar1* MenuBar1::Shared() {
+    if (!sharedBar) {
+        sharedBar = new MenuBar1();
+    }
+    return sharedBar;
+}
+
+QAction* MenuBar1::AddEditCommand(const QString& name, const QString& caption,
+                                  const QString& shortcut, Command command) {
+    QAction* action = EditMenu->addAction(caption);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(QKeySequence(shortcut));
+    }
+    connect(action, &QAction::triggered, this, [this, command] {
+        TextEditCommands::Run(EditTarget(), command);
+        RefreshEditCommands();
+    });
+    return action;
+}
+
+QWidget* MenuBar1::EditTarget() const {
+    // The window's own focus widget stays put while one of its menus is open.
+    QWidget* focused = parentWidget() ? window()->focusWidget() : QApplication::focusWidget();
+    return TextEditCommands::IsTextControl(focused) ? focused : nullptr;
+}
+
+void MenuBar1::RefreshEditCommands() {
+    QWidget* target = EditTarget();
+    const std::pair<QAction*, Command> commands[] = {
+        {EditUndo, Command::Undo},   {EditCut, Command::Cut},     {EditCopy, Command::Copy},
+        {EditPaste, Command::Paste}, {EditClear, Command::Clear}, {EditSelectAll, Command::SelectAll},
+    };
+    for (const auto& [action, command] : commands) {
+        action->setEnabled(TextEditCommands::CanRun(target, command));
+    }
+}
+
+// Watches the focused text control so that the commands follow its selection and edits.
+void MenuBar1::FollowFocus() {
+    QWidget* target = EditTarget();
+    if (target != mFollowed) {
+        for (const auto& connection : mFollowedSignals) {
+            disconnect(connection);
+        }
+        mFollowedSignals.clear();
+        mFollowed = target;
+        const auto refresh = [this] { RefreshEditCommands(); };
+        if (auto* field = qobject_cast<QLineEdit*>(target)) {
+            mFollowedSignals.push_back(connect(field, &QLineEdit::selectionChanged, this, refresh));
+            mFollowedSignals.push_back(connect(field, &QLineEdit::textChanged, this, refresh));
+        } else if (auto* area = qobject_cast<QPlainTextEdit*>(target)) {
+            mFollowedSignals.push_back(
+                connect(area, &QPlainTextEdit::selectionChanged, this, refresh));
+            mFollowedSignals.push_back(
+                connect(area, &QPlainTextEdit::undoAvailable, this, refresh));
+            mFollowedSignals.push_back(
+                connect(area, &QPlainTextEdit::textChanged, this, refresh));
+        }
+    }
+    RefreshEditCommands();
+}
+
+} // namespace vellorin

@@ -1,0 +1,54 @@
+#pragma once
+// The program's menu bar: File (Exit) and the standard Edit commands, which act on the
+// focused text control and are enabled only while that control can carry them out.
+
+#include "TextEditCommands.h"
+
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <vector>
+
+class QAction;
+class QMenu;
+
+namespace vellorin {
+
+class MenuBar1 : public QMenuBar {
+    Q_OBJECT
+
+public:
+    explicit MenuBar1(QWidget* parent = nullptr);
+
+    // The one menu bar of the process, made on first use. The window that takes it owns
+    // it; once that window is gone, the next call makes a new one.
+    static MenuBar1* Shared();
+
+    QMenu* FileMenu = nullptr;
+    QAction* FileQuit = nullptr;
+    QMenu* EditMenu = nullptr;
+    QAction* EditUndo = nullptr;
+    QAction* UntitledMenu1 = nullptr;
+    QAction* EditCut = nullptr;
+    QAction* EditCopy = nullptr;
+    QAction* EditPaste = nullptr;
+    QAction* EditClear = nullptr;
+    QAction* UntitledMenu0 = nullptr;
+    QAction* EditSelectAll = nullptr;
+
+    // The text control the Edit commands act on, or null when the focus is elsewhere.
+    QWidget* EditTarget() const;
+    // Enables each Edit command exactly when the focused text control can carry it out.
+    void RefreshEditCommands();
+
+private:
+    QAction* AddEditCommand(const QString& name, const QString& caption, const QString& shortcut,
+                            TextEditCommands::Command command);
+    void FollowFocus();
+
+    QPointer<QWidget> mFollowed;
+    std::vector<QMetaObject::Connection> mFollowedSignals;
+};
+
+} // namespace vellorin

@@ -1,0 +1,29 @@
+#pragma once
+// The window's modal message boxes, behind one seam so that tests never block.
+
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace vellorin {
+
+class MsgBox {
+public:
+    // A confirmation, such as "Source Code saved.".
+    static void Inform(QWidget* parent, const QString& text);
+    // A failure: what could not be done, and why.
+    static void Fail(QWidget* parent, const QString& text, const QString& reason);
+
+    struct Message {
+        bool Failure = false;
+        QString Text;
+        QString Reason;
+    };
+    // Test seam: while recording, messages are kept instead of shown.
+    static void SetRecording(bool on);
+    static std::vector<Message> TakeRecorded();
+};
+
+} // namespace vellorin
