@@ -1,0 +1,176 @@
+// vellorin-convert run as a user runs it: arguments in, text and exit status out.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (const char c : arg) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+class ConvertCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        mFolder = fs::temp_directory_path() /
+                  ("vellorin-cli-" + std::to_string(::getpid()) + "-" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+    }
+    void TearDown() override { fs::remove_all(mFolder); }
+
+    Outcome Convert(const std::vector<std::string>& args, const std::string& input = "") {
+        std::string command = Quote(VELLORIN_CONVERT_BIN);
+        for (const auto& arg : args) {
+            command += " " + Quote(arg);
+        }
+        const fs::path in = mFolder / "stdin", out = mFolder / "stdout", err = mFolder / "stderr";
+        std::ofstream(in, std::ios::binary) << input;
+        command += " <" + Quote(in) + " >" + Quote(out) + " 2>" + Quote(err);
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    }
+
+    fs::path Write(const std::string& name, const std::string& content) {
+        const fs::path path = mFolder / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    static std::string Example(const char* name) {
+        return (fs::path(VELLORIN_SOURCE_DIR) / "examples" / name).string();
+    }
+
+    fs::path mFolder;
+};
+
+TEST_F(ConvertCommand, ListsWorksheets) {
+    const Outcome run = Convert({Example("Budget.xml"), "--list"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "1\tBudget\n2\tNotes\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ConvertCommand, PicksWorksheetsByNumberOrName) {
+    const Outcome first = Convert({Example("Budget.xml")});
+    const Outcome byNumber = Convert({Example("Budget.xml"), "--sheet", "1"});
+    const Outcome second = Convert({Example("Budget.xml"), "--sheet", "2"});
+    const Outcome byName = Convert({Example("Budget.xml"), "--name", "Notes"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, byNumber.out);
+    EXPECT_NE(first.out, second.out);
+    EXPECT_EQ(second.out, byName.out);
+    EXPECT_NE(second.out.find("xl.SetCellValue(1, 2, \"Gr\xC3\xB6\xC3\x9F" "e: 5 m\xC2\xB2\")"),
+              std::string::npos);
+    EXPECT_TRUE(first.out.ends_with("SaveExcelFile(xl, True)\n"));
+}
+
+TEST_F(ConvertCommand, ReadsStandardInput) {
+    std::ifstream in(Example("Grades.xml"), std::ios::binary);
+    std::ostringstream workbook;
+    workbook << in.rdbuf();
+    const Outcome run = Convert({"-"}, workbook.str());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Convert({Example("Grades.xml")}).out);
+}
+
+TEST_F(ConvertCommand, ErrorsAreOneLineAndANonZeroStatus) {
+    const std::string noSheets = Write("empty.xml", "<Workbook><Styles></Styles></Workbook>").string();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{(mFolder / "missing.xml").string()}, 1, "No such file or directory"},
+        {{mFolder.string()}, 1, "is a directory"},
+        {{Example("Budget.xml"), "--sheet", "3"}, 1, "there is no worksheet 3 (the workbook has 2)"},
+        {{Example("Budget.xml"), "--sheet", "0"}, 1, "there is no worksheet 0"},
+        {{Example("Budget.xml"), "--name", "Nope"}, 1, "no worksheet named \"Nope\" (the workbook has 2)"},
+        {{noSheets}, 1, "no worksheets found"},
+        {{}, 2, "WORKBOOK"},
+        {{Example("Budget.xml"), "--bogus"}, 2, "--bogus"},
+        {{Example("Budget.xml"), "--sheet", "x"}, 2, "--sheet"},
+        {{Example("Budget.xml"), "--sheet", "1", "--name", "Notes"}, 2, "excludes"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Convert(c.args);
+        EXPECT_EQ(run.status, c.status) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << c.message;
+    }
+}
+
+TEST_F(ConvertCommand, HelpAndVersion) {
+    const Outcome help = Convert({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--sheet"), std::string::npos);
+    const Outcome version = Convert({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "vellorin-convert 2.3.0\n");
+}
+
+TEST_F(ConvertCommand, OutputFileIsReplacedWhole) {
+    const fs::path target = Write("out.txt", "previous content");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const Outcome run = Convert({Example("Budget.xml"), "-o", target.string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Slurp(target), Convert({Example("Budget.xml")}).out);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 4);
+}
+
+TEST_F(ConvertCommand, FailedConversionLeavesTheOutputFileAlone) {
+    const fs::path target = Write("out.txt", "previous content");
+    const Outcome badSheet = Convert({Example("Budget.xml"), "--sheet", "9", "-o", target.string()});
+    EXPECT_EQ(badSheet.status, 1);
+    EXPECT_EQ(Slurp(target), "previous content");
+
+    const Outcome intoFolder = Convert({Example("Budget.xml"), "-o", mFolder.string()});
+    EXPECT_EQ(intoFolder.status, 1);
+    EXPECT_NE(intoFolder.err.find("is a directory"), std::string::npos);
+
+    const Outcome missingFolder =
+        Convert({Example("Budget.xml"), "-o", (mFolder / "no" / "such.txt").string()});
+    EXPECT_EQ(missingFolder.status, 1);
+    EXPECT_NE(missingFolder.err.find("cannot write"), std::string::npos);
+}
+
+TEST_F(ConvertCommand, DeviceTargetsAreWrittenDirectlyAndFailuresReported) {
+    const Outcome full = Convert({Example("Budget.xml"), "-o", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    const Outcome null = Convert({Example("Budget.xml"), "-o", "/dev/null"});
+    EXPECT_EQ(null.status, 0);
+}
+
+} // namespace
