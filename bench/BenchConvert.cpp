@@ -79,17 +79,28 @@ using vellorin::WorkbookScan;
 
 constexpr std::uint64_t Megabyte = 1u << 20;
 
+struct GeneratedWorkbook {
+    std::string Text;
+    vellorin::bench::WorkbookSummary Summary;
+};
+
 // Generated once per size and kept for the whole run.
-const std::string& Workbook(std::int64_t megabytes) {
-    static std::map<std::int64_t, std::string> cache;
+const GeneratedWorkbook& Generated(std::int64_t megabytes) {
+    static std::map<std::int64_t, GeneratedWorkbook> cache;
     auto found = cache.find(megabytes);
     if (found == cache.end()) {
         vellorin::bench::WorkbookOptions options;
         options.TargetBytes = static_cast<std::uint64_t>(megabytes) * Megabyte;
         options.Sheets = 3;
-        found = cache.emplace(megabytes, vellorin::bench::GenerateWorkbookText(options)).first;
+        GeneratedWorkbook workbook;
+        workbook.Text = vellorin::bench::GenerateWorkbookText(options, &workbook.Summary);
+        found = cache.emplace(megabytes, std::move(workbook)).first;
     }
     return found->second;
+}
+
+const std::string& Workbook(std::int64_t megabytes) {
+    return Generated(megabytes).Text;
 }
 
 // The main window's path: scan, then Reset, StyleSheet, Sheet (a copy: the window keeps
@@ -196,17 +207,13 @@ void BM_Parse(benchmark::State& state) {
         worksheet.Reset();
         worksheet.SetStyleSheet(scan.RawStyles);
         worksheet.SetSheet(scan.Sheets.at(0));
-        benchmark::DoNotOptimize(worksheet.CellRecords().data());
+        benchmark::DoNotOptimize(worksheet);
         state.PauseTiming();
         worksheet.Reset();
         state.ResumeTiming();
     }
     ReportThroughput(state, workbook);
-    TWorksheet worksheet;
-    worksheet.SetStyleSheet(scan.RawStyles);
-    worksheet.SetSheet(scan.Sheets.at(0));
-    state.counters["cells"] = static_cast<double>(worksheet.CellRecords().size());
-    state.counters["styles"] = static_cast<double>(worksheet.StyleRecords().size());
+    state.counters["cells"] = static_cast<double>(Generated(state.range(0)).Summary.Cells);
 }
 
 void BM_SourceCode(benchmark::State& state) {

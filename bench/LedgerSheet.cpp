@@ -83,7 +83,10 @@ constexpr std::array<std::string_view, 14> Headers = {
     "VAT", "Gross", "Paid",     "Running total", "Notes", "Growth",     ""};
 
 std::string SumAbove(int rows) {
-    return "=SUM(R[-" + std::to_string(rows) + "]C:R[-1]C)";
+    std::string formula = "=SUM(R[-";
+    formula += std::to_string(rows);
+    formula += "]C:R[-1]C)";
+    return formula;
 }
 
 void PutColumn(XmlOut& out, std::int64_t index, std::string_view style, std::string_view width,
@@ -431,7 +434,7 @@ void WriteSmallSheet(XmlOut& out, int sheetIndex, std::int64_t ledgerLastRow, Rn
                                                               "Rates (EUR)", "Übersicht 2024"};
     std::string name = sheetIndex <= static_cast<int>(Names.size())
                            ? std::string(Names[static_cast<std::size_t>(sheetIndex - 1)])
-                           : "Sheet" + std::to_string(sheetIndex + 1);
+                           : std::string("Sheet").append(std::to_string(sheetIndex + 1));
     int noteRows = 20 + static_cast<int>(rng.Below(21));
     std::int64_t rows = 1 + static_cast<std::int64_t>(Regions.size()) + noteRows;
 

@@ -239,7 +239,7 @@ constexpr std::array<std::string_view, 4> Positions = {"Bottom", "Left", "Right"
 // accumulates them; they make the styles text a realistic size.
 void WriteSpareStyles(XmlOut& out) {
     for (int i = 0; i < 60; ++i) {
-        std::string id = "s" + std::to_string(81 + i);
+        std::string id = std::string("s").append(std::to_string(81 + i));
         out.Indent(2);
         out.Put("<Style");
         out.Attr("ss:ID", id, 3);
