@@ -253,7 +253,9 @@ void Main::OpenWorkbook(const QString& path) {
         QList<QTreeWidgetItem*> rows;
         rows.reserve(static_cast<qsizetype>(scan.SheetNames.size()));
         for (const std::string& name : scan.SheetNames) {
-            rows.append(new QTreeWidgetItem(QStringList{QString::fromStdString(name)}));
+            QString shown;
+            SourceEncoding::DecodeInto(name, shown);
+            rows.append(new QTreeWidgetItem(QStringList{shown}));
         }
         lbWorksheets->addTopLevelItems(rows);
     } catch (const std::bad_alloc&) {
@@ -369,8 +371,10 @@ void Main::btnSave_Action() {
     // save never damages an existing file.
     const QByteArray bytes = SourceBytes();
     QSaveFile file(path);
+    // The explicit flush matters: commit() does not report a buffered write that fails
+    // while the file is being closed.
     const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                       file.commit();
+                       file.flush() && file.commit();
     if (!saved) {
         Fail(QStringLiteral("The source code could not be saved to \"%1\".")
                  .arg(QDir::toNativeSeparators(path)),

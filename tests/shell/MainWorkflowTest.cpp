@@ -1,0 +1,332 @@
+// The main window's workflow: choosing a workbook, picking and converting a worksheet,
+// going back, and what every failure leaves behind.
+
+#include "InfoBar.h"
+#include "KxUtils.h"
+#include "MainHarness.h"
+#include "ProgWheel.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest>
+
+using namespace vellorin;
+
+namespace {
+
+QString Decoded(const QByteArray& utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Sends a drag of `urls` to `target` and drops it when the drag is accepted.
+bool Drop(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return true;
+}
+
+} // namespace
+
+class MainWorkflowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void StartsWithTheDesignedControls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("PP1") << "PP1" << "QStackedWidget" << -1 << QRect(0, 0, 500, 485);
+        QTest::newRow("Label1") << "Label1" << "QLabel" << 0 << QRect(20, 24, 71, 20);
+        QTest::newRow("fldFileName") << "fldFileName" << "QLineEdit" << 0 << QRect(100, 23, 359, 22);
+        QTest::newRow("btnGetFile") << "btnGetFile" << "QPushButton" << 0 << QRect(458, 23, 22, 22);
+        QTest::newRow("lbWorksheets") << "lbWorksheets" << "QTreeWidget" << 0
+                                      << QRect(20, 57, 460, 372);
+        QTest::newRow("btnProcess") << "btnProcess" << "QPushButton" << 0
+                                    << QRect(341, 441, 139, 22);
+        QTest::newRow("ProgWheel") << "ProgWheel" << "vellorin::ProgWheel" << 0
+                                   << QRect(20, 441, 22, 22);
+        QTest::newRow("Label2") << "Label2" << "QLabel" << 1 << QRect(20, 14, 100, 20);
+        QTest::newRow("txtSource") << "txtSource" << "QPlainTextEdit" << 1 << QRect(17, 45, 463, 397);
+        QTest::newRow("btnBack") << "btnBack" << "QPushButton" << 1 << QRect(17, 454, 60, 22);
+        QTest::newRow("btnCopy") << "btnCopy" << "QPushButton" << 1 << QRect(303, 454, 62, 22);
+        QTest::newRow("btnSave") << "btnSave" << "QPushButton" << 1 << QRect(377, 454, 103, 22);
+        QTest::newRow("IBar") << "IBar" << "vellorin::InfoBar" << -1 << QRect(0, 484, 500, 16);
+    }
+    void StartsWithTheDesignedControls() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(int, page);
+        QFETCH(QRect, rect);
+        MainHarness h;
+        auto* control = h.Window().findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+        QCOMPARE(control->geometry(), rect);
+        if (page >= 0) {
+            QCOMPARE(control->parentWidget(), h.PP1()->widget(page));
+        } else {
+            QCOMPARE(control->parentWidget(), h.Window().centralWidget());
+        }
+    }
+
+    void StartState() {
+        MainHarness h;
+        QCOMPARE(h.Window().windowTitle(), QStringLiteral("Vellorin"));
+        QCOMPARE(h.Window().centralWidget()->size(), QSize(500, 500));
+        QCOMPARE(h.PP1()->currentIndex(), 0);
+        QCOMPARE(h.Rows(), QStringList());
+        QCOMPARE(h.lbWorksheets()->headerItem()->text(0), QStringLiteral("Worksheets"));
+        QVERIFY(!h.lbWorksheets()->isHeaderHidden());
+        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        QVERIFY(!h.ProgWheel()->isVisible());
+        QVERIFY(h.fldFileName()->isReadOnly());
+        QCOMPARE(h.fldFileName()->text(), QString());
+        QCOMPARE(h.Button("btnProcess")->text(), QStringLiteral("Process Worksheet"));
+        QCOMPARE(h.Button("btnSave")->text(), QStringLiteral("Save as Text"));
+        QCOMPARE(h.Button("btnGetFile")->icon().pixmap(16, 16).size(), QSize(16, 16));
+        QCOMPARE(h.Button("btnGetFile")->text(), QString());
+        QCOMPARE(h.IBar()->PanelText,
+                 (QStringList{"Tambrin", "Version 2.3.0", "by the Vellorin team"}));
+        QCOMPARE(h.IBar()->POrient(), (QStringList{"L", "C", "R"}));
+        QCOMPARE(h.txtSource()->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(h.txtSource()->font().pointSize(), 12);
+        QCOMPARE(h.txtSource()->palette().color(QPalette::Text), QColor(0, 0, 255));
+        QCOMPARE(h.txtSource()->palette().color(QPalette::Base), QColor(255, 255, 210));
+        QVERIFY(!h.Window().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    }
+
+    void ResizingKeepsTheAnchoredDistances_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        // The window grows by 100 by 60.
+        QTest::newRow("field stretches") << "fldFileName" << QRect(100, 23, 459, 22);
+        QTest::newRow("file button follows the right") << "btnGetFile" << QRect(558, 23, 22, 22);
+        QTest::newRow("list stretches") << "lbWorksheets" << QRect(20, 57, 560, 432);
+        QTest::newRow("process follows the corner") << "btnProcess" << QRect(441, 501, 139, 22);
+        QTest::newRow("wheel follows the bottom") << "ProgWheel" << QRect(20, 501, 22, 22);
+        QTest::newRow("label stays") << "Label2" << QRect(20, 14, 100, 20);
+        QTest::newRow("code stretches") << "txtSource" << QRect(17, 45, 563, 457);
+        QTest::newRow("back follows the bottom") << "btnBack" << QRect(17, 514, 60, 22);
+        QTest::newRow("save follows the corner") << "btnSave" << QRect(477, 514, 103, 22);
+        QTest::newRow("status bar docks") << "IBar" << QRect(0, 544, 600, 16);
+    }
+    void ResizingKeepsTheAnchoredDistances() {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        MainHarness h;
+        h.Window().resize(h.Window().size() + QSize(100, 60));
+        // A hidden page lays its controls out when it is shown.
+        auto* control = h.Window().findChild<QWidget*>(name);
+        if (h.PP1()->indexOf(control->parentWidget()) == 1) {
+            h.PP1()->setCurrentIndex(1);
+        }
+        QCOMPARE(h.Window().centralWidget()->size(), QSize(600, 560));
+        QCOMPARE(control->geometry(), rect);
+    }
+
+    void ChoosingAWorkbookListsItsWorksheets() {
+        MainHarness h;
+        h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
+        const auto request = KxUtils::LastFileDialogRequest();
+        QVERIFY(request && !request->Save);
+        QCOMPARE(request->Title, QStringLiteral("Open Excel Spreadsheet"));
+        QCOMPARE(request->Prompt, QStringLiteral("Open File Name"));
+        QCOMPARE(request->Filter, QStringLiteral("text/xls;xml (*.xls *.xml)"));
+        QCOMPARE(request->StartFolder, QString());
+
+        QCOMPARE(h.fldFileName()->text(), QStringLiteral("Book.xml"));
+        QCOMPARE(h.Rows(), (QStringList{"First", "Second"}));
+        QCOMPARE(h.SelectedRow(), -1);
+        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        QVERIFY(!h.ProgWheel()->isVisible());
+        QCOMPARE(h.PP1()->currentIndex(), 0);
+        QCOMPARE(h.Window().Sheets().size(), 2u);
+        QVERIFY(h.Window().RawStyles().find("ss:ID=\"s21\"") != std::string::npos);
+        QVERIFY(h.Window().RawFileText().find('\n') == std::string::npos);
+        QVERIFY(h.Messages().empty());
+    }
+
+    void CancellingTheOpenDialogChangesNothing() {
+        MainHarness h;
+        h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
+        h.ClickRow(1);
+        h.ChooseFile(QString());
+        QVERIFY(KxUtils::LastFileDialogRequest().has_value());
+        QCOMPARE(h.fldFileName()->text(), QStringLiteral("Book.xml"));
+        QCOMPARE(h.Rows(), (QStringList{"First", "Second"}));
+        QCOMPARE(h.SelectedRow(), 1);
+        QVERIFY(h.Button("btnProcess")->isEnabled());
+        QVERIFY(!h.ProgWheel()->isVisible());
+    }
+
+    void OnlyAMouseClickOnARowEnablesProcessing() {
+        MainHarness h;
+        h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
+        h.lbWorksheets()->setFocus();
+        QTest::keyClick(h.lbWorksheets(), Qt::Key_Down);
+        QTest::keyClick(h.lbWorksheets(), Qt::Key_Down);
+        QVERIFY(h.SelectedRow() >= 0);
+        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        // A click below the last row is not a click on a row.
+        QTest::mouseClick(h.lbWorksheets()->viewport(), Qt::LeftButton, {},
+                          h.lbWorksheets()->viewport()->rect().center());
+        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        h.ClickRow(0);
+        QCOMPARE(h.SelectedRow(), 0);
+        QVERIFY(h.Button("btnProcess")->isEnabled());
+    }
+
+    void DoubleClickOnARowConverts() {
+        MainHarness h;
+        h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
+        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        h.DoubleClickRow(0);
+        QCOMPARE(h.PP1()->currentIndex(), 1);
+        QCOMPARE(h.txtSource()->toPlainText(), Decoded(MainHarness::EngineCode(TwoSheetWorkbook, 0)));
+        QVERIFY(h.txtSource()->toPlainText().contains(QStringLiteral("Größe €")));
+        QVERIFY(!h.ProgWheel()->isVisible());
+    }
+
+    void ProcessShowsTheCodeAndBackKeepsTheSelection() {
+        MainHarness h;
+        h.ShowCode(1);
+        const QString second = Decoded(MainHarness::EngineCode(TwoSheetWorkbook, 1));
+        QCOMPARE(h.PP1()->currentIndex(), 1);
+        QCOMPARE(h.txtSource()->toPlainText(), second);
+        QVERIFY(!h.ProgWheel()->isVisible());
+
+        QTest::keyClicks(h.txtSource(), QStringLiteral("my edit"));
+        h.Press("btnBack");
+        QCOMPARE(h.PP1()->currentIndex(), 0);
+        QCOMPARE(h.SelectedRow(), 1);
+        QVERIFY(h.Button("btnProcess")->isEnabled());
+        QVERIFY(h.txtSource()->toPlainText().contains(QStringLiteral("my edit")));
+
+        // Converting again replaces the text area, edits and all.
+        h.Press("btnProcess");
+        QCOMPARE(h.PP1()->currentIndex(), 1);
+        QCOMPARE(h.txtSource()->toPlainText(), second);
+        QVERIFY(h.Messages().empty());
+    }
+
+    void ANewWorkbookKeepsThePreviousCodeUntilTheNextConversion() {
+        MainHarness h;
+        h.ShowCode(0);
+        h.Press("btnBack");
+        h.ChooseFile(h.WriteFile(QStringLiteral("Other.xml"), TwoSheetWorkbook));
+        QCOMPARE(h.fldFileName()->text(), QStringLiteral("Other.xml"));
+        QCOMPARE(h.SelectedRow(), -1);
+        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        QCOMPARE(h.txtSource()->toPlainText(), Decoded(MainHarness::EngineCode(TwoSheetWorkbook, 0)));
+    }
+
+    void ProcessingWithoutASelectedRowDoesNothing() {
+        MainHarness h;
+        QTest::mouseDClick(h.lbWorksheets()->viewport(), Qt::LeftButton, {},
+                           h.lbWorksheets()->viewport()->rect().center());
+        h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
+        h.Window().ProcessAction();
+        QCOMPARE(h.PP1()->currentIndex(), 0);
+        QCOMPARE(h.txtSource()->toPlainText(), QString());
+        QVERIFY(!h.ProgWheel()->isVisible());
+        QVERIFY(h.Messages().empty());
+    }
+
+    void AWorkbookWithoutWorksheetsLeavesTheListEmpty() {
+        MainHarness h;
+        h.ChooseFile(h.WriteFile(QStringLiteral("Empty.xml"), "<Workbook><Styles></Styles></Workbook>"));
+        QCOMPARE(h.fldFileName()->text(), QStringLiteral("Empty.xml"));
+        QCOMPARE(h.Rows(), QStringList());
+        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        QVERIFY(h.Messages().empty());
+    }
+
+    void AFileThatCannotBeReadLeavesTheWindowAsItWas_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("loadedBefore");
+        QTest::newRow("missing") << "Missing.xml" << "No such file" << true;
+        QTest::newRow("missing on a fresh window") << "Missing.xml" << "No such file" << false;
+        QTest::newRow("a folder") << "Folder.xml" << "directory" << true;
+        QTest::newRow("unknown encoding") << "Strange.xml" << "encoding" << true;
+    }
+    void AFileThatCannotBeReadLeavesTheWindowAsItWas() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QFETCH(bool, loadedBefore);
+        MainHarness h;
+        QDir(h.Path({})).mkdir(QStringLiteral("Folder.xml"));
+        h.WriteFile(QStringLiteral("Strange.xml"),
+                    "<?xml version=\"1.0\" encoding=\"x-no-such-charset\"?><Workbook/>");
+        if (loadedBefore) {
+            h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
+            h.ClickRow(1);
+        }
+        const QString before = h.fldFileName()->text();
+        const QStringList rows = h.Rows();
+        const int selected = h.SelectedRow();
+        const bool processEnabled = h.Button("btnProcess")->isEnabled();
+
+        h.ChooseFile(h.Path(name));
+        const auto messages = h.Messages();
+        QCOMPARE(messages.size(), 1u);
+        QVERIFY(messages[0].Failure);
+        QVERIFY2(messages[0].Text.contains(h.Path(name)), qPrintable(messages[0].Text));
+        QVERIFY2(messages[0].Reason.contains(reason, Qt::CaseInsensitive),
+                 qPrintable(messages[0].Reason));
+        QVERIFY(!h.ProgWheel()->isVisible());
+        QCOMPARE(h.fldFileName()->text(), before);
+        QCOMPARE(h.Rows(), rows);
+        QCOMPARE(h.SelectedRow(), selected);
+        QCOMPARE(h.Button("btnProcess")->isEnabled(), processEnabled);
+        QCOMPARE(h.Window().Sheets().size(), loadedBefore ? 2u : 0u);
+        if (loadedBefore) {
+            // The window is still usable: the kept worksheet converts.
+            h.Press("btnProcess");
+            QCOMPARE(h.txtSource()->toPlainText(), Decoded(MainHarness::EngineCode(TwoSheetWorkbook, 1)));
+        }
+    }
+
+    void DroppingAWorkbookOpensIt() {
+        MainHarness h;
+        h.ShowCode(0);
+        const QString other = h.WriteFile(QStringLiteral("Dropped.xml"), TwoSheetWorkbook);
+        QVERIFY(!Drop(&h.Window(), {QUrl::fromLocalFile(other), QUrl::fromLocalFile(other)}));
+        QVERIFY(!Drop(&h.Window(), {QUrl(QStringLiteral("https://example.org/a.xml"))}));
+        QCOMPARE(h.PP1()->currentIndex(), 1);
+
+        // On the code area a dropped file opens as a workbook rather than pasting its name.
+        const QString code = h.txtSource()->toPlainText();
+        QVERIFY(Drop(h.txtSource()->viewport(), {QUrl::fromLocalFile(other)}));
+        QCOMPARE(h.txtSource()->toPlainText(), code);
+        QCOMPARE(h.PP1()->currentIndex(), 0);
+        QCOMPARE(h.fldFileName()->text(), QStringLiteral("Dropped.xml"));
+        QCOMPARE(h.Rows(), (QStringList{"First", "Second"}));
+        QCOMPARE(h.SelectedRow(), -1);
+        QVERIFY(!h.Button("btnProcess")->isEnabled());
+
+        QVERIFY(Drop(&h.Window(), {QUrl::fromLocalFile(h.Path(QStringLiteral("Missing.xml")))}));
+        QCOMPARE(h.Messages().size(), 1u);
+        QCOMPARE(h.fldFileName()->text(), QStringLiteral("Dropped.xml"));
+    }
+};
+
+QTEST_MAIN(MainWorkflowTest)
+#include "MainWorkflowTest.moc"
