@@ -7,19 +7,30 @@ namespace vellorin {
 static_assert(structCell::DataCapacity < 65536, "a value's size must fit the packed record");
 
 std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    if (mLast < mTexts.size() && mTexts[mLast] == text) {
+        return mLast;
+    }
     const auto it = mIds.find(text);
     if (it != mIds.end()) {
-        return it->second;
+        mLast = it->second;
+        return mLast;
     }
     const auto id = static_cast<std::uint32_t>(mTexts.size());
     mTexts.emplace_back(text);
     mIds.emplace(mTexts.back(), id);
+    mLast = id;
     return id;
 }
 
 void CellStore::TextPool::Clear() {
+    // Id 0 is the empty text.
     mIds.clear();
     mTexts.clear();
+    mTexts.emplace_back();
+    mLast = 0;
 }
 
 CellStore::CellStore() { Clear(); }
@@ -32,19 +43,15 @@ void CellStore::Clear() {
     mTypes.Clear();
     mStyles.Clear();
     mFormulas.Clear();
-    // Id 0 of every pool is the empty text.
-    mTypes.Intern({});
-    mStyles.Intern({});
-    mFormulas.Intern({});
 }
 
-void CellStore::Add(const structCell& cell) {
+void CellStore::Add(const structCell& cell, std::int64_t row, std::int64_t col) {
     if (mSize % kChunkRecords == 0) {
         mChunks.push_back(std::unique_ptr<Packed[]>(new Packed[kChunkRecords]));
     }
     Packed& packed = mChunks.back()[mSize % kChunkRecords];
-    packed.row = cell.Row;
-    packed.col = cell.Col;
+    packed.row = row;
+    packed.col = col;
     packed.mergeAcross = cell.MergeAcross;
     packed.mergeDown = cell.MergeDown;
     packed.type = mTypes.Intern(cell.Type);

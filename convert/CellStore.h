@@ -31,8 +31,9 @@ public:
 
     CellStore();
 
-    // Stores the record; its text fields must already be cut to their capacities.
-    void Add(const structCell& cell);
+    // Stores the record at the given row and column; its text fields must already be cut
+    // to their capacities.
+    void Add(const structCell& cell, std::int64_t row, std::int64_t col);
     std::size_t Size() const { return mSize; }
     bool Empty() const { return mSize == 0; }
     View At(std::size_t index) const;
@@ -54,6 +55,7 @@ private:
     private:
         std::deque<std::string> mTexts;
         std::unordered_map<std::string_view, std::uint32_t> mIds;
+        std::uint32_t mLast = 0; // neighbouring cells often share their texts
     };
 
     struct Packed {

@@ -3,6 +3,7 @@
 #include "TWorksheet.h"
 #include "TextOps.h"
 
+#include <array>
 #include <vector>
 
 namespace vellorin {
@@ -15,10 +16,31 @@ struct DecodedCell {
     bool hasIndex = false;
 };
 
-std::string AttributeValue(std::string_view attributes, std::string_view name, bool& found) {
-    const std::size_t at = FindNoCase(attributes, name);
-    found = at != npos;
-    return found ? std::string(QuotedValueFrom(attributes, at)) : std::string();
+// The cell attributes read from the attribute text, in the order they are applied.
+enum CellAttribute { kIndex, kStyleId, kMergeAcross, kMergeDown, kFormula, kAttributeCount };
+
+// Where the first occurrence of each attribute name stands in `text` (npos when absent).
+// Every name begins with "ss:", so one pass over the colons finds them all.
+std::array<std::size_t, kAttributeCount> FindCellAttributes(std::string_view text) {
+    static constexpr std::array<std::string_view, kAttributeCount> kNames = {
+        "Index", "StyleID", "MergeAcross", "MergeDown", "Formula"};
+    std::array<std::size_t, kAttributeCount> at;
+    at.fill(npos);
+    std::size_t missing = kAttributeCount;
+    for (std::size_t colon = text.find(':', 2); colon != npos && missing > 0;
+         colon = text.find(':', colon + 1)) {
+        if (FoldCase(text[colon - 2]) != 's' || FoldCase(text[colon - 1]) != 's') {
+            continue;
+        }
+        const std::string_view rest = text.substr(colon + 1);
+        for (std::size_t i = 0; i < kAttributeCount; ++i) {
+            if (at[i] == npos && StartsWithNoCase(rest, kNames[i])) {
+                at[i] = colon - 2;
+                --missing;
+            }
+        }
+    }
+    return at;
 }
 
 DecodedCell DecodeCell(std::string_view element) {
@@ -27,13 +49,20 @@ DecodedCell DecodeCell(std::string_view element) {
 
     std::string_view dataPart;
     std::string dataPartCopy;
-    std::string attributes;
+    std::string_view attributes;
+    std::string attributesCopy;
+    // Excel's cells start with "<Cell " and hold no other markup around their Data element;
+    // their attribute text is then a plain slice of the element.
+    const bool plainStart = element.size() > 5 && element[5] == ' ';
     const std::size_t dataAt = FindNoCase(element, "<Data");
     if (dataAt != npos) {
         const std::size_t dataEnd = FindNoCase(element, "</Data>", dataAt);
+        std::string_view head = element.substr(0, dataAt);
+        std::string_view tail;
         if (dataEnd != npos) {
             dataPart = element.substr(dataAt, dataEnd - dataAt);
-            const std::size_t tag = FindNoCase(dataPart, "<Data ");
+            const std::size_t tag =
+                dataPart.size() > 5 && dataPart[5] == ' ' ? 0 : FindNoCase(dataPart, "<Data ");
             if (tag == 0) {
                 dataPart.remove_prefix(6);
             } else if (tag != npos) {
@@ -41,24 +70,35 @@ DecodedCell DecodeCell(std::string_view element) {
                 dataPartCopy.erase(tag, 6);
                 dataPart = dataPartCopy;
             }
-            attributes.assign(element.substr(0, dataAt));
-            attributes.append(element.substr(dataEnd + 7));
-        } else {
-            // An unclosed Data element holds no value; the cell's attributes stand before it.
-            attributes.assign(element.substr(0, dataAt));
+            tail = element.substr(dataEnd + 7);
         }
-        RemoveFirst(attributes, "<Cell ");
-        RemoveFirst(attributes, "</Cell>");
+        // An unclosed Data element holds no value; the cell's attributes stand before it.
+        if (head.find('<', 1) == npos && EqualsNoCase(tail, "</Cell>")) {
+            attributes = plainStart ? head.substr(6) : head;
+        } else {
+            attributesCopy.assign(head);
+            attributesCopy.append(tail);
+            RemoveFirst(attributesCopy, "<Cell ");
+            RemoveFirst(attributesCopy, "</Cell>");
+            attributes = attributesCopy;
+        }
     } else {
-        attributes.assign(element);
-        RemoveFirst(attributes, "<Cell ");
-        RemoveFirst(attributes, "<Cell");
-        RemoveFirst(attributes, "</Cell>");
-        RemoveFirst(attributes, "/>");
+        const std::string_view rest = plainStart ? element.substr(6) : std::string_view();
+        if (plainStart && rest.find('<') == npos && rest.find("/>") + 2 == rest.size()) {
+            attributes = rest.substr(0, rest.size() - 2);
+        } else {
+            attributesCopy.assign(element);
+            RemoveFirst(attributesCopy, "<Cell ");
+            RemoveFirst(attributesCopy, "<Cell");
+            RemoveFirst(attributesCopy, "</Cell>");
+            RemoveFirst(attributesCopy, "/>");
+            attributes = attributesCopy;
+        }
     }
 
     if (!dataPart.empty()) {
-        const std::size_t typeAt = FindNoCase(dataPart, "ss:Type");
+        const std::size_t typeAt =
+            StartsWithNoCase(dataPart, "ss:Type") ? 0 : FindNoCase(dataPart, "ss:Type");
         if (typeAt != npos) {
             AssignCapped(cell.Type, QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
         }
@@ -70,27 +110,24 @@ DecodedCell DecodeCell(std::string_view element) {
         cell.Type = "Number";
     }
 
-    bool found = false;
-    const std::string index = AttributeValue(attributes, "ss:Index", found);
-    if (found) {
+    const auto at = FindCellAttributes(attributes);
+    if (at[kIndex] != npos) {
         decoded.hasIndex = true;
-        cell.Col = LeadingNumber(index);
+        cell.Col = LeadingNumber(QuotedValueFrom(attributes, at[kIndex]));
     }
-    const std::string style = AttributeValue(attributes, "ss:StyleID", found);
-    if (found) {
-        AssignCapped(cell.Style, style, structCell::StyleCapacity);
+    if (at[kStyleId] != npos) {
+        AssignCapped(cell.Style, QuotedValueFrom(attributes, at[kStyleId]),
+                     structCell::StyleCapacity);
     }
-    const std::string mergeAcross = AttributeValue(attributes, "ss:MergeAcross", found);
-    if (found) {
-        cell.MergeAcross = LeadingNumber(mergeAcross);
+    if (at[kMergeAcross] != npos) {
+        cell.MergeAcross = LeadingNumber(QuotedValueFrom(attributes, at[kMergeAcross]));
     }
-    const std::string mergeDown = AttributeValue(attributes, "ss:MergeDown", found);
-    if (found) {
-        cell.MergeDown = LeadingNumber(mergeDown);
+    if (at[kMergeDown] != npos) {
+        cell.MergeDown = LeadingNumber(QuotedValueFrom(attributes, at[kMergeDown]));
     }
-    const std::string formula = AttributeValue(attributes, "ss:Formula", found);
-    if (found) {
-        AssignCapped(cell.Formula, formula, structCell::FormulaCapacity);
+    if (at[kFormula] != npos) {
+        AssignCapped(cell.Formula, QuotedValueFrom(attributes, at[kFormula]),
+                     structCell::FormulaCapacity);
     }
     if (!cell.Formula.empty()) {
         cell.Data.clear();
@@ -112,7 +149,9 @@ public:
         std::int64_t column = 0;
         while (remaining < mContent.size()) {
             if (mCellAt == npos || mCellAt < remaining) {
-                mCellAt = FindNoCase(mContent, "<Cell", remaining);
+                mCellAt = StartsWithNoCase(mContent.substr(remaining), "<Cell")
+                              ? remaining
+                              : FindNoCase(mContent, "<Cell", remaining);
                 if (mCellAt == npos) {
                     return;
                 }
@@ -123,8 +162,13 @@ public:
             }
             column = AddSaturated(column, 1);
             column = onCell(mContent.substr(mCellAt, mElementEnd - mCellAt), mCellAt, column);
-            const std::string_view marker = mSelfClosing ? "/>" : "</Cell>";
-            remaining = FindNoCase(mContent, marker, remaining) + marker.size();
+            if (remaining == mCellAt) {
+                // Nothing stands before the cell, so its own end marker comes first.
+                remaining = mElementEnd;
+            } else {
+                const std::string_view marker = mSelfClosing ? "/>" : "</Cell>";
+                remaining = FindNoCase(mContent, marker, remaining) + marker.size();
+            }
         }
     }
 
@@ -157,11 +201,7 @@ private:
 
 void TWorksheet::AddCell(std::string_view element, std::int64_t row, std::int64_t col) {
     DecodedCell decoded = DecodeCell(element);
-    decoded.record.Row = row;
-    if (!decoded.hasIndex) {
-        decoded.record.Col = col;
-    }
-    Cells.Add(decoded.record);
+    Cells.Add(decoded.record, row, decoded.hasIndex ? decoded.record.Col : col);
 }
 
 void TWorksheet::DoTheRows(std::string& text) {
@@ -207,13 +247,9 @@ void TWorksheet::DoTheRows(std::string& text) {
                 last = DecodeCell(element);
                 lastElementAt = at;
             }
-            structCell record = last.record;
-            record.Row = row;
-            if (!last.hasIndex) {
-                record.Col = column;
-            }
-            Cells.Add(record);
-            return AddSaturated(record.Col, record.MergeAcross);
+            const std::int64_t col = last.hasIndex ? last.record.Col : column;
+            Cells.Add(last.record, row, col);
+            return AddSaturated(col, last.record.MergeAcross);
         });
     }
 }

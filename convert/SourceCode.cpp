@@ -4,6 +4,8 @@
 #include "TextOps.h"
 
 #include <charconv>
+#include <cstring>
+#include <memory>
 
 namespace vellorin {
 
@@ -15,47 +17,47 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kLineEnd = "\n";
 #endif
 
-// Collects the text and hands it on in large pieces.
+// Collects the text in a fixed buffer and hands it on in large pieces. Room is made before
+// each record, and no record's lines come near kSlack bytes, so appends never check.
 class SourceWriter {
 public:
-    explicit SourceWriter(const std::function<void(std::string_view)>& sink) : mSink(sink) {
-        mBuffer.reserve(kFlushSize + 4096);
-    }
-    ~SourceWriter() = default;
-    SourceWriter(const SourceWriter&) = delete;
-    SourceWriter& operator=(const SourceWriter&) = delete;
+    explicit SourceWriter(const std::function<void(std::string_view)>& sink)
+        : mSink(sink), mBuffer(new char[kFlushSize + kSlack]) {}
 
     SourceWriter& operator<<(std::string_view text) {
-        mBuffer.append(text);
+        std::memcpy(mBuffer.get() + mUsed, text.data(), text.size());
+        mUsed += text.size();
         return *this;
     }
     SourceWriter& operator<<(std::int64_t number) {
-        char digits[24];
-        const auto result = std::to_chars(digits, digits + sizeof digits, number);
-        mBuffer.append(digits, result.ptr);
+        const auto result = std::to_chars(mBuffer.get() + mUsed, mBuffer.get() + mUsed + 24, number);
+        mUsed = static_cast<std::size_t>(result.ptr - mBuffer.get());
         return *this;
     }
-    void EndLine() {
-        mBuffer.append(kLineEnd);
-        if (mBuffer.size() >= kFlushSize) {
-            Flush();
-        }
-    }
+    void EndLine() { *this << kLineEnd; }
     void Line(std::string_view text) {
         *this << text;
         EndLine();
     }
+    // Called before each record.
+    void MakeRoom() {
+        if (mUsed >= kFlushSize) {
+            Flush();
+        }
+    }
     void Flush() {
-        if (!mBuffer.empty()) {
-            mSink(mBuffer);
-            mBuffer.clear();
+        if (mUsed > 0) {
+            mSink(std::string_view(mBuffer.get(), mUsed));
+            mUsed = 0;
         }
     }
 
 private:
     static constexpr std::size_t kFlushSize = 1 << 20;
+    static constexpr std::size_t kSlack = 64 << 10;
     const std::function<void(std::string_view)>& mSink;
-    std::string mBuffer;
+    std::unique_ptr<char[]> mBuffer;
+    std::size_t mUsed = 0;
 };
 
 // "true," or "false," per flag, the last comma replaced by ")".
@@ -69,6 +71,7 @@ void WriteFlagList(SourceWriter& out, std::string_view head, const bool* flags, 
 }
 
 void WriteStyle(SourceWriter& out, const structStyle& style) {
+    out.MakeRoom();
     out << "xl.AddStyle(\"" << style.NewName << "\")";
     out.EndLine();
     const auto alignment = [&out](std::string_view value, std::string_view property) {
@@ -151,6 +154,7 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
 
     out.Line("' Column Widths");
     for (const structColumn& column : Cols) {
+        out.MakeRoom();
         out << "xl.SetColumnWidth(" << column.Col << ", " << column.Width << ")";
         out.EndLine();
     }
@@ -169,6 +173,7 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
     std::vector<bool> named(Cells.StyleKeyCount(), false);
     for (std::size_t i = 0; i < Cells.Size(); ++i) {
         const CellStore::View cell = Cells.At(i);
+        out.MakeRoom();
         const bool noValue = cell.Data == "0" && cell.Formula.empty();
         bool wrote = false;
         if (!noValue && !cell.Data.empty()) {
@@ -223,10 +228,12 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
             }
         }
         for (std::size_t b = 0; b < ConFormats.size(); ++b) {
+            out.MakeRoom();
             out << "xl.AddConditionalFormat(\"" << ConFormats[b].Range << "\")";
             out.EndLine();
             for (const std::size_t i : byBlock[b]) {
                 const structCond& cond = Conditions[i];
+                out.MakeRoom();
                 out << "xl.AddConFormatCondition(" << cond.Qualifier << ")";
                 out.EndLine();
                 if (cond.Bold) {

@@ -160,47 +160,77 @@ std::string StyleResolver::BorderFlags(Range style) const {
     return flags;
 }
 
-void StyleResolver::DecodeOwnElements(Range style, structStyle& record) const {
+OwnElements StyleResolver::ReadOwnElements(Range style) const {
+    OwnElements own;
+    const auto capped = [](std::string_view value, std::size_t capacity) {
+        std::string field;
+        AssignCapped(field, value, capacity);
+        return field;
+    };
     const Range alignment = Segment(mAlignment, style);
     if (alignment.end > alignment.begin) {
         const std::size_t horizontal = FirstIn(mHorizontal, alignment.begin, alignment.end);
         if (horizontal != NotFound) {
-            AssignCapped(record.Horiz, ValueUpToQuoteIn(horizontal + 15, alignment.end),
-                         structStyle::HorizCapacity);
+            own.Horiz = capped(ValueUpToQuoteIn(horizontal + 15, alignment.end),
+                               structStyle::HorizCapacity);
         }
         const std::size_t vertical = FirstIn(mVertical, alignment.begin, alignment.end);
         if (vertical != NotFound) {
-            AssignCapped(record.Vert, ValueUpToQuoteIn(vertical + 13, alignment.end),
-                         structStyle::VertCapacity);
+            own.Vert = capped(ValueUpToQuoteIn(vertical + 13, alignment.end),
+                              structStyle::VertCapacity);
         }
     }
     const Range font = Segment(mFont, style);
-    if (font.end > font.begin && FirstIn(mBold, font.begin, font.end) != NotFound) {
-        record.Bold = "Y";
-    }
+    own.Bold = font.end > font.begin && FirstIn(mBold, font.begin, font.end) != NotFound;
     const Range interior = Segment(mInterior, style);
     if (interior.end > interior.begin) {
         const std::size_t color = FirstIn(mColor, interior.begin, interior.end);
         if (color != NotFound) {
-            AssignCapped(record.IntColor, ValueUpToQuoteIn(color + 10, interior.end),
-                         structStyle::IntColorCapacity);
+            own.IntColor = capped(ValueUpToQuoteIn(color + 10, interior.end),
+                                  structStyle::IntColorCapacity);
         }
     }
     const Range numberFormat = Segment(mNumberFormat, style);
     if (numberFormat.end > numberFormat.begin) {
         const std::size_t format = FirstIn(mFormat, numberFormat.begin, numberFormat.end);
         if (format != NotFound) {
-            AssignCapped(record.NumFormat, ValueUpToQuoteIn(format + 11, numberFormat.end),
-                         structStyle::NumFormatCapacity);
+            own.NumFormat = capped(ValueUpToQuoteIn(format + 11, numberFormat.end),
+                                   structStyle::NumFormatCapacity);
         }
     }
     if (FirstIn(mBorders, style.begin, style.end) != NotFound) {
-        AssignCapped(record.Borders, BorderFlags(style), structStyle::BordersCapacity);
+        own.Borders = capped(BorderFlags(style), structStyle::BordersCapacity);
     }
-    // A style that sets nothing else is left-aligned.
-    if (record.Horiz.empty() && record.Vert.empty() && record.Borders.empty() &&
-        record.IntColor.empty() && record.NumFormat.empty()) {
-        record.Horiz = "Left";
+    return own;
+}
+
+void StyleResolver::ResolveCycle(const std::vector<std::size_t>& cycle) {
+    // Entered at cycle[i], the chain runs round to cycle[i - 1], whose parent is then
+    // absent; the styles are laid over each other from that deepest one back to cycle[i].
+    // In the order of laying, cycle[m - 1], ..., cycle[0] repeated twice, every entry point
+    // is a window of m styles: a tail of the first round followed by a head of the second.
+    // The tails are laid over the plain base from the inside out, the heads are combined
+    // into one overlay as they grow, so the whole cycle costs a pass each way.
+    const std::size_t m = cycle.size();
+    std::vector<OwnElements> own(m); // own[t] belongs to cycle[m - 1 - t]
+    for (std::size_t t = 0; t < m; ++t) {
+        own[t] = ReadOwnElements(StyleRange(cycle[m - 1 - t]));
+    }
+    structStyle base;
+    base.Bold = "N";
+    std::vector<structStyle> tails(m);
+    StyleOverlay tail;
+    for (std::size_t s = m; s-- > 0;) {
+        tail = StyleOverlay::Then(StyleOverlay(own[s]), tail);
+        tails[s] = base;
+        tail.ApplyTo(tails[s]);
+    }
+    StyleOverlay head;
+    for (std::size_t s = 0; s < m; ++s) {
+        structStyle record = std::move(tails[s]);
+        head.ApplyTo(record);
+        mResolved.emplace(cycle[(m - s) % m], std::move(record));
+        head = StyleOverlay::Then(head, StyleOverlay(own[s]));
     }
 }
 
@@ -237,12 +267,22 @@ structStyle StyleResolver::Resolve(std::string_view id) {
         }
         const std::size_t parentPos = FindStyle(parentId);
         if (parentPos != NotFound && inChain.count(parentPos) != 0) {
-            // A parent already being resolved further up is treated as absent. Only the
-            // styles leading into the cycle resolve the same from anywhere else.
-            cacheable = 0;
-            while (chain[cacheable].pos != parentPos) {
-                ++cacheable;
+            // A parent already being resolved further up is treated as absent. A chain
+            // that meets a cycle always meets it first at one of its styles and then goes
+            // all the way round, so each style of the cycle has one result as the first
+            // one met; they are all worked out at once and kept, like any other result.
+            std::size_t entry = 0;
+            while (chain[entry].pos != parentPos) {
+                ++entry;
             }
+            std::vector<std::size_t> cycle;
+            for (std::size_t i = entry; i < chain.size(); ++i) {
+                cycle.push_back(chain[i].pos);
+            }
+            ResolveCycle(cycle);
+            base = mResolved.at(parentPos);
+            chain.resize(entry);
+            cacheable = entry;
             break;
         }
         pos = parentPos;
@@ -252,7 +292,7 @@ structStyle StyleResolver::Resolve(std::string_view id) {
     for (std::size_t i = chain.size(); i-- > 0;) {
         record.Name.clear();
         record.NewName.clear();
-        DecodeOwnElements(chain[i].range, record);
+        ApplyOwnElements(ReadOwnElements(chain[i].range), record);
         if (i < cacheable && chain[i].pos != NotFound) {
             mResolved.emplace(chain[i].pos, record);
         }

@@ -4,6 +4,7 @@
 // large the text, and chains of any depth are followed without recursion.
 
 #include "Records.h"
+#include "StyleOverlay.h"
 
 #include <cstdint>
 #include <string>
@@ -48,7 +49,11 @@ private:
     // The element segment from `open` up to the first ">" after it, inside `within`.
     Range Segment(const Occurrences& open, Range within) const;
     bool ParentOf(Range style, std::string_view& parentId) const;
-    void DecodeOwnElements(Range style, structStyle& record) const;
+    OwnElements ReadOwnElements(Range style) const;
+    // Resolves every style of a parent cycle as the first of the cycle that a chain meets,
+    // and keeps the results. `cycle` lists the styles in chain order (each the parent of
+    // the one before; the last one's parent is the first).
+    void ResolveCycle(const std::vector<std::size_t>& cycle);
     std::string BorderFlags(Range style) const;
 
     std::string_view mText;
@@ -57,7 +62,10 @@ private:
         mBottom, mLeft, mRight, mWeight, mQuote, mTagEnd;
     std::unordered_map<std::string, std::size_t> mStylePos; // folded ID -> start tag position
     std::size_t mLongestId = 0;
-    std::unordered_map<std::size_t, structStyle> mResolved; // results that hold in any chain
+    // Results that hold wherever a chain reaches the style. A style of a parent cycle is
+    // kept with its result as the first of the cycle met, since once its cycle is resolved
+    // no chain goes past the first style of the cycle it meets.
+    std::unordered_map<std::size_t, structStyle> mResolved;
 };
 
 } // namespace vellorin

@@ -1,9 +1,32 @@
 #include "TextOps.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vellorin {
+
+namespace {
+
+bool IsAsciiLetter(char c) { return FoldCase(c) >= 'a' && FoldCase(c) <= 'z'; }
+
+// One byte of a needle as a test on a text byte: (byte | mask) == value. Letters match
+// in either case; other bytes match only themselves.
+struct ByteTest {
+    unsigned char mask;
+    unsigned char value;
+};
+
+ByteTest TestFor(char c) {
+    return IsAsciiLetter(c) ? ByteTest{0x20, static_cast<unsigned char>(FoldCase(c))}
+                            : ByteTest{0, static_cast<unsigned char>(c)};
+}
+
+} // namespace
 
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
     if (needle.empty()) {
@@ -22,32 +45,73 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size
         }
         return true;
     };
-    // Anchor the scan on the first byte that has no other case, so memchr can find it.
-    std::size_t anchor = 0;
-    while (anchor < needle.size() && FoldCase(needle[anchor]) >= 'a' && FoldCase(needle[anchor]) <= 'z') {
-        ++anchor;
+    // Candidates are filtered on two neighbouring needle bytes, then checked whole. The pair
+    // is the last punctuation byte followed by a letter ("/C" of "</Cell>"), which is much
+    // rarer in markup than a bracket alone; failing that the first punctuation byte.
+    std::size_t p0 = needle.size();
+    for (std::size_t i = 0; i + 1 < needle.size(); ++i) {
+        if (!IsAsciiLetter(needle[i]) && IsAsciiLetter(needle[i + 1])) {
+            p0 = i;
+        }
     }
-    if (anchor == needle.size()) {
-        for (std::size_t pos = from; pos <= last; ++pos) {
-            if (matchesAt(pos)) {
-                return pos;
+    if (p0 == needle.size()) {
+        p0 = 0;
+        while (p0 < needle.size() && IsAsciiLetter(needle[p0])) {
+            ++p0;
+        }
+        if (p0 == needle.size()) {
+            p0 = 0;
+        }
+    }
+    const std::size_t p1 = p0 + 1 < needle.size() ? p0 + 1 : p0;
+    const ByteTest t0 = TestFor(needle[p0]);
+    const ByteTest t1 = TestFor(needle[p1]);
+    std::size_t pos = from;
+#if defined(__SSE2__)
+    if (text.size() >= 16 + p1) {
+        const std::size_t simdLast = std::min(last, text.size() - 16 - p1);
+        const __m128i mask0 = _mm_set1_epi8(static_cast<char>(t0.mask));
+        const __m128i value0 = _mm_set1_epi8(static_cast<char>(t0.value));
+        const __m128i mask1 = _mm_set1_epi8(static_cast<char>(t1.mask));
+        const __m128i value1 = _mm_set1_epi8(static_cast<char>(t1.value));
+        const auto window = [&](std::size_t start, unsigned skip) -> std::size_t {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start + p0));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start + p1));
+            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, mask0), value0),
+                                              _mm_cmpeq_epi8(_mm_or_si128(b, mask1), value1));
+            unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit)) >> skip << skip;
+            while (bits != 0) {
+                const std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctz(bits));
+                if (candidate > last) {
+                    return npos;
+                }
+                if (matchesAt(candidate)) {
+                    return candidate;
+                }
+                bits &= bits - 1;
             }
+            return npos - 1; // nothing in this window
+        };
+        for (; pos <= simdLast; pos += 16) {
+            const std::size_t found = window(pos, 0);
+            if (found != npos - 1) {
+                return found;
+            }
+        }
+        if (pos <= last) {
+            // The last window overlaps the one before; starts before `pos` were looked at.
+            const std::size_t start = text.size() - 16 - p1;
+            const std::size_t found = window(start, static_cast<unsigned>(pos - start));
+            return found == npos - 1 ? npos : found;
         }
         return npos;
     }
-    const char anchorByte = needle[anchor];
-    std::size_t scan = from + anchor; // where the anchor byte of a match at `from` would be
-    const std::size_t scanLast = last + anchor;
-    while (scan <= scanLast) {
-        const void* hit = std::memchr(data + scan, anchorByte, scanLast - scan + 1);
-        if (hit == nullptr) {
-            return npos;
+#endif
+    for (; pos <= last; ++pos) {
+        if ((static_cast<unsigned char>(data[pos + p0]) | t0.mask) == t0.value &&
+            (static_cast<unsigned char>(data[pos + p1]) | t1.mask) == t1.value && matchesAt(pos)) {
+            return pos;
         }
-        scan = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        if (matchesAt(scan - anchor)) {
-            return scan - anchor;
-        }
-        ++scan;
     }
     return npos;
 }

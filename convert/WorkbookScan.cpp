@@ -2,6 +2,12 @@
 
 #include "TextOps.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vellorin {
 
 namespace {
@@ -20,31 +26,54 @@ void NormaliseWorkbookTextInPlace(std::string& text) {
     char* data = text.data();
     const std::size_t size = text.size();
     std::size_t write = 0;
-    std::size_t pendingSpaces = 0;
-    char lastKept = '\0';
-    for (std::size_t read = 0; read < size; ++read) {
+    std::size_t read = 0;
+    while (read < size) {
+#if defined(__SSE2__)
+        // Move ahead 16 bytes at a time while none of them is a space or a line break.
+        const __m128i space = _mm_set1_epi8(' ');
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        while (read + 16 <= size) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read));
+            const __m128i special =
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, space),
+                             _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+            const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(special));
+            const unsigned plain = bits == 0 ? 16u : static_cast<unsigned>(__builtin_ctz(bits));
+            if (write != read) {
+                std::memmove(data + write, data + read, plain);
+            }
+            write += plain;
+            read += plain;
+            if (plain < 16) {
+                break;
+            }
+        }
+        if (read >= size) {
+            break;
+        }
+#endif
         const char c = data[read];
         if (c == '\r' || c == '\n') {
+            ++read;
             continue;
         }
-        if (c == ' ') {
-            ++pendingSpaces;
+        if (c != ' ') {
+            data[write++] = c;
+            ++read;
             continue;
         }
-        if (pendingSpaces > 0) {
-            if (c != '<' && lastKept != '>') {
-                for (std::size_t i = 0; i < pendingSpaces; ++i) {
-                    data[write++] = ' ';
-                }
-            }
-            pendingSpaces = 0;
+        // A run of spaces, with any line breaks inside it.
+        std::size_t spaces = 0;
+        while (read < size && (data[read] == ' ' || data[read] == '\r' || data[read] == '\n')) {
+            spaces += data[read] == ' ' ? 1 : 0;
+            ++read;
         }
-        data[write++] = c;
-        lastKept = c;
-    }
-    if (pendingSpaces > 0 && lastKept != '>') {
-        for (std::size_t i = 0; i < pendingSpaces; ++i) {
-            data[write++] = ' ';
+        const bool afterTag = write > 0 && data[write - 1] == '>';
+        const bool beforeTag = read < size && data[read] == '<';
+        if (!afterTag && !beforeTag) {
+            std::memset(data + write, ' ', spaces);
+            write += spaces;
         }
     }
     text.resize(write);
