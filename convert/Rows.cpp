@@ -10,6 +10,16 @@ namespace vellorin {
 
 namespace {
 
+constexpr Marker kRowStart("<Row");
+constexpr Marker kRowEnd("</Row>");
+constexpr Marker kRowIndex("Row ss:Index");
+constexpr Marker kCellStart("<Cell");
+constexpr Marker kCellEnd("</Cell>");
+constexpr Marker kSelfClose("/>");
+constexpr Marker kDataStart("<Data");
+constexpr Marker kDataEnd("</Data>");
+constexpr Marker kType("ss:Type");
+
 // The part of a cell that does not depend on where the cell stands.
 struct DecodedCell {
     structCell record;
@@ -54,9 +64,9 @@ DecodedCell DecodeCell(std::string_view element) {
     // Excel's cells start with "<Cell " and hold no other markup around their Data element;
     // their attribute text is then a plain slice of the element.
     const bool plainStart = element.size() > 5 && element[5] == ' ';
-    const std::size_t dataAt = FindNoCase(element, "<Data");
+    const std::size_t dataAt = FindNoCase(element, kDataStart);
     if (dataAt != npos) {
-        const std::size_t dataEnd = FindNoCase(element, "</Data>", dataAt);
+        const std::size_t dataEnd = FindNoCase(element, kDataEnd, dataAt);
         std::string_view head = element.substr(0, dataAt);
         std::string_view tail;
         if (dataEnd != npos) {
@@ -98,7 +108,7 @@ DecodedCell DecodeCell(std::string_view element) {
 
     if (!dataPart.empty()) {
         const std::size_t typeAt =
-            StartsWithNoCase(dataPart, "ss:Type") ? 0 : FindNoCase(dataPart, "ss:Type");
+            StartsWithNoCase(dataPart, "ss:Type") ? 0 : FindNoCase(dataPart, kType);
         if (typeAt != npos) {
             AssignCapped(cell.Type, QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
         }
@@ -151,7 +161,7 @@ public:
             if (mCellAt == npos || mCellAt < remaining) {
                 mCellAt = StartsWithNoCase(mContent.substr(remaining), "<Cell")
                               ? remaining
-                              : FindNoCase(mContent, "<Cell", remaining);
+                              : FindNoCase(mContent, kCellStart, remaining);
                 if (mCellAt == npos) {
                     return;
                 }
@@ -166,8 +176,8 @@ public:
                 // Nothing stands before the cell, so its own end marker comes first.
                 remaining = mElementEnd;
             } else {
-                const std::string_view marker = mSelfClosing ? "/>" : "</Cell>";
-                remaining = FindNoCase(mContent, marker, remaining) + marker.size();
+                const Marker& marker = mSelfClosing ? kSelfClose : kCellEnd;
+                remaining = FindNoCase(mContent, marker, remaining) + marker.text.size();
             }
         }
     }
@@ -183,7 +193,7 @@ private:
             mElementEnd = tagEnd + 1;
             return true;
         }
-        const std::size_t close = FindNoCase(mContent, "</Cell>", mCellAt);
+        const std::size_t close = FindNoCase(mContent, kCellEnd, mCellAt);
         if (close == npos) {
             return false; // a start tag that is never closed ends the row
         }
@@ -207,7 +217,8 @@ void TWorksheet::AddCell(std::string_view element, std::int64_t row, std::int64_
 void TWorksheet::DoTheRows(std::string& text) {
     const std::string_view all = text;
     std::vector<std::size_t> starts;
-    for (std::size_t at = FindNoCase(all, "<Row"); at != npos; at = FindNoCase(all, "<Row", at + 1)) {
+    for (std::size_t at = FindNoCase(all, kRowStart); at != npos;
+         at = FindNoCase(all, kRowStart, at + 1)) {
         starts.push_back(at);
     }
 
@@ -220,7 +231,7 @@ void TWorksheet::DoTheRows(std::string& text) {
             continue;
         }
         piece.assign(all.substr(begin, end - begin));
-        RemoveAll(piece, "</Row>");
+        RemoveAll(piece, kRowEnd);
         if (piece.empty()) {
             continue;
         }
@@ -229,7 +240,7 @@ void TWorksheet::DoTheRows(std::string& text) {
             continue;
         }
         std::string_view content;
-        const std::size_t indexAt = FindNoCase(piece, "Row ss:Index");
+        const std::size_t indexAt = FindNoCase(piece, kRowIndex);
         if (indexAt != npos) {
             row = LeadingNumber(CutBefore(std::string_view(piece).substr(std::min(indexAt + 14, piece.size())), "\""));
             const std::size_t tagEnd = piece.find('>');

@@ -10,25 +10,8 @@
 
 namespace vellorin {
 
-namespace {
-
-bool IsAsciiLetter(char c) { return FoldCase(c) >= 'a' && FoldCase(c) <= 'z'; }
-
-// One byte of a needle as a test on a text byte: (byte | mask) == value. Letters match
-// in either case; other bytes match only themselves.
-struct ByteTest {
-    unsigned char mask;
-    unsigned char value;
-};
-
-ByteTest TestFor(char c) {
-    return IsAsciiLetter(c) ? ByteTest{0x20, static_cast<unsigned char>(FoldCase(c))}
-                            : ByteTest{0, static_cast<unsigned char>(c)};
-}
-
-} // namespace
-
-std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
+std::size_t FindNoCase(std::string_view text, const Marker& marker, std::size_t from) {
+    const std::string_view needle = marker.text;
     if (needle.empty()) {
         return from <= text.size() ? from : npos;
     }
@@ -45,35 +28,16 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size
         }
         return true;
     };
-    // Candidates are filtered on two neighbouring needle bytes, then checked whole. The pair
-    // is the last punctuation byte followed by a letter ("/C" of "</Cell>"), which is much
-    // rarer in markup than a bracket alone; failing that the first punctuation byte.
-    std::size_t p0 = needle.size();
-    for (std::size_t i = 0; i + 1 < needle.size(); ++i) {
-        if (!IsAsciiLetter(needle[i]) && IsAsciiLetter(needle[i + 1])) {
-            p0 = i;
-        }
-    }
-    if (p0 == needle.size()) {
-        p0 = 0;
-        while (p0 < needle.size() && IsAsciiLetter(needle[p0])) {
-            ++p0;
-        }
-        if (p0 == needle.size()) {
-            p0 = 0;
-        }
-    }
-    const std::size_t p1 = p0 + 1 < needle.size() ? p0 + 1 : p0;
-    const ByteTest t0 = TestFor(needle[p0]);
-    const ByteTest t1 = TestFor(needle[p1]);
+    const std::size_t p0 = marker.p0;
+    const std::size_t p1 = marker.p1;
     std::size_t pos = from;
 #if defined(__SSE2__)
     if (text.size() >= 16 + p1) {
         const std::size_t simdLast = std::min(last, text.size() - 16 - p1);
-        const __m128i mask0 = _mm_set1_epi8(static_cast<char>(t0.mask));
-        const __m128i value0 = _mm_set1_epi8(static_cast<char>(t0.value));
-        const __m128i mask1 = _mm_set1_epi8(static_cast<char>(t1.mask));
-        const __m128i value1 = _mm_set1_epi8(static_cast<char>(t1.value));
+        const __m128i mask0 = _mm_set1_epi8(static_cast<char>(marker.mask0));
+        const __m128i value0 = _mm_set1_epi8(static_cast<char>(marker.value0));
+        const __m128i mask1 = _mm_set1_epi8(static_cast<char>(marker.mask1));
+        const __m128i value1 = _mm_set1_epi8(static_cast<char>(marker.value1));
         const auto window = [&](std::size_t start, unsigned skip) -> std::size_t {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start + p0));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start + p1));
@@ -108,8 +72,9 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size
     }
 #endif
     for (; pos <= last; ++pos) {
-        if ((static_cast<unsigned char>(data[pos + p0]) | t0.mask) == t0.value &&
-            (static_cast<unsigned char>(data[pos + p1]) | t1.mask) == t1.value && matchesAt(pos)) {
+        if ((static_cast<unsigned char>(data[pos + p0]) | marker.mask0) == marker.value0 &&
+            (static_cast<unsigned char>(data[pos + p1]) | marker.mask1) == marker.value1 &&
+            matchesAt(pos)) {
             return pos;
         }
     }
@@ -183,18 +148,19 @@ void RemoveFirst(std::string& text, std::string_view needle) {
     }
 }
 
-void RemoveAll(std::string& text, std::string_view needle) {
-    if (needle.empty()) {
+void RemoveAll(std::string& text, const Marker& marker) {
+    const std::size_t length = marker.text.size();
+    if (length == 0) {
         return;
     }
-    std::size_t at = FindNoCase(text, needle);
+    std::size_t at = FindNoCase(text, marker);
     if (at == npos) {
         return;
     }
     std::size_t write = at;
-    std::size_t read = at + needle.size();
+    std::size_t read = at + length;
     while (true) {
-        const std::size_t next = FindNoCase(text, needle, read);
+        const std::size_t next = FindNoCase(text, marker, read);
         const std::size_t stop = next == npos ? text.size() : next;
         if (stop > read) {
             std::memmove(text.data() + write, text.data() + read, stop - read);
@@ -203,7 +169,7 @@ void RemoveAll(std::string& text, std::string_view needle) {
         if (next == npos) {
             break;
         }
-        read = next + needle.size();
+        read = next + length;
     }
     text.resize(write);
 }

@@ -30,8 +30,59 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && StartsWithNoCase(a, b);
 }
 
+constexpr bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A fragment prepared for searching: candidates are filtered on two neighbouring bytes,
+// then checked whole. The pair is the last punctuation byte followed by a letter ("/C" of
+// "</Cell>"), far rarer in markup than a bracket alone; failing that the first punctuation
+// byte. Letters match in either case: (byte | mask) == value.
+struct Marker {
+    constexpr explicit Marker(std::string_view fragment) : text(fragment) {
+        std::size_t pair = text.size();
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            if (!IsAsciiLetter(text[i]) && IsAsciiLetter(text[i + 1])) {
+                pair = i;
+            }
+        }
+        if (pair == text.size()) {
+            pair = 0;
+            while (pair < text.size() && IsAsciiLetter(text[pair])) {
+                ++pair;
+            }
+            if (pair == text.size()) {
+                pair = 0;
+            }
+        }
+        p0 = pair;
+        p1 = pair + 1 < text.size() ? pair + 1 : pair;
+        if (!text.empty()) {
+            SetTest(text[p0], mask0, value0);
+            SetTest(text[p1], mask1, value1);
+        }
+    }
+
+    std::string_view text;
+    std::size_t p0 = 0;
+    std::size_t p1 = 0;
+    unsigned char mask0 = 0, value0 = 0, mask1 = 0, value1 = 0;
+
+private:
+    static constexpr void SetTest(char c, unsigned char& mask, unsigned char& value) {
+        mask = IsAsciiLetter(c) ? 0x20 : 0;
+        value = static_cast<unsigned char>(static_cast<unsigned char>(c) | mask);
+    }
+};
+
+// First occurrence of the marker at or after `from`, ignoring letter case.
+std::size_t FindNoCase(std::string_view text, const Marker& marker, std::size_t from = 0);
+
 // First occurrence of `needle` at or after `from`, ignoring letter case.
-std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
+inline std::size_t FindNoCase(std::string_view text, std::string_view needle,
+                              std::size_t from = 0) {
+    return FindNoCase(text, Marker(needle), from);
+}
 
 // The text before the first occurrence of `marker`; empty when there is none.
 std::string_view CutBefore(std::string_view text, std::string_view marker);
@@ -50,8 +101,9 @@ std::int64_t LeadingNumber(std::string_view text);
 // Removes the first occurrence of `needle` (ignoring case), if any.
 void RemoveFirst(std::string& text, std::string_view needle);
 
-// Removes every occurrence of `needle` (ignoring case) in one left-to-right pass.
-void RemoveAll(std::string& text, std::string_view needle);
+// Removes every occurrence of the marker (ignoring case) in one left-to-right pass.
+void RemoveAll(std::string& text, const Marker& marker);
+inline void RemoveAll(std::string& text, std::string_view needle) { RemoveAll(text, Marker(needle)); }
 
 std::string_view TrimSpaces(std::string_view text);     // the space character only
 std::string_view TrimWhiteSpace(std::string_view text); // space, tab, CR, LF, VT, FF
