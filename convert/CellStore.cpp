@@ -1,6 +1,9 @@
 #include "CellStore.h"
 
+#include "HugePages.h"
+
 #include <cstring>
+#include <memory>
 
 namespace vellorin {
 
@@ -47,9 +50,11 @@ void CellStore::Clear() {
 
 void CellStore::Add(const structCell& cell, std::int64_t row, std::int64_t col) {
     if (mSize % kChunkRecords == 0) {
-        mChunks.push_back(std::unique_ptr<Packed[]>(new Packed[kChunkRecords]));
+        auto* chunk = static_cast<Packed*>(AllocateLarge(kChunkRecords * sizeof(Packed)));
+        std::uninitialized_default_construct_n(chunk, kChunkRecords);
+        mChunks.emplace_back(chunk);
     }
-    Packed& packed = mChunks.back()[mSize % kChunkRecords];
+    Packed& packed = mChunks.back().get()[mSize % kChunkRecords];
     packed.row = row;
     packed.col = col;
     packed.mergeAcross = cell.MergeAcross;
@@ -59,7 +64,7 @@ void CellStore::Add(const structCell& cell, std::int64_t row, std::int64_t col) 
     packed.formula = mFormulas.Intern(cell.Formula);
     const std::size_t size = cell.Data.size();
     if (mBlocks.empty() || mBlockUsed + size > kBlockBytes) {
-        mBlocks.push_back(std::unique_ptr<char[]>(new char[kBlockBytes]));
+        mBlocks.emplace_back(static_cast<char*>(AllocateLarge(kBlockBytes)));
         mBlockUsed = 0;
     }
     std::memcpy(mBlocks.back().get() + mBlockUsed, cell.Data.data(), size);
@@ -70,7 +75,7 @@ void CellStore::Add(const structCell& cell, std::int64_t row, std::int64_t col) 
 }
 
 CellStore::View CellStore::At(std::size_t index) const {
-    const Packed& packed = mChunks[index / kChunkRecords][index % kChunkRecords];
+    const Packed& packed = mChunks[index / kChunkRecords].get()[index % kChunkRecords];
     const char* block = mBlocks[packed.dataAt >> 32].get();
     return View{packed.row,
                 packed.col,

@@ -3,6 +3,7 @@
 // hundreds. Texts that repeat (types, style IDs, formulas) are stored once; values go into
 // large blocks. Records are handed out as structCell copies or as views.
 
+#include "HugePages.h"
 #include "Records.h"
 
 #include <cstdint>
@@ -70,11 +71,11 @@ private:
         std::uint16_t dataSize;
     };
 
-    static constexpr std::size_t kChunkRecords = 8192;
-    static constexpr std::size_t kBlockBytes = 1 << 20;
+    static constexpr std::size_t kBlockBytes = 4 << 20;
+    static constexpr std::size_t kChunkRecords = kBlockBytes / sizeof(Packed);
 
-    std::vector<std::unique_ptr<Packed[]>> mChunks;
-    std::vector<std::unique_ptr<char[]>> mBlocks;
+    std::vector<std::unique_ptr<Packed, FreeDeleter>> mChunks;
+    std::vector<std::unique_ptr<char, FreeDeleter>> mBlocks;
     std::size_t mBlockUsed = kBlockBytes;
     std::size_t mSize = 0;
     TextPool mTypes;

@@ -1,5 +1,6 @@
 #include "FileText.h"
 
+#include "HugePages.h"
 #include "TextOps.h"
 
 #include <cerrno>
@@ -125,12 +126,18 @@ std::string ReadWholeFile(const std::string& path) {
     }
     std::string bytes;
     try {
-        if (S_ISREG(info.st_mode) && info.st_size > 0) {
-            bytes.reserve(static_cast<std::size_t>(info.st_size));
-        }
-        char buffer[1 << 16];
+        const bool regular = S_ISREG(info.st_mode);
+        std::size_t capacity = regular && info.st_size > 0
+                                   ? static_cast<std::size_t>(info.st_size) + 1
+                                   : std::size_t{1} << 16;
+        ReserveLarge(bytes, capacity);
+        std::size_t size = 0;
         while (true) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (size == bytes.capacity()) {
+                bytes.reserve(bytes.capacity() * 2); // the file grew, or is a stream
+            }
+            bytes.resize(bytes.capacity());
+            const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
             if (got < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -140,8 +147,9 @@ std::string ReadWholeFile(const std::string& path) {
             if (got == 0) {
                 break;
             }
-            bytes.append(buffer, static_cast<std::size_t>(got));
+            size += static_cast<std::size_t>(got);
         }
+        bytes.resize(size);
     } catch (...) {
         ::close(fd);
         throw;

@@ -57,12 +57,16 @@ void TWorksheet::AddColumn(std::string_view element) {
     ReadColumnNumber(element, "ss:Span=", record.Span);
 
     // Records exist only for worksheet columns 1 to MaxWorksheetColumn; a span stops there.
+    // A worksheet has no more columns than that, so records beyond that many can only
+    // define columns again: they are not kept, or elements that each restart at a low
+    // ss:Index with a wide span would multiply a small text into gigabytes.
     const std::int64_t first = record.Col;
     const std::int64_t last = AddSaturated(first, record.Span > 0 ? record.Span : 0);
     mLastColumn = last;
     const std::int64_t from = std::max<std::int64_t>(first, 1);
     const std::int64_t to = std::min<std::int64_t>(last, MaxWorksheetColumn);
-    for (std::int64_t col = from; col <= to; ++col) {
+    constexpr auto kMostRecords = static_cast<std::size_t>(MaxWorksheetColumn);
+    for (std::int64_t col = from; col <= to && Cols.size() < kMostRecords; ++col) {
         record.Col = col;
         Cols.push_back(record);
     }

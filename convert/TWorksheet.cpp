@@ -1,5 +1,6 @@
 #include "TWorksheet.h"
 
+#include "HugePages.h"
 #include "StyleResolver.h"
 #include "TextOps.h"
 
@@ -49,7 +50,9 @@ void TWorksheet::SetStyleSheet(std::string text) {
 }
 
 void TWorksheet::Process() {
-    std::string text = mSheet; // the stored text is never changed by a parse
+    std::string text; // the stored text is never changed by a parse
+    ReserveLarge(text, mSheet.size());
+    text.assign(mSheet);
     StripWorksheet(text);
     StripTable(text);
     StripColumns(text);
