@@ -1,5 +1,6 @@
 #include "WorkbookScan.h"
 
+#include "HugePages.h"
 #include "TextOps.h"
 
 #include <cstring>
@@ -150,7 +151,9 @@ WorkbookScan ScanWorkbook(std::string text) {
     scan.RawFileText = std::move(text);
     const std::string_view all = scan.RawFileText;
     for (const SheetRange& range : FindWorksheets(all)) {
-        scan.Sheets.emplace_back(all.substr(range.Begin, range.End - range.Begin));
+        std::string& sheet = scan.Sheets.emplace_back();
+        ReserveLarge(sheet, range.End - range.Begin);
+        sheet.assign(all.substr(range.Begin, range.End - range.Begin));
         scan.SheetNames.push_back(WorksheetDisplayName(scan.Sheets.back()));
     }
     scan.RawStyles = std::string(FindStyles(all));
