@@ -13,18 +13,24 @@ std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
-    if (mLast < mTexts.size() && mTexts[mLast] == text) {
-        return mLast;
+    const std::size_t slot =
+        (text.size() * 31 + static_cast<unsigned char>(text.front()) * 7 +
+         static_cast<unsigned char>(text.back())) %
+        mRecent.size();
+    const std::uint32_t recent = mRecent[slot];
+    if (mTexts[recent] == text) {
+        return recent;
     }
+    std::uint32_t id;
     const auto it = mIds.find(text);
     if (it != mIds.end()) {
-        mLast = it->second;
-        return mLast;
+        id = it->second;
+    } else {
+        id = static_cast<std::uint32_t>(mTexts.size());
+        mTexts.emplace_back(text);
+        mIds.emplace(mTexts.back(), id);
     }
-    const auto id = static_cast<std::uint32_t>(mTexts.size());
-    mTexts.emplace_back(text);
-    mIds.emplace(mTexts.back(), id);
-    mLast = id;
+    mRecent[slot] = id;
     return id;
 }
 
@@ -33,7 +39,7 @@ void CellStore::TextPool::Clear() {
     mIds.clear();
     mTexts.clear();
     mTexts.emplace_back();
-    mLast = 0;
+    mRecent.fill(0);
 }
 
 CellStore::CellStore() { Clear(); }

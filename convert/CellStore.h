@@ -6,6 +6,7 @@
 #include "HugePages.h"
 #include "Records.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -56,7 +57,8 @@ private:
     private:
         std::deque<std::string> mTexts;
         std::unordered_map<std::string_view, std::uint32_t> mIds;
-        std::uint32_t mLast = 0; // neighbouring cells often share their texts
+        // Recently used texts by a cheap hash: neighbouring cells mostly share their texts.
+        std::array<std::uint32_t, 64> mRecent{};
     };
 
     struct Packed {
