@@ -7,12 +7,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -28,11 +30,24 @@ struct Options {
 
 std::string ReadInput(const std::string& workbook) {
     if (workbook == "-") {
-        std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-        if (std::cin.bad()) {
-            throw std::runtime_error("cannot read standard input");
+        // Read the descriptor itself: a stream iterator would take a read error for the
+        // end of the input and convert a workbook cut short.
+        std::string bytes;
+        char buffer[1 << 16];
+        while (true) {
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                throw std::runtime_error(std::string("cannot read standard input: ") +
+                                         std::strerror(errno));
+            }
+            if (got == 0) {
+                return bytes;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(got));
         }
-        return bytes;
     }
     return ReadWholeFile(workbook);
 }
