@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace vellorin::reference {
@@ -122,6 +123,7 @@ Difference CompareText(const std::string& kind, const std::string& engine,
 struct EngineResult {
     Lists Records;
     std::string Source;
+    std::string StreamedSource; // WriteSourceCode's pieces joined
 };
 
 EngineResult RunEngine(const std::string& sheet, const std::string& styles, Sequence sequence) {
@@ -144,6 +146,7 @@ EngineResult RunEngine(const std::string& sheet, const std::string& styles, Sequ
     result.Records.ConFormats = worksheet.ConFormatRecords();
     result.Records.Conditions = worksheet.Conditions;
     result.Source = worksheet.SourceCode();
+    worksheet.WriteSourceCode([&](std::string_view piece) { result.StreamedSource += piece; });
     return result;
 }
 
@@ -192,7 +195,9 @@ Difference CompareWorksheet(const std::string& sheet, const std::string& styles,
                          CompareLists("sheet.ConFormats", e.ConFormats, r.ConFormats),
                          CompareLists("sheet.Conditions", e.Conditions, r.Conditions),
                          CompareLists("sheet.Styles", e.Styles, r.Styles),
-                         CompareSource(engine.Source, reference.Source)}) {
+                         CompareSource(engine.Source, reference.Source),
+                         CompareText("sheet.StreamedSource", engine.StreamedSource,
+                                     reference.Source)}) {
         if (!d.None()) {
             return d;
         }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,16 @@
 
 namespace vellorin::reference {
 namespace {
+
+// Builds with sanitizers run everything many times slower: fewer generated workbooks
+// there, and a smaller search for the smallest failing input.
+#ifdef VELLORIN_INSTRUMENTED
+constexpr std::uint64_t DefaultWorkbookCount = 600;
+constexpr int ShrinkBudget = 200;
+#else
+constexpr std::uint64_t DefaultWorkbookCount = 4000;
+constexpr int ShrinkBudget = 2000;
+#endif
 
 const char* const DefaultStyles =
     "<Style ss:ID=\"Default\" ss:Name=\"Normal\"><Alignment ss:Vertical=\"Bottom\"/></Style>"
@@ -58,7 +69,7 @@ void ExpectSame(const std::string& name, const std::string& text,
     if (d.None()) {
         return;
     }
-    const std::string small = Shrink(text, d.Kind, 3000, sequence);
+    const std::string small = Shrink(text, d.Kind, ShrinkBudget, sequence);
     ADD_FAILURE() << name << ": " << d.Kind << " differs\n  input:  \"" << Escape(text, 3000)
                   << "\"\n  " << d.Detail << "\n  smallest input with this kind of difference: \""
                   << Escape(small, 3000) << "\"\n  " << CompareWorkbook(small, sequence).Detail;
@@ -113,6 +124,9 @@ std::vector<Case> HandWrittenCases() {
                             "<Column ss:Index=\"2\" ss:Width=\"x\"/><Column ss:Index=\"-4\"/>"
                             "<Column ss:Index=\"99999999999999999999\" ss:Span=\"3\"/><Column/>"
                             "<Column ss:Index=\"7\" ss:Width=\"1e5\"/>")))},
+        {"columns: elements going back over a full list",
+         Book(Sheet(InTable("<Column ss:Span=\"16382\"/><Column ss:Index=\"7\" ss:Span=\"3\"/>"
+                            "<Column ss:Index=\"2\" ss:Width=\"9\"/>")))},
         {"column marker without />", Book(Sheet(InTable("<Column ss:Width=\"5\"><Row><Cell/></Row>")))},
         {"cutting a column joins a new one",
          Book(Sheet(InTable("<Colu<Column ss:Width=\"5\"/>mn ss:Width=\"7\"/>"
@@ -265,7 +279,7 @@ std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback) {
 // VELLORIN_DIFF_SEED and VELLORIN_DIFF_COUNT widen the search outside CI.
 TEST(DifferentialRandom, GeneratedAndDamagedWorkbooks) {
     const std::uint64_t seed = EnvironmentNumber("VELLORIN_DIFF_SEED", 20240611);
-    const std::uint64_t count = EnvironmentNumber("VELLORIN_DIFF_COUNT", 4000);
+    const std::uint64_t count = EnvironmentNumber("VELLORIN_DIFF_COUNT", DefaultWorkbookCount);
     WorkbookGenerator generator(seed);
     std::map<std::string, int> mismatches;
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -278,7 +292,7 @@ TEST(DifferentialRandom, GeneratedAndDamagedWorkbooks) {
         }
         // Report the first workbook of each kind of difference, shrunk.
         if (mismatches[d.Kind]++ == 0) {
-            const std::string small = Shrink(text, d.Kind, 4000, sequence);
+            const std::string small = Shrink(text, d.Kind, ShrinkBudget, sequence);
             ADD_FAILURE() << "workbook " << i << " of seed " << seed << ": " << d.Kind
                           << " differs\n  smallest input: \"" << Escape(small, 3000) << "\"\n  "
                           << CompareWorkbook(small, sequence).Detail;

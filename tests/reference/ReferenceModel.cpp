@@ -18,6 +18,9 @@
 //     1..16384 are not stored, and a span stops at 16384. An element without
 //     ss:Index follows the last column that the element before it reached, stored or
 //     not (after an index of 0 comes 1; once past 16384 later elements stay past it).
+//     Cols never holds more than 16384 records: overlapping elements (ss:Index going
+//     back) stop adding records once it is full, so a few bytes of text can never
+//     grow into unbounded records.
 //  5. "<Names>" or "<WorksheetOptions " without its closing tag leaves the text as it
 //     is.
 //  6. Remove-every-occurrence is one left-to-right pass over non-overlapping matches;
@@ -380,10 +383,14 @@ private:
         if (const Int e = Find(element, "ss:Span="); e > 0) {
             record.Span = ColumnNumber(element, e, 9);
         }
-        const auto inSheet = [](Int col) { return col >= 1 && col <= MaxColumn; };
-        if (inSheet(record.Col)) {
-            L.Cols.push_back(record);
-        }
+        // A worksheet has 16384 columns, and Cols never holds more records than that,
+        // however the elements overlap.
+        const auto store = [this](const structColumn& r) {
+            if (r.Col >= 1 && r.Col <= MaxColumn && static_cast<Int>(L.Cols.size()) < MaxColumn) {
+                L.Cols.push_back(r);
+            }
+        };
+        store(record);
         Int remaining = record.Span;
         while (remaining > 0 && record.Col < MaxColumn) {
             if (record.Col < 0) {
@@ -396,9 +403,7 @@ private:
             }
             record.Col += 1;
             remaining -= 1;
-            if (inSheet(record.Col)) {
-                L.Cols.push_back(record);
-            }
+            store(record);
         }
         mLastColumn = std::min(record.Col, MaxColumn + 1);
     }

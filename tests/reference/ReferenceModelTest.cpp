@@ -302,6 +302,12 @@ TEST(ReferenceColumns, WidthSpanIndexAndLimit) {
         EXPECT_EQ(ConvertBody("<Table>" + c.columns + "</Table>").Records.Cols, c.expected)
             << c.columns;
     }
+    // Elements that go back over columns add nothing once 16384 records are held.
+    const auto full = ConvertBody("<Table><Column ss:Span=\"16383\"/><Column ss:Index=\"7\"/>"
+                                  "</Table>")
+                          .Records.Cols;
+    ASSERT_EQ(full.size(), 16384u);
+    EXPECT_EQ(full.back(), (structColumn{16384, 0, 16383}));
 }
 
 TEST(ReferenceRows, NumberingAndCellColumns) {
