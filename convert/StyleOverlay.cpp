@@ -42,8 +42,8 @@ void ApplyOwnElements(const OwnElements& own, structStyle& record) {
 }
 
 StyleOverlay::StyleOverlay(const OwnElements& own)
-    : mVert(own.Vert), mBorders(own.Borders), mIntColor(own.IntColor),
-      mNumFormat(own.NumFormat), mBold(own.Bold) {
+    : mVert(own.Vert), mBorders(own.Borders), mIntColor(own.IntColor), mNumFormat(own.NumFormat),
+      mBold(own.Bold) {
     for (unsigned input = 0; input < kPatterns; ++input) {
         const unsigned after = FieldPattern(own.Horiz, input, kHoriz) | OutputPattern(input);
         mHoriz[input] = after == kAllEmpty ? std::optional<std::string>("Left") : own.Horiz;
