@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "AnchorLayout.h"
+#include "CodeDocumentLayout.h"
 #include "GetFileIconPng.h"
 #include "InfoBar.h"
 #include "KxUtils.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <new>
@@ -159,6 +161,9 @@ void Main::BuildCodePage(QWidget* page) {
     // rich-text document would lay out far too slowly. There is no spell checking;
     // source code is not prose.
     txtSource = Make<QPlainTextEdit>(page, "txtSource");
+    auto* document = new QTextDocument(txtSource);
+    document->setDocumentLayout(new CodeDocumentLayout(document));
+    txtSource->setDocument(document);
     QFont font(QStringLiteral("Courier New"), 12);
     font.setStyleHint(QFont::TypeWriter);
     txtSource->setFont(font);
@@ -334,7 +339,7 @@ void Main::ShowSource(const std::string& bytes) {
     QString text;
     const SourceEncoding encoding = SourceEncoding::DecodeInto(bytes, text);
     QByteArray kept(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    txtSource->setPlainText(text);
+    txtSource->setPlainText(CodeDocumentLayout::GroupLines(std::move(text)));
     mSourceEncoding = encoding;
     mSourceBytes = std::move(kept);
     mSourceLineEnd = bytes.find("\r\n") != std::string::npos ? QStringLiteral("\r\n")
@@ -345,10 +350,7 @@ QString Main::SourceText() const {
     if (!txtSource->document()->isModified()) {
         return mSourceEncoding.Decode({mSourceBytes.constData(), static_cast<std::size_t>(mSourceBytes.size())});
     }
-    // The raw text keeps every character as typed; only the block breaks need mapping.
-    QString text = txtSource->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, mSourceLineEnd);
-    return text;
+    return CodeDocumentLayout::PlainText(txtSource->document(), mSourceLineEnd);
 }
 
 QByteArray Main::SourceBytes() const {

@@ -1,0 +1,31 @@
+#pragma once
+// Values the whole program shares for a run, and the main window's remembered geometry.
+
+#include "DorvatPrefs.h"
+
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace vellorin::Common {
+
+// The application's name: names the single-instance guard and the refusal message.
+inline const QString AppName = QStringLiteral("Vellorin");
+
+// "Version 2.3.0", set when the application opens.
+extern QString LVersion;
+
+// The one preferences store of the run, made when the application opens.
+extern std::unique_ptr<DorvatPrefs> Ini;
+
+// Restores the window's position and size from the preferences. A stored 0 leaves that
+// value as it is; any failure ends the restore silently.
+void GetControls(QWidget& window);
+
+// Stores the window's position and size in the preferences and saves them. Throws
+// std::runtime_error when the preferences file cannot be written.
+void SetControls(const QWidget& window);
+
+} // namespace vellorin::Common
