@@ -141,7 +141,8 @@ std::vector<Case> HandWrittenCases() {
         {"auto height removal is one pass",
          Book(Sheet(InTable("<Row ss:AutoFitHeight=\"0\"/><Row ss:AutoFitHeight=\"0\" "
                             "ss:Height=\"9\"/><Row ss:AutoFit ss:AutoFitHeight=\"0\"Height=\"0\"/>"
-                            "<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>")))},
+                            "<Row><Cell><Data ss:Type=\"String\">x ss:AutoFit ss:AutoFitHeight=\"0\"Height=\"0\">"
+                            "</Data></Cell></Row>")))},
         {"rows: index, empty rows and stray text",
          Book(Sheet("lead" + InTable("<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>"
                                      "<Row/><Row ss:Height=\"5\"/><Row ss:Index=\"10\"><Cell>"
@@ -249,7 +250,15 @@ std::vector<Case> HandWrittenCases() {
          Book(Sheet(InTable("<Row><Cell/></Row>"), "One &amp; Two") + "between" +
               "<Worksheet x=\"1\" ss:Name=\"Late\" ss:Protected=\"1\">" + InTable("") +
               "</Worksheet><WorksheetOptions/>" + Sheet("", "") +
-              "<Worksheet ss:Name=\"  pad\t\">x</Worksheet><Worksheet>no blank</Worksheet>")},
+              "<Worksheet ss:Name=\"  pad\t\">x</Worksheet><Worksheet>no blank</Worksheet>"
+              "<Worksheet ss:Name=\"\v\fform\v\" ss:x=\"\x01\">y</Worksheet>"
+              "<Worksheet ss:Nam=\"n\">z</Worksheet><Worksheet ss:Name=\"a\"b\"c\">x</Worksheet>")},
+        {"bytes that only a careless case fold would match",
+         Book(Sheet(InTable("<Row><Cell><Data ss:Type=\"String\">a</Data></Cell></Row>"
+                            "<\x12ow><Cell><Data>b</Data></Cell></R\xCFW>"
+                            "<Row><\xE3" "ell><Data>c</Data></Cell><Cell ss:StyleID=\"s62\""
+                            " s\xD3:Index=\"5\"/><Cell><Data ss:Type=\"Number\">1</\xC4" "ata>"
+                            "</Cell><Cell ss:Index{\"4\"/><Cell ss:Index[\"4\"/></Row>")))},
         {"blanks and line breaks around tags",
          Book(Sheet(InTable("<Row>\r\n    <Cell>\r\n     <Data ss:Type=\"String\">  two\r\nlines  "
                             "</Data>\r\n    </Cell>\r\n   </Row>\t<Row>\t<Cell/></Row>")))},

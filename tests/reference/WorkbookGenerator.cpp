@@ -374,7 +374,7 @@ void WorkbookGenerator::Damage() {
         const auto size = static_cast<int>(mTokens.size());
         const auto at = static_cast<std::size_t>(Below(size));
         std::string& token = mTokens[at];
-        switch (Below(8)) {
+        switch (Below(9)) {
         case 0: // drop
             mTokens.erase(mTokens.begin() + static_cast<std::ptrdiff_t>(at));
             break;
@@ -413,8 +413,19 @@ void WorkbookGenerator::Damage() {
                 std::swap(mTokens[at], mTokens[at + 1]);
             }
             break;
-        default: // a stray marker
+        case 7: // a stray marker
             mTokens.insert(mTokens.begin() + static_cast<std::ptrdiff_t>(at), Pick(junk));
+            break;
+        default: // one byte that a careless case fold would confuse with the original
+            if (!token.empty()) {
+                const auto where = static_cast<std::size_t>(Below(static_cast<int>(token.size())));
+                const auto c = static_cast<unsigned char>(token[where]);
+                const unsigned char options[] = {static_cast<unsigned char>(c ^ 0x20),
+                                                 static_cast<unsigned char>(c ^ 0x80),
+                                                 static_cast<unsigned char>(c ^ 0xA0), 0,
+                                                 static_cast<unsigned char>(Below(256))};
+                token[where] = static_cast<char>(options[Below(5)]);
+            }
             break;
         }
     }
