@@ -41,6 +41,25 @@ bool Drop(QWidget* target, const QList<QUrl>& urls) {
     return true;
 }
 
+// Records when a widget is shown and hidden, and where.
+class VisibilityLog : public QObject {
+public:
+    explicit VisibilityLog(QWidget* watched) { watched->installEventFilter(this); }
+    QStringList Entries;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            Entries << QStringLiteral("%1 %2,%3")
+                           .arg(event->type() == QEvent::Show ? "show" : "hide")
+                           .arg(widget->x())
+                           .arg(widget->y());
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class MainWorkflowTest : public QObject {
@@ -163,6 +182,19 @@ private slots:
         QVERIFY(h.Messages().empty());
     }
 
+    void TheWheelShowsOnlyWhileReadingOrConverting() {
+        MainHarness h;
+        VisibilityLog log(h.ProgWheel());
+        h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
+        // Centred over the list while the workbook is read, then left there.
+        QCOMPARE(log.Entries, (QStringList{"show 239,232", "hide 239,232"}));
+        h.ClickRow(0);
+        h.Press("btnProcess");
+        QCOMPARE(log.Entries.size(), 4);
+        QCOMPARE(log.Entries.mid(2), (QStringList{"show 239,232", "hide 239,232"}));
+        QVERIFY(!h.ProgWheel()->IsSpinning());
+    }
+
     void CancellingTheOpenDialogChangesNothing() {
         MainHarness h;
         h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
@@ -224,6 +256,32 @@ private slots:
         QCOMPARE(h.PP1()->currentIndex(), 1);
         QCOMPARE(h.txtSource()->toPlainText(), second);
         QVERIFY(h.Messages().empty());
+    }
+
+    void TheSelectionIsHiddenWhileTheCodeAreaLacksTheFocus() {
+        MainHarness h;
+        h.ShowCode(0);
+        QPlainTextEdit* code = h.txtSource();
+        code->setFocus();
+        code->selectAll();
+        const auto highlighted = [code] {
+            const QImage shot = code->viewport()->grab().toImage();
+            const QRgb base = QColor(255, 255, 210).rgb();
+            const QRgb ink = QColor(0, 0, 255).rgb();
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QRgb pixel = shot.pixel(x, y) | 0xff000000;
+                    if (pixel != base && pixel != ink && qBlue(pixel) < 200) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QVERIFY(highlighted());
+        h.Button("btnBack")->setFocus();
+        QVERIFY(!highlighted());
+        QVERIFY(code->textCursor().hasSelection());
     }
 
     void ANewWorkbookKeepsThePreviousCodeUntilTheNextConversion() {
