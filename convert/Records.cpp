@@ -24,6 +24,23 @@ std::size_t SequenceLength(unsigned char lead) {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// The second byte of a sequence is narrower for some leads: this rules out overlong forms,
+// surrogates and code points above U+10FFFF, which are not valid UTF-8.
+bool ValidSecondByte(unsigned char lead, unsigned char second) {
+    switch (lead) {
+    case 0xE0:
+        return second >= 0xA0 && second <= 0xBF;
+    case 0xED:
+        return second >= 0x80 && second <= 0x9F;
+    case 0xF0:
+        return second >= 0x90 && second <= 0xBF;
+    case 0xF4:
+        return second >= 0x80 && second <= 0x8F;
+    default:
+        return IsContinuation(second);
+    }
+}
+
 } // namespace
 
 void AssignCapped(std::string& field, std::string_view value, std::size_t capacity) {
@@ -43,8 +60,9 @@ void AssignCapped(std::string& field, std::string_view value, std::size_t capaci
     if (back > 0) {
         const auto lead = static_cast<unsigned char>(value[start]);
         const std::size_t length = SequenceLength(lead);
-        bool valid = length > back && start + length <= value.size();
-        for (std::size_t i = 1; valid && i < length; ++i) {
+        bool valid = length > back && start + length <= value.size() &&
+                     ValidSecondByte(lead, static_cast<unsigned char>(value[start + 1]));
+        for (std::size_t i = 2; valid && i < length; ++i) {
             valid = IsContinuation(static_cast<unsigned char>(value[start + i]));
         }
         if (valid && start + length > capacity) {

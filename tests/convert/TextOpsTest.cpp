@@ -83,6 +83,10 @@ TEST(TextOps, CapacityCutNeverSplitsUtf8) {
         {"\xF0\x9F\x8D\xA3x", 3, ""},        // four-byte sequence
         {"a\x80\x80\x80\x80", 3, "a\x80\x80"}, // stray continuation bytes count one each
         {"ab\xFFz", 3, "ab\xFF"},
+        {"ab\xE0\x80\x80", 3, "ab\xE0"},      // overlong form: invalid bytes, one each
+        {"ab\xED\xA0\x80", 4, "ab\xED\xA0"}, // surrogate
+        {"a\xF4\x90\x80\x80", 3, "a\xF4\x90"}, // above U+10FFFF
+        {"a\xF4\x8F\xBF\xBF", 3, "a"},        // U+10FFFF itself is whole
     };
     for (const auto& c : cases) {
         std::string field = "old";
