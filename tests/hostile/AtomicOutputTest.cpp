@@ -46,7 +46,7 @@ std::string LargeWorkbook() {
         rows += "</Row>\r\n";
     }
     return Workbook("  <Style ss:ID=\"Default\"/>\r\n",
-                    {Worksheet("Big", "  <Table>\r\n" + rows + "  </Table>\r\n")});
+                    {Worksheet("Big", {"  <Table>\r\n", rows, "  </Table>\r\n"})});
 }
 
 std::vector<std::string> Entries(const fs::path& folder) {

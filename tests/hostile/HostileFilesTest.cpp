@@ -34,8 +34,8 @@ const std::string kPng("\x89PNG\r\n\x1a\n"
 const std::string kWorkbook = Workbook(
     "  <Style ss:ID=\"Default\" ss:Name=\"Normal\"/>\r\n",
     {Worksheet("Data",
-               "  <Table>\r\n   <Row><Cell><Data ss:Type=\"Number\">7</Data></Cell></Row>\r\n"
-               "  </Table>\r\n")});
+               {"  <Table>\r\n   <Row><Cell><Data ss:Type=\"Number\">7</Data></Cell></Row>\r\n"
+                "  </Table>\r\n"})});
 
 std::string Message(const std::string& text) {
     return "vellorin-convert: " + text + "\n";

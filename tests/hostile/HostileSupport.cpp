@@ -144,26 +144,43 @@ Converted ConvertWorkbook(std::string workbook, std::size_t index) {
     return converted;
 }
 
-std::string Workbook(std::string_view styles, const std::vector<std::string>& worksheets) {
-    std::string text = "<?xml version=\"1.0\"?>\r\n"
-                       "<?mso-application progid=\"Excel.Sheet\"?>\r\n"
-                       "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
-                       " xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\r\n"
-                       " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\r\n"
-                       " <Styles>\r\n";
-    text += styles;
-    text += " </Styles>\r\n";
-    for (const std::string& sheet : worksheets) {
-        text += sheet;
+std::string Workbook(std::string_view styles, const std::vector<std::string_view>& worksheets) {
+    constexpr std::string_view start =
+        "<?xml version=\"1.0\"?>\r\n"
+        "<?mso-application progid=\"Excel.Sheet\"?>\r\n"
+        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
+        " xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\r\n"
+        " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\r\n"
+        " <Styles>\r\n";
+    constexpr std::string_view stylesEnd = " </Styles>\r\n";
+    constexpr std::string_view end = "</Workbook>\r\n";
+    std::size_t size = start.size() + styles.size() + stylesEnd.size() + end.size();
+    for (const std::string_view sheet : worksheets) {
+        size += sheet.size();
     }
-    return text + "</Workbook>\r\n";
+    std::string text;
+    text.reserve(size);
+    text.append(start).append(styles).append(stylesEnd);
+    for (const std::string_view sheet : worksheets) {
+        text.append(sheet);
+    }
+    return text.append(end);
 }
 
-std::string Worksheet(std::string_view name, std::string_view table, std::string_view after) {
-    std::string text = " <Worksheet ss:Name=\"" + std::string(name) + "\">\r\n";
-    text += table;
-    text += after;
-    return text + " </Worksheet>\r\n";
+std::string Worksheet(std::string_view name, const std::vector<std::string_view>& parts) {
+    const std::string start = " <Worksheet ss:Name=\"" + std::string(name) + "\">\r\n";
+    constexpr std::string_view end = " </Worksheet>\r\n";
+    std::size_t size = start.size() + end.size();
+    for (const std::string_view part : parts) {
+        size += part.size();
+    }
+    std::string text;
+    text.reserve(size);
+    text.append(start);
+    for (const std::string_view part : parts) {
+        text.append(part);
+    }
+    return text.append(end);
 }
 
 TinyFilesystem::TinyFilesystem(const fs::path& where, std::size_t bytes) : mWhere(where) {

@@ -62,9 +62,10 @@ struct Converted {
 Converted ConvertWorkbook(std::string workbook, std::size_t index = 0);
 
 // A workbook text as Excel writes it (CRLF, indentation) with one styles block and the
-// given worksheet elements.
-std::string Workbook(std::string_view styles, const std::vector<std::string>& worksheets);
-std::string Worksheet(std::string_view name, std::string_view table, std::string_view after = {});
+// given worksheet elements. Texts are joined once, so huge ones are not copied over and over.
+std::string Workbook(std::string_view styles, const std::vector<std::string_view>& worksheets);
+// A worksheet element holding `parts` (the table and whatever follows it) in order.
+std::string Worksheet(std::string_view name, const std::vector<std::string_view>& parts);
 
 // A tmpfs mounted on a folder for the life of the object, when the system allows it.
 class TinyFilesystem {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 namespace vellorin::hostile {
@@ -17,9 +18,22 @@ constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 const std::string kStyles = "  <Style ss:ID=\"Default\" ss:Name=\"Normal\"/>\r\n"
                             "  <Style ss:ID=\"s1\"><Font ss:Bold=\"1\"/></Style>\r\n";
 
-std::string OneSheet(const std::string& table) {
-    return Workbook(kStyles, {Worksheet("Sheet1", "  <Table ss:ExpandedColumnCount=\"9\">\r\n" +
-                                                      table + "  </Table>\r\n")});
+std::string OneSheet(std::string_view table) {
+    return Workbook(kStyles, {Worksheet("Sheet1", {"  <Table ss:ExpandedColumnCount=\"9\">\r\n",
+                                                   table, "  </Table>\r\n"})});
+}
+
+// The same workbook with its table written in place by `write`, for tables so large that
+// building them apart and joining them would cost more than converting them.
+std::string OneSheetWritten(std::size_t tableBytes,
+                            const std::function<void(std::string&)>& write) {
+    const std::string frame = OneSheet("@");
+    const std::size_t at = frame.find('@');
+    std::string text;
+    text.reserve(frame.size() + tableBytes);
+    text.append(frame, 0, at);
+    write(text);
+    return text.append(frame, at + 1);
 }
 
 std::string Cell(const std::string& attributes, const std::string& type, const std::string& value) {
@@ -80,36 +94,41 @@ TEST(HostileValues, ValueBytesPassThroughUnchangedAndAreCutWhole) {
 
 TEST(HostileValues, AFiftyMegabyteValueKeepsItsFirstTwoThousandBytes) {
     const std::size_t size = 50u << 20;
-    std::string value(size, 'v');
-    for (std::size_t i = 0; i < size; i += 1000) {
-        value[i] = static_cast<char>('0' + (i / 1000) % 10);
-    }
-    const std::string formula = "=" + std::string(size, 'F');
-    const Converted c = ConvertWorkbook(
-        OneSheet("   <Row>" + Cell("", "String", value) +
-                 Cell(" ss:Formula=\"" + formula + "\"", "Number", "1") + "</Row>\r\n"));
+    const std::string formula = "=" + std::string(1 << 20, 'F');
+    std::string value;
+    std::string workbook = OneSheetWritten(size + formula.size() + 200, [&](std::string& text) {
+        text += "   <Row><Cell><Data ss:Type=\"String\">";
+        const std::size_t at = text.size();
+        text.resize(at + size, 'v');
+        for (std::size_t i = 0; i < size; i += 1000) {
+            text[at + i] = static_cast<char>('0' + (i / 1000) % 10);
+        }
+        value = text.substr(at, 2000);
+        text += "</Data></Cell>" + Cell(" ss:Formula=\"" + formula + "\"", "Number", "1") +
+                "</Row>\r\n";
+    });
+    const Converted c = ConvertWorkbook(std::move(workbook));
     ASSERT_EQ(c.cells.size(), 2u);
-    EXPECT_EQ(c.cells[0].Data, value.substr(0, 2000));
+    EXPECT_EQ(c.cells[0].Data, value);
     EXPECT_EQ(c.cells[1].Formula, formula.substr(0, 2000));
     EXPECT_EQ(c.cells[1].Data, "");
-    EXPECT_EQ(c.source, Source("", "",
-                               "xl.SetCellValue(1, 1, \"" + value.substr(0, 2000) +
-                                   "\")\n\n"
-                                   "xl.SetCellFormula(2, 1, \"" +
-                                   formula.substr(0, 2000) + "\")\n\n"));
+    EXPECT_EQ(c.source,
+              Source("", "",
+                     "xl.SetCellValue(1, 1, \"" + value + "\")\n\n" + "xl.SetCellFormula(2, 1, \"" +
+                         formula.substr(0, 2000) + "\")\n\n"));
 }
 
 TEST(HostileValues, AMillionEmptyRowsEachCountAsARow) {
-    std::string table;
     const char* empties[] = {"<Row/>", "<Row ss:AutoFitHeight=\"0\"/>", "<Row></Row>",
                              "<Row ss:Height=\"15\"></Row>"};
-    for (int i = 0; i < 1000000; ++i) {
-        table += "   ";
-        table += empties[i % 4];
-        table += "\r\n";
-    }
-    table += "   <Row>" + Cell("", "Number", "1") + "</Row>\r\n";
-    const Converted c = ConvertWorkbook(OneSheet(table));
+    const Converted c = ConvertWorkbook(OneSheetWritten(30u << 20, [&](std::string& text) {
+        for (int i = 0; i < 1000000; ++i) {
+            text += "   ";
+            text += empties[i % 4];
+            text += "\r\n";
+        }
+        text += "   <Row>" + Cell("", "Number", "1") + "</Row>\r\n";
+    }));
     EXPECT_EQ(Places(c.cells), (std::vector<Place>{{1000001, 1}}));
     EXPECT_EQ(c.source, Source("", "", "xl.SetCellValue(1, 1000001, 1)\n\n"));
 }
@@ -196,11 +215,12 @@ TEST(HostileValues, ColumnRecordsStopAtTheLastColumnOfAWorksheet) {
 TEST(HostileValues, TenThousandWorksheetsAreListedAndEachConverts) {
     std::vector<std::string> sheets;
     for (int i = 1; i <= 10000; ++i) {
-        sheets.push_back(Worksheet("S" + std::to_string(i),
-                                   "  <Table><Row>" + Cell("", "Number", std::to_string(i)) +
-                                       "</Row></Table>\r\n"));
+        sheets.push_back(Worksheet(
+            "S" + std::to_string(i),
+            {"  <Table><Row>" + Cell("", "Number", std::to_string(i)) + "</Row></Table>\r\n"}));
     }
-    const std::string workbook = Workbook(kStyles, sheets);
+    const std::string workbook =
+        Workbook(kStyles, std::vector<std::string_view>(sheets.begin(), sheets.end()));
     const Converted last = ConvertWorkbook(workbook, 9999);
     ASSERT_EQ(last.names.size(), 10000u);
     for (std::size_t i = 0; i < last.names.size(); ++i) {

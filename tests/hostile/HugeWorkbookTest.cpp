@@ -81,9 +81,9 @@ std::string RowSource(std::int64_t written) {
 // Writes the workbook; returns the number of rows written.
 std::int64_t WriteWorkbook(const fs::path& path, std::uint64_t bytes) {
     const std::string whole = Workbook(
-        kStyles, {Worksheet("Ledger", kTableStart + "@ROWS@" + kAfterTable),
-                  Worksheet("Notes", "  <Table><Row><Cell><Data ss:Type=\"String\">n</Data>"
-                                     "</Cell></Row></Table>\r\n")});
+        kStyles, {Worksheet("Ledger", {kTableStart, "@ROWS@", kAfterTable}),
+                  Worksheet("Notes", {"  <Table><Row><Cell><Data ss:Type=\"String\">n</Data>"
+                                      "</Cell></Row></Table>\r\n"})});
     const std::size_t split = whole.find("@ROWS@");
     std::ofstream out(path, std::ios::binary);
     out << whole.substr(0, split);

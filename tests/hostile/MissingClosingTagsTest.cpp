@@ -63,7 +63,7 @@ const std::string kSecondTable = "  <Table>\r\n"
                                  "  </Table>\r\n";
 
 const std::string kWorkbook = Workbook(
-    kStyles, {Worksheet("One", kFirstTable, kAfterFirstTable), Worksheet("Two", kSecondTable)});
+    kStyles, {Worksheet("One", {kFirstTable, kAfterFirstTable}), Worksheet("Two", {kSecondTable})});
 
 // Every occurrence of `marker` taken out of the workbook.
 std::string Without(std::string_view marker) {

@@ -30,7 +30,7 @@ std::string TableUsing(const std::vector<std::string>& ids) {
 }
 
 std::vector<structStyle> Resolve(const std::string& styles, const std::vector<std::string>& ids) {
-    return ConvertWorkbook(Workbook(styles, {Worksheet("S", TableUsing(ids))})).styles;
+    return ConvertWorkbook(Workbook(styles, {Worksheet("S", {TableUsing(ids)})})).styles;
 }
 
 structStyle Expected(const std::string& name, const std::string& horiz, const std::string& vert,
