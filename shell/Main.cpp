@@ -247,6 +247,10 @@ void Main::OpenWorkbook(const QString& path) {
     fldFileName->repaint();
     lbWorksheets->repaint();
     btnGetFile->repaint();
+    // The open dialog may still be on the screen until the window system hears of its
+    // closing; without this the long read would leave its picture over the window.
+    // Input waits until the workbook is read.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     QString failure;
     try {
