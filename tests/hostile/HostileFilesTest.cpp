@@ -155,5 +155,43 @@ TEST(HostileFiles, ACutOffWorkbookListsItsUnclosedWorksheetWithoutAName) {
     EXPECT_EQ(run.err, "");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELLORIN_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELLORIN_UNDER_ASAN 1
+#endif
+#endif
+
+TEST(HostileFiles, AWorkbookTooLargeForTheMemoryAllowedIsReportedAsSuch) {
+#ifdef VELLORIN_UNDER_ASAN
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    TempFolder folder;
+    std::string rows;
+    for (int i = 0; i < 150000; ++i) {
+        rows += "   <Row><Cell><Data ss:Type=\"String\">a row of text that fills memory</Data>"
+                "</Cell></Row>\r\n";
+    }
+    const fs::path book = folder.Write(
+        "big.xml", Workbook("  <Style ss:ID=\"Default\"/>\r\n",
+                            {Worksheet("Big", {"  <Table>\r\n", rows, "  </Table>\r\n"})}));
+    const fs::path out = folder.Write("out.txt", "previous content\n");
+    // The program starts in under 8 MB of address space. Another one and a half times the
+    // workbook is enough to read it, not to convert it (the worksheet is copied for the
+    // parse, and the cells need room of their own).
+    const std::string limit =
+        "ulimit -v " + std::to_string(16384 + fs::file_size(book) * 3 / 2 / 1024) + ";";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{book.string()},
+          std::vector<std::string>{book.string(), "-o", out.string()}}) {
+        const Outcome run = RunConvert(args, folder.Path(), {}, limit);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, Message("not enough memory to convert \"" + book.string() + "\""));
+    }
+    EXPECT_EQ(ReadBytes(out), "previous content\n");
+}
+
 } // namespace
 } // namespace vellorin::hostile
