@@ -42,6 +42,7 @@ TempFolder::~TempFolder() {
 
 fs::path TempFolder::Write(const std::string& name, std::string_view bytes) const {
     const fs::path path = mPath / name;
+    fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     EXPECT_TRUE(out.good()) << path;

@@ -87,5 +87,23 @@ TEST(PrefsSaveFailure, AFailedSaveLeavesThePreviousFile) {
     }
 }
 
+// A preferences file nested a million arrays deep (2 MB) loads, and the save at the window's
+// close then overflows the stack in the JSON writer, so the program crashes on every exit.
+// Disabled until the store limits the depth it accepts; run it with
+// --gtest_also_run_disabled_tests.
+TEST(PrefsSaveFailure, DISABLED_ADeeplyNestedFileNeitherCrashesTheLoadNorTheSave) {
+    TempFolder folder;
+    const std::size_t depth = 1000000;
+    folder.Write("Vellorin/Vellorin.prefs",
+                 "{\"Vellorin\":{\"Deep\":{\"Item\":" + std::string(depth, '[') +
+                     std::string(depth, ']') + "}}}");
+    const QString data = QString::fromStdString(folder.Path().string());
+    DorvatPrefs prefs(data, QStringLiteral("Vellorin.exe"));
+    prefs.SetIntegerValue("MainWindow", "Top", 5);
+    prefs.SaveData();
+    EXPECT_EQ(
+        DorvatPrefs(data, QStringLiteral("Vellorin.exe")).IntegerValue("MainWindow", "Top", 0), 5);
+}
+
 } // namespace
 } // namespace vellorin::hostile
