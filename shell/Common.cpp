@@ -1,12 +1,14 @@
 #include "Common.h"
 
+#include "VersionText.h"
+
 #include <QWidget>
 
 #include <algorithm>
 
 namespace vellorin::Common {
 
-QString LVersion;
+QString LVersion = LongVersionText();
 std::unique_ptr<DorvatPrefs> Ini;
 
 namespace {

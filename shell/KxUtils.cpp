@@ -1,5 +1,7 @@
 #include "KxUtils.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QStringList>
@@ -82,6 +84,17 @@ void SetNextFileName(const QString& answer) {
 
 std::optional<FileDialogRequest> LastFileDialogRequest() {
     return lastRequest;
+}
+
+std::unique_ptr<InstanceLock> pMutex;
+
+bool AppRunning(const QString& name) {
+    pMutex = std::make_unique<InstanceLock>(name);
+    if (pMutex->State() == InstanceLock::Status::Unavailable) {
+        // Without a usable guard the program still starts.
+        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(pMutex->ErrorString()));
+    }
+    return pMutex->HeldByAnotherProcess();
 }
 
 } // namespace vellorin::KxUtils

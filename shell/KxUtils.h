@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include "InstanceLock.h"
+
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +23,12 @@ QString GetOpenTextDialog(const QString& extensions, const QString& title, const
 // Proposes the base name with the first extension of the list ("SourceCode.txt").
 // The chosen file, or an empty text when the user cancels.
 QString GetSaveText(const QString& extensions, const QString& defaultBaseName);
+
+// True when another process of this user already holds the single-instance guard named
+// `name`. The guard taken here is kept in pMutex for the rest of the process; the system
+// releases it when the process ends, however it ends.
+bool AppRunning(const QString& name);
+extern std::unique_ptr<InstanceLock> pMutex;
 
 // Generated text is 7-bit ASCII by construction; the bytes pass unchanged.
 std::string ASCII(std::string text);

@@ -4,18 +4,23 @@
 #include "CodeDocumentLayout.h"
 #include "GetFileIconPng.h"
 #include "InfoBar.h"
+#include "Common.h"
 #include "KxUtils.h"
 #include "MenuBar1.h"
 #include "MsgBox.h"
 #include "ProgWheel.h"
+#include "UpdateChecker.h"
 #include "VersionText.h"
 #include "kxExtendsOther.h"
+
+#include <cstdio>
 
 #include <FileText.h>
 #include <TWorksheet.h>
 #include <WorkbookScan.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
@@ -97,6 +102,16 @@ Main::Main(QWidget* parent) : QMainWindow(parent) {
 }
 
 Main::~Main() = default;
+
+void Main::closeEvent(QCloseEvent* event) {
+    try {
+        Common::SetControls(*this);
+    } catch (const std::exception& e) {
+        // The program ends all the same; the previous preferences file is still intact.
+        std::fprintf(stderr, "Vellorin: the window position was not saved: %s\n", e.what());
+    }
+    QMainWindow::closeEvent(event);
+}
 
 void Main::BuildWorkbookPage(QWidget* page) {
     auto* anchors = new AnchorLayout(page, PageSize);
@@ -213,7 +228,13 @@ void Main::BuildStatusBar(QWidget* content) {
 // Start-up adds its steps (the update check, restoring the window geometry) before
 // these, and shows its version text where LongVersionText is shown now.
 void Main::Event_Open() {
-    IBar->SetPanelText(2, LongVersionText(), 2);
+    // The start-up steps belong to a running application; a window made on its own (as
+    // the tests make it) leaves the user's folders alone.
+    if (Common::Ini) {
+        UpdateCheck(QStringLiteral("Vellorin"));
+        Common::GetControls(*this);
+    }
+    IBar->SetPanelText(2, Common::LVersion, 2);
     mWSheet = std::make_unique<TWorksheet>();
     PP1->setCurrentIndex(0);
 }
@@ -339,27 +360,27 @@ void Main::ProcessAction() {
     PP1->setCurrentIndex(1);
 }
 
-void Main::ShowSource(const std::string& bytes) {
+void Main::ShowSource(std::string bytes) {
     QString text;
     const SourceEncoding encoding = SourceEncoding::DecodeInto(bytes, text);
-    QByteArray kept(bytes.data(), static_cast<qsizetype>(bytes.size()));
     txtSource->setPlainText(CodeDocumentLayout::GroupLines(std::move(text)));
     mSourceEncoding = encoding;
-    mSourceBytes = std::move(kept);
     mSourceLineEnd = bytes.find("\r\n") != std::string::npos ? QStringLiteral("\r\n")
                                                              : QStringLiteral("\n");
+    // Kept rather than copied: a copy of a huge text costs time in fresh memory alone.
+    mSourceBytes = std::move(bytes);
 }
 
 QString Main::SourceText() const {
     if (!txtSource->document()->isModified()) {
-        return mSourceEncoding.Decode({mSourceBytes.constData(), static_cast<std::size_t>(mSourceBytes.size())});
+        return mSourceEncoding.Decode(mSourceBytes);
     }
     return CodeDocumentLayout::PlainText(txtSource->document(), mSourceLineEnd);
 }
 
 QByteArray Main::SourceBytes() const {
     if (!txtSource->document()->isModified()) {
-        return mSourceBytes;
+        return QByteArray::fromStdString(mSourceBytes);
     }
     return mSourceEncoding.Encode(SourceText());
 }

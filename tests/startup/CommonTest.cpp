@@ -1,0 +1,95 @@
+// The main window's geometry carried through the preferences store.
+
+#include "Common.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace vellorin {
+namespace {
+
+class Geometry : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mFolder.isValid());
+        Common::Ini = std::make_unique<DorvatPrefs>(mFolder.path(), QStringLiteral("vellorin"));
+        mWindow.setMinimumSize(64, 64);
+        mWindow.setMaximumSize(32000, 32000);
+        mWindow.setGeometry(30, 40, 500, 500);
+    }
+    void TearDown() override { Common::Ini.reset(); }
+
+    QTemporaryDir mFolder;
+    QWidget mWindow;
+};
+
+TEST_F(Geometry, NothingStoredLeavesTheDesignedPlace) {
+    Common::GetControls(mWindow);
+    EXPECT_EQ(mWindow.pos(), QPoint(30, 40));
+    EXPECT_EQ(mWindow.size(), QSize(500, 500));
+}
+
+TEST_F(Geometry, StoredValuesAreAppliedAndZeroLeavesAValue) {
+    Common::Ini->SetIntegerValue("MainWindow", "Top", 120);
+    Common::Ini->SetIntegerValue("MainWindow", "Left", 0);
+    Common::Ini->SetIntegerValue("MainWindow", "Height", 420);
+    Common::Ini->SetIntegerValue("MainWindow", "Width", 0);
+    Common::GetControls(mWindow);
+    EXPECT_EQ(mWindow.pos(), QPoint(30, 120));
+    EXPECT_EQ(mWindow.size(), QSize(500, 420));
+}
+
+TEST_F(Geometry, SizeLimitsStillApply) {
+    Common::Ini->SetIntegerValue("MainWindow", "Width", 10);
+    Common::Ini->SetIntegerValue("MainWindow", "Height", 99999999999);
+    Common::GetControls(mWindow);
+    EXPECT_EQ(mWindow.size(), QSize(64, 32000));
+}
+
+TEST_F(Geometry, WithoutAStoreNothingHappens) {
+    Common::Ini.reset();
+    Common::GetControls(mWindow);
+    EXPECT_EQ(mWindow.pos(), QPoint(30, 40));
+    EXPECT_NO_THROW(Common::SetControls(mWindow));
+}
+
+TEST_F(Geometry, ClosingStoresTheFourKeysInOrder) {
+    mWindow.setGeometry(15, 25, 640, 480);
+    Common::SetControls(mWindow);
+    QFile file(Common::Ini->FilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string text = file.readAll().toStdString();
+    const auto top = text.find("\"Top\": 25");
+    const auto left = text.find("\"Left\": 15");
+    const auto width = text.find("\"Width\": 640");
+    const auto height = text.find("\"Height\": 480");
+    ASSERT_NE(top, std::string::npos) << text;
+    ASSERT_NE(left, std::string::npos) << text;
+    ASSERT_NE(width, std::string::npos) << text;
+    ASSERT_NE(height, std::string::npos) << text;
+    EXPECT_LT(top, left);
+    EXPECT_LT(left, width);
+    EXPECT_LT(width, height);
+    EXPECT_NE(text.find("\"MainWindow\""), std::string::npos);
+
+    // The next run restores them.
+    Common::Ini = std::make_unique<DorvatPrefs>(mFolder.path(), QStringLiteral("vellorin"));
+    QWidget next;
+    next.setGeometry(1, 1, 100, 100);
+    Common::GetControls(next);
+    EXPECT_EQ(next.pos(), QPoint(15, 25));
+    EXPECT_EQ(next.size(), QSize(640, 480));
+}
+
+TEST_F(Geometry, AFailedSaveIsReportedToTheCaller) {
+    // A folder where the preferences file belongs cannot be replaced by a file.
+    ASSERT_TRUE(QDir().mkpath(Common::Ini->FilePath()));
+    EXPECT_THROW(Common::SetControls(mWindow), std::runtime_error);
+}
+
+} // namespace
+} // namespace vellorin
