@@ -210,7 +210,23 @@ void DorvatPrefs::GetData() {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         Fail("Cannot read the preferences from", mFile, file.errorString());
-    Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    // Settings are three levels deep; a document nested far deeper is not ours, and
+    // writing it back would need a stack as deep as its nesting.
+    constexpr int kDeepest = 64;
+    struct TooDeep {};
+    Json parsed;
+    try {
+        parsed = Json::parse(
+            bytes.begin(), bytes.end(),
+            [](int depth, Json::parse_event_t, Json&) {
+                if (depth > kDeepest)
+                    throw TooDeep{};
+                return true;
+            },
+            false);
+    } catch (const TooDeep&) {
+        parsed = Json(Json::value_t::discarded);
+    }
     if (parsed.is_discarded() || !parsed.is_object()) {
         ResetDocument();
         return;

@@ -87,11 +87,10 @@ TEST(PrefsSaveFailure, AFailedSaveLeavesThePreviousFile) {
     }
 }
 
-// A preferences file nested a million arrays deep (2 MB) loads, and the save at the window's
-// close then overflows the stack in the JSON writer, so the program crashes on every exit.
-// Disabled until the store limits the depth it accepts; run it with
-// --gtest_also_run_disabled_tests.
-TEST(PrefsSaveFailure, DISABLED_ADeeplyNestedFileNeitherCrashesTheLoadNorTheSave) {
+// A preferences file nested a million arrays deep (2 MB) is refused like any file that is
+// not a preferences document: the store starts empty, and the save at the window's close
+// writes a valid file instead of overflowing the stack in the JSON writer.
+TEST(PrefsSaveFailure, ADeeplyNestedFileNeitherCrashesTheLoadNorTheSave) {
     TempFolder folder;
     const std::size_t depth = 1000000;
     folder.Write("Vellorin/Vellorin.prefs",
