@@ -225,8 +225,7 @@ void Main::BuildStatusBar(QWidget* content) {
     IBar->setGeometry(0, ContentSize.height() - 16, ContentSize.width(), 16);
 }
 
-// Start-up adds its steps (the update check, restoring the window geometry) before
-// these, and shows its version text where LongVersionText is shown now.
+// The window's open handler: update check, geometry, version text, converter, page 1.
 void Main::Event_Open() {
     // The start-up steps belong to a running application; a window made on its own (as
     // the tests make it) leaves the user's folders alone.
