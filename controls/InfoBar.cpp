@@ -64,10 +64,17 @@ void InfoBar::SetPanelText(std::int64_t panel, const QString& text, std::int64_t
     PanelText[index] = text;
     if (index < mPOrient.size()) {
         switch (alignment) {
-        case 0: mPOrient[index] = QStringLiteral("L"); break;
-        case 1: mPOrient[index] = QStringLiteral("R"); break;
-        case 2: mPOrient[index] = QStringLiteral("C"); break;
-        default: break;
+        case 0:
+            mPOrient[index] = QStringLiteral("L");
+            break;
+        case 1:
+            mPOrient[index] = QStringLiteral("R");
+            break;
+        case 2:
+            mPOrient[index] = QStringLiteral("C");
+            break;
+        default:
+            break;
         }
     }
     repaint();

@@ -10,8 +10,8 @@ namespace vellorin {
 namespace {
 
 // One axis: start and length in the design, the design and current container lengths.
-std::pair<int, int> ArrangeAxis(int start, int length, bool nearEdge, bool farEdge,
-                                int designSpan, int span) {
+std::pair<int, int> ArrangeAxis(int start, int length, bool nearEdge, bool farEdge, int designSpan,
+                                int span) {
     const int farDistance = designSpan - (start + length);
     if (nearEdge && farEdge) {
         return {start, std::max(0, span - start - farDistance)};

@@ -45,8 +45,8 @@ QString TextFileFilter(const QString& extensions) {
 
 QString GetOpenTextDialog(const QString& extensions, const QString& title, const QString& prompt,
                           const QString& startFolder) {
-    const FileDialogRequest request{false, title, prompt, TextFileFilter(extensions), {},
-                                    startFolder};
+    const FileDialogRequest request{false, title,      prompt, TextFileFilter(extensions),
+                                    {},    startFolder};
     if (auto answer = Answer(request)) {
         return *answer;
     }

@@ -2,15 +2,14 @@
 
 #include "AnchorLayout.h"
 #include "CodeDocumentLayout.h"
+#include "Common.h"
 #include "GetFileIconPng.h"
 #include "InfoBar.h"
-#include "Common.h"
 #include "KxUtils.h"
 #include "MenuBar1.h"
 #include "MsgBox.h"
 #include "ProgWheel.h"
 #include "UpdateChecker.h"
-#include "VersionText.h"
 #include "kxExtendsOther.h"
 
 #include <cstdio>
@@ -20,8 +19,8 @@
 #include <WorkbookScan.h>
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -51,8 +50,7 @@ constexpr AnchorLayout::Edges AllEdges = Edge::Left | Edge::Top | Edge::Right | 
 const QSize ContentSize(500, 500);
 const QSize PageSize(500, 485);
 
-template <typename Control>
-Control* Make(QWidget* parent, const char* name) {
+template <typename Control> Control* Make(QWidget* parent, const char* name) {
     auto* control = new Control(parent);
     control->setObjectName(QLatin1String(name));
     return control;
@@ -246,9 +244,9 @@ void Main::btnGetFile_Open() {
 }
 
 void Main::btnGetFile_Action() {
-    const QString path =
-        KxUtils::GetOpenTextDialog(QStringLiteral("xls;xml"), QStringLiteral("Open Excel Spreadsheet"),
-                                   QStringLiteral("Open File Name"));
+    const QString path = KxUtils::GetOpenTextDialog(QStringLiteral("xls;xml"),
+                                                    QStringLiteral("Open Excel Spreadsheet"),
+                                                    QStringLiteral("Open File Name"));
     if (!path.isEmpty()) {
         OpenWorkbook(path);
     }
@@ -274,8 +272,8 @@ void Main::OpenWorkbook(const QString& path) {
 
     QString failure;
     try {
-        WorkbookScan scan =
-            ScanWorkbook(WorkbookTextFromBytes(ReadWholeFile(QFile::encodeName(path).toStdString())));
+        WorkbookScan scan = ScanWorkbook(
+            WorkbookTextFromBytes(ReadWholeFile(QFile::encodeName(path).toStdString())));
         mRawFileText = std::move(scan.RawFileText);
         mSheets = std::move(scan.Sheets);
         mRawStyles = std::move(scan.RawStyles);
@@ -308,7 +306,8 @@ void Main::OpenWorkbook(const QString& path) {
     }
     btnProcess->setEnabled(previousProcess);
     ProgWheel->hide();
-    Fail(QStringLiteral("The workbook \"%1\" could not be opened.").arg(QDir::toNativeSeparators(path)),
+    Fail(QStringLiteral("The workbook \"%1\" could not be opened.")
+             .arg(QDir::toNativeSeparators(path)),
          failure);
 }
 
@@ -364,8 +363,8 @@ void Main::ShowSource(std::string bytes) {
     const SourceEncoding encoding = SourceEncoding::DecodeInto(bytes, text);
     txtSource->setPlainText(CodeDocumentLayout::GroupLines(std::move(text)));
     mSourceEncoding = encoding;
-    mSourceLineEnd = bytes.find("\r\n") != std::string::npos ? QStringLiteral("\r\n")
-                                                             : QStringLiteral("\n");
+    mSourceLineEnd =
+        bytes.find("\r\n") != std::string::npos ? QStringLiteral("\r\n") : QStringLiteral("\n");
     // Kept rather than copied: a copy of a huge text costs time in fresh memory alone.
     mSourceBytes = std::move(bytes);
 }
@@ -421,7 +420,8 @@ void Main::Fail(const QString& text, const QString& reason) {
 
 // The one local file of a drag, or empty text when the drag holds anything else.
 QString Main::DroppedWorkbook(const QMimeData* data) {
-    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile()) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().first().isLocalFile()) {
         return {};
     }
     return data->urls().first().toLocalFile();
@@ -472,7 +472,8 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return QMainWindow::eventFilter(watched, event);

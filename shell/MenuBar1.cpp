@@ -47,8 +47,8 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
                               QStringLiteral("Ctrl+C"), Command::Copy);
     EditPaste = AddEditCommand(QStringLiteral("EditPaste"), QStringLiteral("&Paste"),
                                QStringLiteral("Ctrl+V"), Command::Paste);
-    EditClear = AddEditCommand(QStringLiteral("EditClear"), QStringLiteral("&Delete"), {},
-                               Command::Clear);
+    EditClear =
+        AddEditCommand(QStringLiteral("EditClear"), QStringLiteral("&Delete"), {}, Command::Clear);
     UntitledMenu0 = AddSeparator(EditMenu, QStringLiteral("UntitledMenu0"));
     EditSelectAll = AddEditCommand(QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
                                    QStringLiteral("Ctrl+A"), Command::SelectAll);
@@ -90,8 +90,9 @@ QWidget* MenuBar1::EditTarget() const {
 void MenuBar1::RefreshEditCommands() {
     QWidget* target = EditTarget();
     const std::pair<QAction*, Command> commands[] = {
-        {EditUndo, Command::Undo},   {EditCut, Command::Cut},     {EditCopy, Command::Copy},
-        {EditPaste, Command::Paste}, {EditClear, Command::Clear}, {EditSelectAll, Command::SelectAll},
+        {EditUndo, Command::Undo},   {EditCut, Command::Cut},
+        {EditCopy, Command::Copy},   {EditPaste, Command::Paste},
+        {EditClear, Command::Clear}, {EditSelectAll, Command::SelectAll},
     };
     for (const auto& [action, command] : commands) {
         action->setEnabled(TextEditCommands::CanRun(target, command));
@@ -116,8 +117,7 @@ void MenuBar1::FollowFocus() {
                 connect(area, &QPlainTextEdit::selectionChanged, this, refresh));
             mFollowedSignals.push_back(
                 connect(area, &QPlainTextEdit::undoAvailable, this, refresh));
-            mFollowedSignals.push_back(
-                connect(area, &QPlainTextEdit::textChanged, this, refresh));
+            mFollowedSignals.push_back(connect(area, &QPlainTextEdit::textChanged, this, refresh));
         }
     }
     RefreshEditCommands();

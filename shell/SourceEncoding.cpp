@@ -10,7 +10,8 @@ namespace vellorin {
 namespace {
 
 // A leading byte-order mark is text like any other here.
-constexpr auto Flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+constexpr auto Flags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
 } // namespace
 
@@ -35,8 +36,8 @@ QString SourceEncoding::Decode(std::string_view bytes) const {
 }
 
 QByteArray SourceEncoding::Encode(const QString& text) const {
-    const bool fitsLatin1 = std::all_of(text.cbegin(), text.cend(),
-                                        [](QChar c) { return c.unicode() <= 0xFF; });
+    const bool fitsLatin1 =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
     if (mUtf8 || !fitsLatin1) {
         QStringEncoder encoder(QStringConverter::Utf8, Flags);
         return encoder.encode(text);

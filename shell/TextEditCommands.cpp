@@ -21,12 +21,18 @@ bool CanRunLine(const QLineEdit& field, TextEditCommands::Command command) {
     const bool canReveal = field.echoMode() == QLineEdit::Normal;
     const bool writable = !field.isReadOnly();
     switch (command) {
-    case C::Undo: return writable && field.isUndoAvailable();
-    case C::Cut: return writable && canReveal && field.hasSelectedText();
-    case C::Copy: return canReveal && field.hasSelectedText();
-    case C::Paste: return writable && ClipboardHasText();
-    case C::Clear: return writable && field.hasSelectedText();
-    case C::SelectAll: return !field.text().isEmpty();
+    case C::Undo:
+        return writable && field.isUndoAvailable();
+    case C::Cut:
+        return writable && canReveal && field.hasSelectedText();
+    case C::Copy:
+        return canReveal && field.hasSelectedText();
+    case C::Paste:
+        return writable && ClipboardHasText();
+    case C::Clear:
+        return writable && field.hasSelectedText();
+    case C::SelectAll:
+        return !field.text().isEmpty();
     }
     return false;
 }
@@ -38,11 +44,16 @@ bool CanRunArea(const QPlainTextEdit& area, TextEditCommands::Command command) {
     switch (command) {
     case C::Undo:
         return writable && area.isUndoRedoEnabled() && area.document()->isUndoAvailable();
-    case C::Cut: return writable && selection;
-    case C::Copy: return selection;
-    case C::Paste: return writable && area.canPaste();
-    case C::Clear: return writable && selection;
-    case C::SelectAll: return !area.document()->isEmpty();
+    case C::Cut:
+        return writable && selection;
+    case C::Copy:
+        return selection;
+    case C::Paste:
+        return writable && area.canPaste();
+    case C::Clear:
+        return writable && selection;
+    case C::SelectAll:
+        return !area.document()->isEmpty();
     }
     return false;
 }
@@ -50,29 +61,51 @@ bool CanRunArea(const QPlainTextEdit& area, TextEditCommands::Command command) {
 void RunLine(QLineEdit& field, TextEditCommands::Command command) {
     using C = TextEditCommands::Command;
     switch (command) {
-    case C::Undo: field.undo(); break;
-    case C::Cut: field.cut(); break;
-    case C::Copy: field.copy(); break;
-    case C::Paste: field.paste(); break;
-    case C::Clear: field.del(); break;
-    case C::SelectAll: field.selectAll(); break;
+    case C::Undo:
+        field.undo();
+        break;
+    case C::Cut:
+        field.cut();
+        break;
+    case C::Copy:
+        field.copy();
+        break;
+    case C::Paste:
+        field.paste();
+        break;
+    case C::Clear:
+        field.del();
+        break;
+    case C::SelectAll:
+        field.selectAll();
+        break;
     }
 }
 
 void RunArea(QPlainTextEdit& area, TextEditCommands::Command command) {
     using C = TextEditCommands::Command;
     switch (command) {
-    case C::Undo: area.undo(); break;
-    case C::Cut: area.cut(); break;
-    case C::Copy: area.copy(); break;
-    case C::Paste: area.paste(); break;
+    case C::Undo:
+        area.undo();
+        break;
+    case C::Cut:
+        area.cut();
+        break;
+    case C::Copy:
+        area.copy();
+        break;
+    case C::Paste:
+        area.paste();
+        break;
     case C::Clear: {
         QTextCursor cursor = area.textCursor();
         cursor.removeSelectedText();
         area.setTextCursor(cursor);
         break;
     }
-    case C::SelectAll: area.selectAll(); break;
+    case C::SelectAll:
+        area.selectAll();
+        break;
     }
 }
 

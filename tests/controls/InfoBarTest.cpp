@@ -101,8 +101,8 @@ private slots:
         QTest::newRow("lower case") << 3 << "l,c,r" << QStringList{"L", "C", "R"} << 3;
         QTest::newRow("fourth panel left") << 4 << "l,c,r" << QStringList{"L", "C", "R", "L"} << 4;
         QTest::newRow("extra codes ignored") << 2 << "r,r,r" << QStringList{"R", "R"} << 2;
-        QTest::newRow("leading blank draws nothing") << 3 << "l, r,c" << QStringList{"L", " R", "C"}
-                                                     << 2;
+        QTest::newRow("leading blank draws nothing")
+            << 3 << "l, r,c" << QStringList{"L", " R", "C"} << 2;
     }
     void OrientationCodes() {
         QFETCH(int, panels);

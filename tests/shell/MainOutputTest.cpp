@@ -103,9 +103,11 @@ private slots:
         QTest::addColumn<QByteArray>("workbook");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("expectedTail");
-        QTest::newRow("UTF-8 code stays UTF-8") << TwoSheetWorkbook << "ü" << QByteArray("\xc3\xbc");
+        QTest::newRow("UTF-8 code stays UTF-8")
+            << TwoSheetWorkbook << "ü" << QByteArray("\xc3\xbc");
         QTest::newRow("Latin-1 code stays Latin-1") << Latin1Workbook << "ü" << QByteArray("\xfc");
-        QTest::newRow("beyond Latin-1 becomes UTF-8") << Latin1Workbook << "€" << QByteArray("\xe2\x82\xac");
+        QTest::newRow("beyond Latin-1 becomes UTF-8")
+            << Latin1Workbook << "€" << QByteArray("\xe2\x82\xac");
     }
     void SavingKeepsTheUsersEdits() {
         QFETCH(QByteArray, workbook);

@@ -71,22 +71,32 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("page");
         QTest::addColumn<QRect>("rect");
-        QTest::newRow("PP1") << "PP1" << "QStackedWidget" << -1 << QRect(0, 0, 500, 485);
-        QTest::newRow("Label1") << "Label1" << "QLabel" << 0 << QRect(20, 24, 71, 20);
-        QTest::newRow("fldFileName") << "fldFileName" << "QLineEdit" << 0 << QRect(100, 23, 359, 22);
-        QTest::newRow("btnGetFile") << "btnGetFile" << "QPushButton" << 0 << QRect(458, 23, 22, 22);
-        QTest::newRow("lbWorksheets") << "lbWorksheets" << "QTreeWidget" << 0
-                                      << QRect(20, 57, 460, 372);
-        QTest::newRow("btnProcess") << "btnProcess" << "QPushButton" << 0
-                                    << QRect(341, 441, 139, 22);
-        QTest::newRow("ProgWheel") << "ProgWheel" << "vellorin::ProgWheel" << 0
-                                   << QRect(20, 441, 22, 22);
-        QTest::newRow("Label2") << "Label2" << "QLabel" << 1 << QRect(20, 14, 100, 20);
-        QTest::newRow("txtSource") << "txtSource" << "QPlainTextEdit" << 1 << QRect(17, 45, 463, 397);
-        QTest::newRow("btnBack") << "btnBack" << "QPushButton" << 1 << QRect(17, 454, 60, 22);
-        QTest::newRow("btnCopy") << "btnCopy" << "QPushButton" << 1 << QRect(303, 454, 62, 22);
-        QTest::newRow("btnSave") << "btnSave" << "QPushButton" << 1 << QRect(377, 454, 103, 22);
-        QTest::newRow("IBar") << "IBar" << "vellorin::InfoBar" << -1 << QRect(0, 484, 500, 16);
+        QTest::newRow("PP1") << "PP1"
+                             << "QStackedWidget" << -1 << QRect(0, 0, 500, 485);
+        QTest::newRow("Label1") << "Label1"
+                                << "QLabel" << 0 << QRect(20, 24, 71, 20);
+        QTest::newRow("fldFileName") << "fldFileName"
+                                     << "QLineEdit" << 0 << QRect(100, 23, 359, 22);
+        QTest::newRow("btnGetFile") << "btnGetFile"
+                                    << "QPushButton" << 0 << QRect(458, 23, 22, 22);
+        QTest::newRow("lbWorksheets") << "lbWorksheets"
+                                      << "QTreeWidget" << 0 << QRect(20, 57, 460, 372);
+        QTest::newRow("btnProcess") << "btnProcess"
+                                    << "QPushButton" << 0 << QRect(341, 441, 139, 22);
+        QTest::newRow("ProgWheel") << "ProgWheel"
+                                   << "vellorin::ProgWheel" << 0 << QRect(20, 441, 22, 22);
+        QTest::newRow("Label2") << "Label2"
+                                << "QLabel" << 1 << QRect(20, 14, 100, 20);
+        QTest::newRow("txtSource") << "txtSource"
+                                   << "QPlainTextEdit" << 1 << QRect(17, 45, 463, 397);
+        QTest::newRow("btnBack") << "btnBack"
+                                 << "QPushButton" << 1 << QRect(17, 454, 60, 22);
+        QTest::newRow("btnCopy") << "btnCopy"
+                                 << "QPushButton" << 1 << QRect(303, 454, 62, 22);
+        QTest::newRow("btnSave") << "btnSave"
+                                 << "QPushButton" << 1 << QRect(377, 454, 103, 22);
+        QTest::newRow("IBar") << "IBar"
+                              << "vellorin::InfoBar" << -1 << QRect(0, 484, 500, 16);
     }
     void StartsWithTheDesignedControls() {
         QFETCH(QString, name);
@@ -231,7 +241,8 @@ private slots:
         QVERIFY(!h.Button("btnProcess")->isEnabled());
         h.DoubleClickRow(0);
         QCOMPARE(h.PP1()->currentIndex(), 1);
-        QCOMPARE(h.txtSource()->toPlainText(), Decoded(MainHarness::EngineCode(TwoSheetWorkbook, 0)));
+        QCOMPARE(h.txtSource()->toPlainText(),
+                 Decoded(MainHarness::EngineCode(TwoSheetWorkbook, 0)));
         QVERIFY(h.txtSource()->toPlainText().contains(QStringLiteral("Größe €")));
         QVERIFY(!h.ProgWheel()->isVisible());
     }
@@ -292,7 +303,8 @@ private slots:
         QCOMPARE(h.fldFileName()->text(), QStringLiteral("Other.xml"));
         QCOMPARE(h.SelectedRow(), -1);
         QVERIFY(!h.Button("btnProcess")->isEnabled());
-        QCOMPARE(h.txtSource()->toPlainText(), Decoded(MainHarness::EngineCode(TwoSheetWorkbook, 0)));
+        QCOMPARE(h.txtSource()->toPlainText(),
+                 Decoded(MainHarness::EngineCode(TwoSheetWorkbook, 0)));
     }
 
     void ProcessingWithoutASelectedRowDoesNothing() {
@@ -309,7 +321,8 @@ private slots:
 
     void AWorkbookWithoutWorksheetsLeavesTheListEmpty() {
         MainHarness h;
-        h.ChooseFile(h.WriteFile(QStringLiteral("Empty.xml"), "<Workbook><Styles></Styles></Workbook>"));
+        h.ChooseFile(
+            h.WriteFile(QStringLiteral("Empty.xml"), "<Workbook><Styles></Styles></Workbook>"));
         QCOMPARE(h.fldFileName()->text(), QStringLiteral("Empty.xml"));
         QCOMPARE(h.Rows(), QStringList());
         QVERIFY(!h.Button("btnProcess")->isEnabled());
@@ -320,10 +333,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("loadedBefore");
-        QTest::newRow("missing") << "Missing.xml" << "No such file" << true;
-        QTest::newRow("missing on a fresh window") << "Missing.xml" << "No such file" << false;
-        QTest::newRow("a folder") << "Folder.xml" << "directory" << true;
-        QTest::newRow("unknown encoding") << "Strange.xml" << "encoding" << true;
+        QTest::newRow("missing") << "Missing.xml"
+                                 << "No such file" << true;
+        QTest::newRow("missing on a fresh window") << "Missing.xml"
+                                                   << "No such file" << false;
+        QTest::newRow("a folder") << "Folder.xml"
+                                  << "directory" << true;
+        QTest::newRow("unknown encoding") << "Strange.xml"
+                                          << "encoding" << true;
     }
     void AFileThatCannotBeReadLeavesTheWindowAsItWas() {
         QFETCH(QString, name);
@@ -358,7 +375,8 @@ private slots:
         if (loadedBefore) {
             // The window is still usable: the kept worksheet converts.
             h.Press("btnProcess");
-            QCOMPARE(h.txtSource()->toPlainText(), Decoded(MainHarness::EngineCode(TwoSheetWorkbook, 1)));
+            QCOMPARE(h.txtSource()->toPlainText(),
+                     Decoded(MainHarness::EngineCode(TwoSheetWorkbook, 1)));
         }
     }
 

@@ -1,7 +1,7 @@
 // The menu bar's items and the Edit commands on the focused text control.
 
-#include "MainHarness.h"
 #include "MenuBar1.h"
+#include "MainHarness.h"
 
 #include <QAction>
 #include <QApplication>

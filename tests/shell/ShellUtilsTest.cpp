@@ -42,8 +42,14 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("proposed");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("txt") << "txt" << "SourceCode" << "SourceCode.txt" << "text/txt (*.txt)";
-        QTest::newRow("list") << "xls;xml" << "Book" << "Book.xls" << "text/xls;xml (*.xls *.xml)";
+        QTest::newRow("txt") << "txt"
+                             << "SourceCode"
+                             << "SourceCode.txt"
+                             << "text/txt (*.txt)";
+        QTest::newRow("list") << "xls;xml"
+                              << "Book"
+                              << "Book.xls"
+                              << "text/xls;xml (*.xls *.xml)";
     }
     void GetSaveTextProposesTheNameWithTheFirstExtension() {
         QFETCH(QString, extensions);
@@ -68,7 +74,8 @@ private slots:
             filters = dialog->nameFilters();
             mode = dialog->acceptMode();
         });
-        QCOMPARE(KxUtils::GetSaveText(QStringLiteral("txt"), QStringLiteral("SourceCode")), QString());
+        QCOMPARE(KxUtils::GetSaveText(QStringLiteral("txt"), QStringLiteral("SourceCode")),
+                 QString());
         QCOMPARE(selected, QStringLiteral("SourceCode.txt"));
         QCOMPARE(filters, QStringList{"text/txt (*.txt)"});
         QCOMPARE(mode, QFileDialog::AcceptSave);
@@ -99,10 +106,12 @@ private slots:
         QTest::addColumn<QRect>("target");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QPoint>("expected");
-        QTest::newRow("wheel over list") << QRect(20, 57, 460, 372) << QSize(22, 22) << QPoint(239, 232);
-        QTest::newRow("odd difference is cut") << QRect(20, 57, 460, 371) << QSize(21, 22)
-                                               << QPoint(239, 231);
-        QTest::newRow("larger than target") << QRect(0, 0, 10, 10) << QSize(15, 15) << QPoint(-2, -2);
+        QTest::newRow("wheel over list")
+            << QRect(20, 57, 460, 372) << QSize(22, 22) << QPoint(239, 232);
+        QTest::newRow("odd difference is cut")
+            << QRect(20, 57, 460, 371) << QSize(21, 22) << QPoint(239, 231);
+        QTest::newRow("larger than target")
+            << QRect(0, 0, 10, 10) << QSize(15, 15) << QPoint(-2, -2);
     }
     void CenterMe() {
         QFETCH(QRect, target);
@@ -126,8 +135,8 @@ private slots:
         QTest::newRow("top left stays") << int(E::Top | E::Left) << QRect(10, 20, 30, 40);
         QTest::newRow("right moves") << int(E::Top | E::Right) << QRect(60, 20, 30, 40);
         QTest::newRow("bottom moves") << int(E::Bottom | E::Left) << QRect(10, 50, 30, 40);
-        QTest::newRow("all stretch") << int(E::Top | E::Left | E::Right | E::Bottom)
-                                     << QRect(10, 20, 80, 70);
+        QTest::newRow("all stretch")
+            << int(E::Top | E::Left | E::Right | E::Bottom) << QRect(10, 20, 80, 70);
     }
     void AnchorsKeepDistances() {
         QFETCH(int, anchors);
@@ -151,14 +160,15 @@ private slots:
         QTest::addColumn<bool>("utf8");
         QTest::addColumn<QString>("text");
         QTest::newRow("ASCII") << QByteArray("xl.Save\n") << true << "xl.Save\n";
-        QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac") << true
-                               << "Größe €";
-        QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbfx") << true
-                                              << QString(QChar(0xFEFF)) + "x";
+        QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xb6\xc3\x9f"
+                                             "e \xe2\x82\xac")
+                               << true << "Größe €";
+        QTest::newRow("byte-order mark kept")
+            << QByteArray("\xef\xbb\xbfx") << true << QString(QChar(0xFEFF)) + "x";
         QTest::newRow("Latin-1") << QByteArray("caf\xe9") << false << "café";
         QTest::newRow("cut UTF-8 sequence") << QByteArray("ab\xc3") << false << "ab\u00c3";
-        QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << false
-                                           << "\u00ed\u00a0\u0080";
+        QTest::newRow("encoded surrogate")
+            << QByteArray("\xed\xa0\x80") << false << "\u00ed\u00a0\u0080";
     }
     void CodeBytesSurviveDecodingAndEncoding() {
         QFETCH(QByteArray, bytes);
