@@ -207,11 +207,18 @@ private:
     bool mSelfClosing = false;
 };
 
+// Stores a decoded cell at its place and returns the column the next cell counts from.
+std::int64_t AppendCell(CellStore& cells, const DecodedCell& cell, std::int64_t row,
+                        std::int64_t column) {
+    const std::int64_t col = cell.hasIndex ? cell.record.Col : column;
+    cells.Add(cell.record, row, col);
+    return AddSaturated(col, cell.record.MergeAcross);
+}
+
 } // namespace
 
 void TWorksheet::AddCell(std::string_view element, std::int64_t row, std::int64_t col) {
-    DecodedCell decoded = DecodeCell(element);
-    Cells.Add(decoded.record, row, decoded.hasIndex ? decoded.record.Col : col);
+    AppendCell(Cells, DecodeCell(element), row, col);
 }
 
 void TWorksheet::DoTheRows(std::string& text) {
@@ -258,9 +265,7 @@ void TWorksheet::DoTheRows(std::string& text) {
                 last = DecodeCell(element);
                 lastElementAt = at;
             }
-            const std::int64_t col = last.hasIndex ? last.record.Col : column;
-            Cells.Add(last.record, row, col);
-            return AddSaturated(col, last.record.MergeAcross);
+            return AppendCell(Cells, last, row, column);
         });
     }
 }

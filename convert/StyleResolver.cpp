@@ -14,14 +14,6 @@ namespace {
 // IDs longer than this never name a style; it bounds the work a hostile text can cause.
 constexpr std::size_t kMaxStyleId = 1024;
 
-std::string Fold(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        c = FoldCase(c);
-    }
-    return folded;
-}
-
 } // namespace
 
 StyleResolver::StyleResolver(std::string_view styles) : mText(styles) {
@@ -72,7 +64,7 @@ StyleResolver::StyleResolver(std::string_view styles) : mText(styles) {
             continue;
         }
         mLongestId = std::max(mLongestId, quote - idStart);
-        mStylePos.emplace(Fold(mText.substr(idStart, quote - idStart)), at);
+        mStylePos.emplace(FoldText(mText.substr(idStart, quote - idStart)), at);
     }
 }
 
@@ -98,7 +90,7 @@ std::size_t StyleResolver::FindStyle(std::string_view id) const {
     if (id.size() > mLongestId) {
         return NotFound;
     }
-    const auto it = mStylePos.find(Fold(id));
+    const auto it = mStylePos.find(FoldText(id));
     return it == mStylePos.end() ? NotFound : it->second;
 }
 

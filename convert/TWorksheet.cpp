@@ -9,18 +9,6 @@
 
 namespace vellorin {
 
-namespace {
-
-std::string Fold(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        c = FoldCase(c);
-    }
-    return folded;
-}
-
-} // namespace
-
 TWorksheet::TWorksheet() { Reset(); }
 
 void TWorksheet::Reset() {
@@ -75,7 +63,7 @@ void TWorksheet::CalculateStylesRequired() {
             continue;
         }
         keySeen[cell.StyleKey] = true;
-        if (!cell.Style.empty() && seen.insert(Fold(cell.Style)).second) {
+        if (!cell.Style.empty() && seen.insert(FoldText(cell.Style)).second) {
             ids.emplace_back(cell.Style);
         }
     }
@@ -88,7 +76,7 @@ void TWorksheet::DoStyles(const std::vector<std::string>& styleIds) {
     StyleResolver resolver(mStyleSheet);
     for (const std::string& id : styleIds) {
         Styles.push_back(ReturnNewStyle(resolver, id));
-        mStyleIndex.emplace(Fold(Styles.back().Name), Styles.size() - 1);
+        mStyleIndex.emplace(FoldText(Styles.back().Name), Styles.size() - 1);
     }
 }
 
@@ -110,7 +98,7 @@ std::vector<structCell> TWorksheet::CellRecords() const {
 }
 
 std::string TWorksheet::StyleNewName(std::string_view styleId) const {
-    const auto it = mStyleIndex.find(Fold(styleId));
+    const auto it = mStyleIndex.find(FoldText(styleId));
     return it == mStyleIndex.end() ? std::string(styleId) : Styles[it->second].NewName;
 }
 

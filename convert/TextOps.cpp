@@ -81,6 +81,14 @@ std::size_t FindNoCase(std::string_view text, const Marker& marker, std::size_t 
     return npos;
 }
 
+std::string FoldText(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        c = FoldCase(c);
+    }
+    return folded;
+}
+
 std::string_view CutBefore(std::string_view text, std::string_view marker) {
     const std::size_t at = FindNoCase(text, marker);
     return at == npos ? std::string_view() : text.substr(0, at);

@@ -30,6 +30,9 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && StartsWithNoCase(a, b);
 }
 
+// The text with its ASCII letters in lower case, as a key for case-insensitive lookups.
+std::string FoldText(std::string_view text);
+
 constexpr bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
