@@ -1,0 +1,23 @@
+#pragma once
+// Number formats as Excel writes them in a 2003 file, and which of them make it write a
+// number as a date.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace vellorin::xlsx {
+
+// The ss:Format text for a format id (unescaped): Excel's name for the built-in formats
+// that have one ("Short Date", "Percent", ...), the format code otherwise; empty for
+// General. `custom` holds the codes of the style sheet's <numFmts>, which win over
+// built-in codes with the same id.
+std::string NumberFormatText(long long id, const std::map<long long, std::string>& custom);
+
+// True when a number shown with this format is written by Excel as ss:Type="DateTime":
+// the built-in date and time formats, and codes with a date or time token (y, m, d, h, s,
+// elapsed [h]/[m]/[s]) outside quotes, escapes and colour or locale brackets.
+bool IsDateTimeFormat(long long id, const std::map<long long, std::string>& custom);
+bool IsDateTimeCode(std::string_view code);
+
+} // namespace vellorin::xlsx

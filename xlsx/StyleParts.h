@@ -1,0 +1,33 @@
+#pragma once
+// The pieces of a 2003 <Style> element, each from the matching part of a package's
+// style sheet, and the CSS of a conditional format's differential style.
+
+#include "Colour.h"
+#include "XmlTree.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace vellorin::xlsx {
+
+// Appends `text` escaped for a double-quoted attribute value the way Excel escapes it.
+void AppendStyleAttributeText(std::string& out, std::string_view text);
+
+// Each takes the package element (null when absent, which gives Excel's default) and
+// returns the complete 2003 element, e.g. "<Alignment ss:Vertical=\"Bottom\"/>".
+std::string AlignmentElement(const XmlNode* alignment);
+std::string BordersElement(const XmlNode* border, const ColourPalette& palette);
+std::string FontElement(const XmlNode* font, const ColourPalette& palette);
+std::string InteriorElement(const XmlNode* fill, const ColourPalette& palette);
+std::string NumberFormatElement(std::string_view formatText);
+std::string ProtectionElement(const XmlNode* protection);
+
+// The CSS Excel writes for a <dxf>, e.g. "color:#9C0006;background:#FFC7CE".
+std::string DifferentialCss(const XmlNode& dxf, const ColourPalette& palette);
+
+// Font attributes the caller needs besides the element.
+std::string FontName(const XmlNode* font);
+double FontSize(const XmlNode* font);
+
+} // namespace vellorin::xlsx

@@ -1,0 +1,278 @@
+#include "Styles.h"
+
+#include "NumberFormat.h"
+#include "StyleParts.h"
+
+#include <array>
+#include <charconv>
+#include <map>
+#include <optional>
+
+namespace vellorin::xlsx {
+
+namespace {
+
+// The six parts of a 2003 style, in the order Excel writes them.
+enum Group : std::size_t {
+    AlignmentPart,
+    BordersPart,
+    FontPart,
+    InteriorPart,
+    NumberFormatPart,
+    ProtectionPart
+};
+constexpr std::array<std::string_view, 6> applyNames = {"applyAlignment",    "applyBorder",
+                                                        "applyFont",         "applyFill",
+                                                        "applyNumberFormat", "applyProtection"};
+using Groups = std::array<std::string, 6>;
+
+std::optional<std::size_t> ParseIndex(std::optional<std::string_view> text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    std::size_t value = 0;
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<bool> ApplyFlag(const XmlNode& xf, Group group) {
+    auto value = xf.Attribute(applyNames[group]);
+    if (!value) {
+        return std::nullopt;
+    }
+    return *value == "1" || *value == "true";
+}
+
+std::vector<const XmlNode*> ListOf(const XmlNode& root, std::string_view list,
+                                   std::string_view item) {
+    const XmlNode* parent = root.Child(list);
+    return parent == nullptr ? std::vector<const XmlNode*>() : parent->ChildrenNamed(item);
+}
+
+// The style sheet's parts, looked up by index with Excel's fallback to the first entry.
+struct Sheet {
+    std::vector<const XmlNode*> Fonts, Fills, Borders, StyleXfs, CellXfs, Dxfs;
+    std::map<long long, std::string> NumberFormats;
+    ColourPalette Palette;
+
+    const XmlNode* Item(const std::vector<const XmlNode*>& list, const XmlNode& xf,
+                        std::string_view attribute) const {
+        const std::size_t index = ParseIndex(xf.Attribute(attribute)).value_or(0);
+        if (index < list.size()) {
+            return list[index];
+        }
+        return list.empty() ? nullptr : list.front();
+    }
+
+    long long NumberFormatId(const XmlNode& xf) const {
+        long long id = 0;
+        const std::string_view text = xf.AttributeOr("numFmtId", "0");
+        std::from_chars(text.data(), text.data() + text.size(), id);
+        return id;
+    }
+
+    Groups GroupsOf(const XmlNode& xf) const {
+        Groups groups;
+        groups[AlignmentPart] = AlignmentElement(xf.Child("alignment"));
+        groups[BordersPart] = BordersElement(Item(Borders, xf, "borderId"), Palette);
+        groups[FontPart] = FontElement(Item(Fonts, xf, "fontId"), Palette);
+        groups[InteriorPart] = InteriorElement(Item(Fills, xf, "fillId"), Palette);
+        groups[NumberFormatPart] =
+            NumberFormatElement(NumberFormatText(NumberFormatId(xf), NumberFormats));
+        groups[ProtectionPart] = ProtectionElement(xf.Child("protection"));
+        return groups;
+    }
+};
+
+std::string StyleElement(std::string_view id, std::string_view name, std::string_view parent,
+                         const std::string& body) {
+    std::string out = "<Style ss:ID=\"";
+    AppendStyleAttributeText(out, id);
+    out += '"';
+    if (!name.empty()) {
+        out += " ss:Name=\"";
+        AppendStyleAttributeText(out, name);
+        out += '"';
+    }
+    if (!parent.empty()) {
+        out += " ss:Parent=\"";
+        AppendStyleAttributeText(out, parent);
+        out += '"';
+    }
+    if (body.empty()) {
+        return out + "/>";
+    }
+    return out + ">" + body + "</Style>";
+}
+
+std::string StyleId(std::size_t number) {
+    return "s" + std::to_string(number);
+}
+
+std::string Assemble(const StyleTable& table, const std::vector<bool>& cellUsed) {
+    std::vector<bool> namedUsed(table.NamedStyleElements.size(), false);
+    for (std::size_t i = 0; i < cellUsed.size(); ++i) {
+        if (cellUsed[i] && table.CellStyleParents[i] < namedUsed.size()) {
+            namedUsed[table.CellStyleParents[i]] = true;
+        }
+    }
+    std::string out = "<Styles>" + table.DefaultStyleElement;
+    // Excel writes styles in the order of their numbers: the first cell format (s15) when it
+    // stands alone, then the named styles, then the other cell formats.
+    const bool firstCellEarly = !cellUsed.empty() && cellUsed[0] &&
+                                table.CellStyleParents[0] >= table.NamedStyleElements.size();
+    if (firstCellEarly) {
+        out += table.CellStyleElements[0];
+    }
+    for (std::size_t k = 0; k < namedUsed.size(); ++k) {
+        if (namedUsed[k]) {
+            out += table.NamedStyleElements[k];
+        }
+    }
+    for (std::size_t i = firstCellEarly ? 1 : 0; i < cellUsed.size(); ++i) {
+        if (cellUsed[i]) {
+            out += table.CellStyleElements[i];
+        }
+    }
+    return out + "</Styles>";
+}
+
+} // namespace
+
+StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml) {
+    const XmlNode root = ParseXmlTree(stylesXml, "xl/styles.xml");
+    StyleTable table;
+    Sheet sheet;
+    sheet.Palette = ReadColourPalette(&root, themeXml);
+    sheet.Fonts = ListOf(root, "fonts", "font");
+    sheet.Fills = ListOf(root, "fills", "fill");
+    sheet.Borders = ListOf(root, "borders", "border");
+    sheet.StyleXfs = ListOf(root, "cellStyleXfs", "xf");
+    sheet.CellXfs = ListOf(root, "cellXfs", "xf");
+    sheet.Dxfs = ListOf(root, "dxfs", "dxf");
+    for (const XmlNode* format : ListOf(root, "numFmts", "numFmt")) {
+        auto id = ParseIndex(format->Attribute("numFmtId"));
+        if (id && *id <= 0xFFFF) {
+            sheet.NumberFormats.emplace(static_cast<long long>(*id),
+                                        std::string(format->AttributeOr("formatCode", "")));
+        }
+    }
+
+    // Named styles by cellStyleXfs index; the one with builtinId 0 is Normal.
+    std::vector<std::string> names(sheet.StyleXfs.size());
+    std::optional<std::size_t> normalIndex;
+    for (const XmlNode* style : ListOf(root, "cellStyles", "cellStyle")) {
+        auto index = ParseIndex(style->Attribute("xfId"));
+        if (!index || *index >= names.size()) {
+            continue;
+        }
+        if (style->AttributeOr("builtinId", "") == "0" && !normalIndex) {
+            normalIndex = *index;
+        }
+        if (names[*index].empty()) {
+            names[*index] = std::string(style->AttributeOr("name", ""));
+        }
+    }
+    const std::size_t normal = normalIndex.value_or(0);
+    const XmlNode emptyXf;
+    const XmlNode& normalXf = normal < sheet.StyleXfs.size() ? *sheet.StyleXfs[normal] : emptyXf;
+
+    // The default style has all six parts.
+    const Groups defaultGroups = sheet.GroupsOf(normalXf);
+    std::string defaultBody;
+    for (const std::string& group : defaultGroups) {
+        defaultBody += group;
+    }
+    table.DefaultStyleElement = StyleElement("Default", "Normal", "", defaultBody);
+    const XmlNode* defaultFont = sheet.Item(sheet.Fonts, normalXf, "fontId");
+    if (std::string name = FontName(defaultFont); !name.empty()) {
+        table.DefaultFontName = name;
+    }
+    table.DefaultFontSize = FontSize(defaultFont);
+
+    // Excel numbers styles after its internal list of formats: named style k is s(15+k),
+    // cell format i follows the named ones, and the first cell format is s15.
+    const std::size_t styleCount = std::max<std::size_t>(sheet.StyleXfs.size(), 1);
+    const std::size_t cellCount = sheet.CellXfs.size();
+    std::vector<Groups> namedGroups(sheet.StyleXfs.size());
+    std::vector<std::string> namedIds(sheet.StyleXfs.size());
+    table.NamedStyleElements.assign(sheet.StyleXfs.size(), std::string());
+    for (std::size_t k = 0; k < sheet.StyleXfs.size(); ++k) {
+        if (k == normal || names[k].empty()) {
+            continue;
+        }
+        // A named style carries the parts it applies; the rest come from Normal.
+        const Groups own = sheet.GroupsOf(*sheet.StyleXfs[k]);
+        std::string body;
+        for (std::size_t g = 0; g < own.size(); ++g) {
+            const bool applies =
+                ApplyFlag(*sheet.StyleXfs[k], static_cast<Group>(g)).value_or(true);
+            namedGroups[k][g] = applies ? own[g] : defaultGroups[g];
+            if (applies) {
+                body += own[g];
+            }
+        }
+        namedIds[k] = k == 0 ? StyleId(15 + styleCount + cellCount) : StyleId(15 + k);
+        table.NamedStyleElements[k] = StyleElement(namedIds[k], names[k], "", body);
+    }
+
+    table.CellStyleIds.assign(cellCount, std::string());
+    table.IsDateTime.assign(cellCount, false);
+    table.CellStyleElements.assign(cellCount, std::string());
+    table.CellStyleParents.assign(cellCount, table.NamedStyleElements.size());
+    for (std::size_t i = 0; i < cellCount; ++i) {
+        const XmlNode& xf = *sheet.CellXfs[i];
+        table.IsDateTime[i] = IsDateTimeFormat(sheet.NumberFormatId(xf), sheet.NumberFormats);
+        std::size_t parent = ParseIndex(xf.Attribute("xfId")).value_or(normal);
+        const bool named = parent < namedIds.size() && !namedIds[parent].empty();
+        const Groups& inherited = named ? namedGroups[parent] : defaultGroups;
+        // A cell format writes the parts it applies, and any that differ from its style
+        // even where a writer left the apply flag out.
+        const Groups own = sheet.GroupsOf(xf);
+        std::string body;
+        for (std::size_t g = 0; g < own.size(); ++g) {
+            if (ApplyFlag(xf, static_cast<Group>(g)).value_or(false) || own[g] != inherited[g]) {
+                body += own[g];
+            }
+        }
+        if (named) {
+            table.CellStyleParents[i] = parent;
+        }
+        if (body.empty()) {
+            table.CellStyleIds[i] = named ? namedIds[parent] : std::string();
+            continue;
+        }
+        table.CellStyleIds[i] = i == 0 ? StyleId(15) : StyleId(15 + styleCount - 1 + i);
+        table.CellStyleElements[i] =
+            StyleElement(table.CellStyleIds[i], "", named ? namedIds[parent] : "", body);
+    }
+
+    table.DifferentialStyles.reserve(sheet.Dxfs.size());
+    for (const XmlNode* dxf : sheet.Dxfs) {
+        table.DifferentialStyles.push_back(DifferentialCss(*dxf, sheet.Palette));
+    }
+
+    std::vector<bool> all(cellCount, true);
+    table.StylesElement = Assemble(table, all);
+    table.Palette = std::move(sheet.Palette);
+    return table;
+}
+
+std::string StylesElementFor(const StyleTable& table, const std::vector<std::size_t>& usedCellXfs) {
+    std::vector<bool> used(table.CellStyleElements.size(), false);
+    for (std::size_t index : usedCellXfs) {
+        if (index < used.size()) {
+            used[index] = true;
+        }
+    }
+    return Assemble(table, used);
+}
+
+std::string ResolveColour(const XmlNode& colour, const StyleTable& table) {
+    return ResolveColour(colour, table.Palette);
+}
+
+} // namespace vellorin::xlsx

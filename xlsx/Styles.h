@@ -1,0 +1,52 @@
+#pragma once
+// The style sheet of a package (xl/styles.xml, with the theme for its colours) translated
+// into the <Styles> element Excel writes when it saves the same workbook as an XML
+// Spreadsheet 2003 file, plus what the worksheet writer needs to refer to it.
+
+#include "Colour.h"
+#include "XmlTree.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellorin::xlsx {
+
+struct StyleTable {
+    // "<Styles>...</Styles>" without Excel's line breaks and indentation: the default
+    // style, the named styles cells refer to, then one style per cell format that differs
+    // from the default.
+    std::string StylesElement;
+    // Per cellXfs index: the ss:StyleID Excel writes on a cell with that s= (empty for
+    // the default style).
+    std::vector<std::string> CellStyleIds;
+    // Per cellXfs index: a number in such a cell is written as ss:Type="DateTime".
+    std::vector<bool> IsDateTime;
+    // Per dxfs index: the CSS of a conditional format's <Format Style='...'/>.
+    std::vector<std::string> DifferentialStyles;
+    // The Normal style's font, for converting column widths.
+    std::string DefaultFontName = "Calibri";
+    double DefaultFontSize = 11;
+
+    ColourPalette Palette;
+    // The pieces StylesElement is made of, so that StylesElementFor can leave out what no
+    // cell uses (Excel writes only styles in use).
+    std::string DefaultStyleElement;             // <Style ss:ID="Default" ...>...</Style>
+    std::vector<std::string> NamedStyleElements; // per cellStyleXfs index; empty if unnamed
+    std::vector<std::string> CellStyleElements;  // per cellXfs index; empty if none
+    std::vector<std::size_t> CellStyleParents;   // per cellXfs index: cellStyleXfs index
+};
+
+// `themeXml` may be empty (no theme part). Throws XlsxError for malformed XML; anything
+// else odd (missing parts, indexes out of range) falls back to Excel's defaults.
+StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml);
+
+// The <Styles> element with only the cell formats in `usedCellXfs` (indexes; out of range
+// ones are ignored) and the named styles they are based on, as Excel writes it.
+std::string StylesElementFor(const StyleTable& table, const std::vector<std::size_t>& usedCellXfs);
+
+// A colour element resolved to "#RRGGBB" as Excel writes it; empty when automatic.
+std::string ResolveColour(const XmlNode& colour, const StyleTable& table);
+
+} // namespace vellorin::xlsx
