@@ -4,6 +4,7 @@
 #include "FileText.h"
 #include "TWorksheet.h"
 #include "WorkbookScan.h"
+#include "WorkbookSource.h"
 
 #include <CLI/CLI.hpp>
 
@@ -58,21 +59,16 @@ int Fail(const std::string& message, int status = 1) {
 }
 
 int Convert(const Options& options) {
-    std::string text = WorkbookTextFromBytes(ReadInput(options.workbook));
-    NormaliseWorkbookTextInPlace(text);
-    const std::vector<SheetRange> sheets = FindWorksheets(text);
-    if (sheets.empty()) {
+    WorkbookSource source = WorkbookSource::Open(ReadInput(options.workbook), options.workbook);
+    const std::vector<std::string>& names = source.SheetNames();
+    if (names.empty()) {
         return Fail(options.workbook + ": no worksheets found");
     }
-    const auto nameOf = [&](std::size_t i) {
-        return WorksheetDisplayName(
-            std::string_view(text).substr(sheets[i].Begin, sheets[i].End - sheets[i].Begin));
-    };
 
     if (options.list) {
         std::string listing;
-        for (std::size_t i = 0; i < sheets.size(); ++i) {
-            listing += std::to_string(i + 1) + '\t' + nameOf(i) + '\n';
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            listing += std::to_string(i + 1) + '\t' + names[i] + '\n';
         }
         std::cout << listing << std::flush;
         return std::cout ? 0 : Fail("cannot write the listing");
@@ -80,35 +76,29 @@ int Convert(const Options& options) {
 
     std::size_t chosen = 0;
     if (options.sheet) {
-        if (*options.sheet < 1 || static_cast<unsigned long long>(*options.sheet) > sheets.size()) {
+        if (*options.sheet < 1 || static_cast<unsigned long long>(*options.sheet) > names.size()) {
             return Fail(options.workbook + ": there is no worksheet " + std::to_string(*options.sheet) +
-                        " (the workbook has " + std::to_string(sheets.size()) + ")");
+                        " (the workbook has " + std::to_string(names.size()) + ")");
         }
         chosen = static_cast<std::size_t>(*options.sheet - 1);
     } else if (options.name) {
-        chosen = sheets.size();
-        for (std::size_t i = 0; i < sheets.size() && chosen == sheets.size(); ++i) {
-            if (nameOf(i) == *options.name) {
+        chosen = names.size();
+        for (std::size_t i = 0; i < names.size() && chosen == names.size(); ++i) {
+            if (names[i] == *options.name) {
                 chosen = i;
             }
         }
-        if (chosen == sheets.size()) {
+        if (chosen == names.size()) {
             return Fail(options.workbook + ": there is no worksheet named \"" + *options.name +
-                        "\" (the workbook has " + std::to_string(sheets.size()) + ")");
+                        "\" (the workbook has " + std::to_string(names.size()) + ")");
         }
     }
 
-    // The chosen worksheet is cut out of the text itself, so a huge workbook is never
-    // held twice.
-    std::string styles(FindStyles(text));
-    const SheetRange range = sheets[chosen];
-    text.resize(range.End);
-    text.erase(0, range.Begin);
-
+    WorkbookSource::SheetTexts texts = source.TakeSheet(chosen);
     TWorksheet worksheet;
     worksheet.Reset();
-    worksheet.SetStyleSheet(std::move(styles));
-    worksheet.SetSheet(std::move(text));
+    worksheet.SetStyleSheet(std::move(texts.Styles));
+    worksheet.SetSheet(std::move(texts.Sheet));
 
     if (options.output) {
         cli::AtomicFile file(*options.output);
@@ -129,8 +119,8 @@ int Convert(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Converts a worksheet of an Excel 2003 XML Spreadsheet workbook into generated "
-                 "source that rebuilds it through xlWorkbook.",
+    CLI::App app{"Converts a worksheet of an Excel workbook (.xlsx, .xlsm, or XML Spreadsheet 2003) "
+                 "into generated source that rebuilds it through xlWorkbook.",
                  "vellorin-convert"};
     Options options;
     app.add_option("WORKBOOK", options.workbook, "workbook file (- reads standard input)")

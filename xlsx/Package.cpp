@@ -1,0 +1,159 @@
+#include "Package.h"
+
+#include "XlsxError.h"
+
+#include <vector>
+#include <zip.h>
+
+namespace vellorin::xlsx {
+
+struct Package::Archive {
+    std::string Bytes;
+    zip_t* Zip = nullptr;
+    ~Archive() {
+        if (Zip) {
+            zip_discard(Zip);
+        }
+    }
+};
+
+namespace {
+
+std::string ZipErrorText(zip_error_t* error) {
+    std::string text = zip_error_strerror(error);
+    // libzip words its messages in sentence case; the one-line errors read better without
+    // a capital in the middle.
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string Trimmed(std::string_view part) {
+    while (!part.empty() && part.front() == '/') {
+        part.remove_prefix(1);
+    }
+    return std::string(part);
+}
+
+} // namespace
+
+bool Package::LooksLikeZip(std::string_view bytes) {
+    return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&
+           ((bytes[2] == '\x03' && bytes[3] == '\x04') || (bytes[2] == '\x05' && bytes[3] == '\x06'));
+}
+
+Package::Package(std::string bytes, std::string fileName)
+    : mArchive(std::make_unique<Archive>()), mFileName(std::move(fileName)) {
+    mArchive->Bytes = std::move(bytes);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(mArchive->Bytes.data(), mArchive->Bytes.size(), 0, &error);
+    if (!source) {
+        std::string text = ZipErrorText(&error);
+        zip_error_fini(&error);
+        throw XlsxError(mFileName + ": cannot read the package (" + text + ")");
+    }
+    mArchive->Zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!mArchive->Zip) {
+        zip_source_free(source);
+        std::string text = ZipErrorText(&error);
+        zip_error_fini(&error);
+        throw XlsxError(mFileName + ": the package is damaged or not a zip archive (" + text + ")");
+    }
+    zip_error_fini(&error);
+}
+
+Package::~Package() = default;
+Package::Package(Package&&) noexcept = default;
+Package& Package::operator=(Package&&) noexcept = default;
+
+bool Package::Has(std::string_view part) const {
+    return zip_name_locate(mArchive->Zip, Trimmed(part).c_str(), ZIP_FL_NOCASE) >= 0;
+}
+
+std::uint64_t Package::DeclaredSize(std::string_view part) const {
+    const zip_int64_t index = zip_name_locate(mArchive->Zip, Trimmed(part).c_str(), ZIP_FL_NOCASE);
+    zip_stat_t stat;
+    if (index < 0 || zip_stat_index(mArchive->Zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE)) {
+        return 0;
+    }
+    return stat.size;
+}
+
+std::vector<std::string> Package::PartNames() const {
+    std::vector<std::string> names;
+    const zip_int64_t count = zip_get_num_entries(mArchive->Zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        if (const char* name = zip_get_name(mArchive->Zip, static_cast<zip_uint64_t>(i), 0)) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+std::string Package::Read(std::string_view part) const {
+    std::string text;
+    const std::uint64_t declared = DeclaredSize(part);
+    if (declared <= mPartLimit && declared < (std::uint64_t{1} << 30)) {
+        text.reserve(static_cast<std::size_t>(declared));
+    }
+    Stream(part, [&text](std::string_view piece) { text.append(piece); });
+    return text;
+}
+
+void Package::Stream(std::string_view part, const std::function<void(std::string_view)>& sink) const {
+    const std::string name = Trimmed(part);
+    const zip_int64_t index = zip_name_locate(mArchive->Zip, name.c_str(), ZIP_FL_NOCASE);
+    if (index < 0) {
+        throw XlsxError(mFileName + ": the package has no part " + name);
+    }
+    zip_stat_t stat;
+    if (zip_stat_index(mArchive->Zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
+        throw XlsxError(mFileName + ": cannot read part " + name + " of the package");
+    }
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+        throw XlsxError(mFileName + ": part " + name + " is encrypted");
+    }
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE &&
+        stat.comp_method != ZIP_CM_DEFLATE) {
+        throw XlsxError(mFileName + ": part " + name + " uses an unsupported compression method (" +
+                        std::to_string(stat.comp_method) + ")");
+    }
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > mPartLimit) {
+        throw XlsxError(mFileName + ": part " + name + " is larger than " +
+                        std::to_string(mPartLimit >> 20) + " MB inflated; refusing to read it");
+    }
+    zip_file_t* file = zip_fopen_index(mArchive->Zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file) {
+        throw XlsxError(mFileName + ": cannot open part " + name + " of the package (" +
+                        ZipErrorText(zip_get_error(mArchive->Zip)) + ")");
+    }
+    struct Closer {
+        zip_file_t* File;
+        ~Closer() { zip_fclose(File); }
+    } closer{file};
+    std::vector<char> buffer(64 * 1024);
+    std::uint64_t total = 0;
+    while (true) {
+        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+        if (got < 0) {
+            throw XlsxError(mFileName + ": part " + name + " is damaged (" +
+                            ZipErrorText(zip_file_get_error(file)) + ")");
+        }
+        if (got == 0) {
+            return;
+        }
+        total += static_cast<std::uint64_t>(got);
+        // The declared size can lie; the count of what was really inflated cannot.
+        if (total > mPartLimit) {
+            throw XlsxError(mFileName + ": part " + name + " is larger than " +
+                            std::to_string(mPartLimit >> 20) + " MB inflated; refusing to read it");
+        }
+        sink(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+}
+
+} // namespace vellorin::xlsx

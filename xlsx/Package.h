@@ -1,0 +1,54 @@
+#pragma once
+// Read access to the parts of a zip package held in memory. Every part is inflated in a
+// stream, checked against its CRC, and refused past a size limit, so a zip bomb costs
+// neither unbounded memory nor unbounded time.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellorin::xlsx {
+
+class Package {
+public:
+    // Parts larger than this, inflated, are refused unless the caller sets another limit.
+    static constexpr std::uint64_t DefaultPartLimit = std::uint64_t{4} << 30;
+
+    // True when the bytes start like a zip archive (a local file header, or the end record
+    // of an empty archive).
+    static bool LooksLikeZip(std::string_view bytes);
+
+    // Takes the archive bytes. `fileName` names the file in error messages. Throws XlsxError
+    // when the bytes are not a readable zip archive.
+    Package(std::string bytes, std::string fileName);
+    ~Package();
+    Package(Package&&) noexcept;
+    Package& operator=(Package&&) noexcept;
+
+    const std::string& FileName() const { return mFileName; }
+    void SetPartLimit(std::uint64_t limit) { mPartLimit = limit; }
+
+    // Part names are given without a leading "/" and compared ignoring ASCII case.
+    bool Has(std::string_view part) const;
+    // The inflated size the archive declares for a part (0 when absent).
+    std::uint64_t DeclaredSize(std::string_view part) const;
+    // Every entry name, in archive order.
+    std::vector<std::string> PartNames() const;
+
+    // The whole part. Throws XlsxError when it is missing, corrupt, compressed with a method
+    // other than stored or deflate, or larger than the limit.
+    std::string Read(std::string_view part) const;
+    // The part in pieces of at most 64 KB, handed to `sink` as they are inflated.
+    void Stream(std::string_view part, const std::function<void(std::string_view)>& sink) const;
+
+private:
+    struct Archive;
+    std::unique_ptr<Archive> mArchive;
+    std::string mFileName;
+    std::uint64_t mPartLimit = DefaultPartLimit;
+};
+
+} // namespace vellorin::xlsx

@@ -1,0 +1,513 @@
+#include "SheetParts.h"
+
+#include "Formula.h"
+#include "TextOut.h"
+#include "XmlTree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vellorin::xlsx {
+
+MergeTracker::MergeTracker(std::vector<MergeArea> merges) : mByTop(std::move(merges)) {
+    std::stable_sort(mByTop.begin(), mByTop.end(),
+                     [](const MergeArea& a, const MergeArea& b) { return a.Top < b.Top; });
+}
+
+void MergeTracker::MoveToRow(std::int64_t row) {
+    if (row < mRow) {
+        // Rows out of order: start over (Excel never writes them so).
+        mActive.clear();
+        mNextToOpen = 0;
+    }
+    mRow = row;
+    std::erase_if(mActive, [row](const MergeArea& area) { return area.Bottom < row; });
+    bool added = false;
+    while (mNextToOpen < mByTop.size() && mByTop[mNextToOpen].Top <= row) {
+        if (mByTop[mNextToOpen].Bottom >= row) {
+            mActive.push_back(mByTop[mNextToOpen]);
+            added = true;
+        }
+        ++mNextToOpen;
+    }
+    if (added) {
+        std::stable_sort(mActive.begin(), mActive.end(),
+                         [](const MergeArea& a, const MergeArea& b) { return a.Left < b.Left; });
+    }
+}
+
+MergeTracker::Hit MergeTracker::At(std::int64_t col) const {
+    auto after = std::upper_bound(mActive.begin(), mActive.end(), col,
+                                  [](std::int64_t c, const MergeArea& area) { return c < area.Left; });
+    if (after == mActive.begin()) {
+        return {};
+    }
+    const MergeArea& area = *(after - 1);
+    if (col > area.Right) {
+        return {};
+    }
+    Hit hit;
+    if (area.Top == mRow && area.Left == col) {
+        hit.Across = area.Right - area.Left;
+        hit.Down = area.Bottom - area.Top;
+    } else {
+        hit.Covered = true;
+    }
+    return hit;
+}
+
+namespace {
+
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
+}
+
+// Position of the "<" that opens a tag named `name` (with any prefix) at `at`, or npos.
+std::size_t TagStart(std::string_view xml, std::size_t at, bool closing) {
+    std::size_t p = at;
+    while (p > 0 && IsNameChar(xml[p - 1])) {
+        --p;
+    }
+    if (p != at) {
+        if (p == 0 || xml[p - 1] != ':') {
+            // "abcsheetData" without a colon is another name.
+            return std::string_view::npos;
+        }
+        --p;
+        std::size_t q = p;
+        while (q > 0 && IsNameChar(xml[q - 1])) {
+            --q;
+        }
+        p = q;
+    }
+    if (closing) {
+        if (p < 2 || xml[p - 1] != '/' || xml[p - 2] != '<') {
+            return std::string_view::npos;
+        }
+        return p - 2;
+    }
+    if (p < 1 || xml[p - 1] != '<') {
+        return std::string_view::npos;
+    }
+    return p - 1;
+}
+
+double Number(const XmlNode* node, std::string_view attribute, double fallback) {
+    if (!node) {
+        return fallback;
+    }
+    const auto text = node->Attribute(attribute);
+    if (!text) {
+        return fallback;
+    }
+    return ParseNumber(*text).value_or(fallback);
+}
+
+bool On(const XmlNode* node, std::string_view attribute, bool fallback = false) {
+    if (!node) {
+        return fallback;
+    }
+    const auto text = node->Attribute(attribute);
+    if (!text) {
+        return fallback;
+    }
+    return *text == "1" || *text == "true";
+}
+
+// Widest digit of the default font in pixels, as Excel measures it for column widths.
+double MaxDigitWidth(const WorksheetInput& input) {
+    double size = input.Styles ? input.Styles->DefaultFontSize : 11;
+    if (!(size > 0) || size > 400) {
+        size = 11;
+    }
+    if (input.Macintosh) {
+        return size <= 12 ? 6 : std::floor(size / 2);
+    }
+    if (size <= 11) {
+        return 7;
+    }
+    return std::floor(size * 0.65 + 0.5);
+}
+
+std::string ColumnWidthPoints(double width, double digit, bool macintosh) {
+    const double pixels = std::trunc((256 * width + std::trunc(128 / digit)) / 256 * digit);
+    return ExcelNumberText(macintosh ? pixels : pixels * 0.75);
+}
+
+void ReadColumns(const XmlNode& root, const WorksheetInput& input, SheetLayout& layout) {
+    const double digit = MaxDigitWidth(input);
+    const XmlNode* format = root.Child("sheetFormatPr");
+    double defaultWidth = Number(format, "defaultColWidth", -1);
+    if (defaultWidth < 0) {
+        const double base = Number(format, "baseColWidth", 8);
+        defaultWidth = std::trunc((base * digit + 5) / digit * 256) / 256;
+    }
+    const std::string defaultPoints = ColumnWidthPoints(defaultWidth, digit, input.Macintosh);
+    layout.TableAttributes += " ss:DefaultColumnWidth=\"" + defaultPoints + "\"";
+    std::int64_t last = 0;
+    for (const XmlNode* cols : root.ChildrenNamed("cols")) {
+        for (const XmlNode* col : cols->ChildrenNamed("col")) {
+            const auto min = static_cast<std::int64_t>(Number(col, "min", 0));
+            auto max = static_cast<std::int64_t>(Number(col, "max", 0));
+            if (min < 1 || min > MaxCol || max < min) {
+                continue;
+            }
+            max = std::min<std::int64_t>(max, MaxCol);
+            std::string attributes;
+            const auto style = static_cast<std::int64_t>(Number(col, "style", 0));
+            if (input.Styles && style > 0 && static_cast<std::uint64_t>(style) < input.Styles->CellStyleIds.size() &&
+                !input.Styles->CellStyleIds[static_cast<std::size_t>(style)].empty()) {
+                attributes += " ss:StyleID=\"" + input.Styles->CellStyleIds[static_cast<std::size_t>(style)] + "\"";
+            }
+            const bool hidden = On(col, "hidden");
+            if (hidden) {
+                attributes += " ss:Hidden=\"1\"";
+            }
+            if (!On(col, "bestFit")) {
+                attributes += " ss:AutoFitWidth=\"0\"";
+            }
+            const double width = Number(col, "width", defaultWidth);
+            const std::string points = ColumnWidthPoints(width, digit, input.Macintosh);
+            if (!hidden && (On(col, "customWidth") || points != defaultPoints)) {
+                attributes += " ss:Width=\"" + points + "\"";
+            }
+            if (attributes.find("ss:StyleID") == std::string::npos && !hidden &&
+                attributes.find("ss:Width") == std::string::npos) {
+                continue; // a column in the default width and style: nothing to say
+            }
+            std::string element = "<Column";
+            if (min != last + 1) {
+                element += " ss:Index=\"" + std::to_string(min) + "\"";
+            }
+            element += attributes;
+            if (max > min) {
+                element += " ss:Span=\"" + std::to_string(max - min) + "\"";
+            }
+            element += "/>";
+            layout.Columns += element;
+            last = max;
+        }
+    }
+}
+
+void ReadMerges(const XmlNode& root, SheetLayout& layout) {
+    for (const XmlNode* merges : root.ChildrenNamed("mergeCells")) {
+        for (const XmlNode* merge : merges->ChildrenNamed("mergeCell")) {
+            const std::string_view ref = merge->AttributeOr("ref", "");
+            const std::size_t colon = ref.find(':');
+            MergeArea area;
+            if (colon == std::string_view::npos || !ParseCellReference(ref.substr(0, colon), area.Top, area.Left) ||
+                !ParseCellReference(ref.substr(colon + 1), area.Bottom, area.Right)) {
+                continue;
+            }
+            if (area.Bottom < area.Top) {
+                std::swap(area.Bottom, area.Top);
+            }
+            if (area.Right < area.Left) {
+                std::swap(area.Right, area.Left);
+            }
+            if (area.Bottom == area.Top && area.Right == area.Left) {
+                continue;
+            }
+            layout.Merges.push_back(area);
+        }
+    }
+}
+
+void ReadHyperlinks(const XmlNode& root, const WorksheetInput& input, SheetLayout& layout) {
+    for (const XmlNode* links : root.ChildrenNamed("hyperlinks")) {
+        for (const XmlNode* link : links->ChildrenNamed("hyperlink")) {
+            std::string_view ref = link->AttributeOr("ref", "");
+            ref = ref.substr(0, ref.find(':'));
+            std::int64_t row = 0;
+            std::int64_t col = 0;
+            if (!ParseCellReference(ref, row, col)) {
+                continue;
+            }
+            std::string target;
+            if (const auto id = link->Attribute("id")) {
+                const auto found = input.HyperlinkTargets.find(std::string(*id));
+                if (found != input.HyperlinkTargets.end()) {
+                    target = found->second;
+                }
+            }
+            if (const auto location = link->Attribute("location")) {
+                target += "#";
+                target += *location;
+            }
+            if (!target.empty()) {
+                layout.Hyperlinks.emplace(std::make_pair(row, col), target);
+            }
+        }
+    }
+}
+
+void ReadOptions(const XmlNode& root, const WorksheetInput& input, SheetLayout& layout) {
+    std::string& out = layout.Options;
+    out = "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">";
+    const XmlNode* views = root.Child("sheetViews");
+    const XmlNode* view = views ? views->Child("sheetView") : nullptr;
+    if (view) {
+        const double zoom = Number(view, "zoomScale", 100);
+        if (zoom != 100 && zoom >= 10 && zoom <= 400) {
+            out += "<Zoom>" + ExcelNumberText(zoom) + "</Zoom>";
+        }
+        if (On(view, "tabSelected")) {
+            out += "<Selected/>";
+        }
+    }
+    if (input.Hidden) {
+        out += "<Visible>SheetHidden</Visible>";
+    }
+    if (view) {
+        if (!On(view, "showGridLines", true)) {
+            out += "<DoNotDisplayGridlines/>";
+        }
+        if (!On(view, "showZeros", true)) {
+            out += "<DoNotDisplayZeros/>";
+        }
+        if (const XmlNode* pane = view->Child("pane")) {
+            const std::string_view state = pane->AttributeOr("state", "split");
+            if (state == "frozen" || state == "frozenSplit") {
+                out += "<FreezePanes/><FrozenNoSplit/>";
+            }
+            const double ySplit = Number(pane, "ySplit", 0);
+            const double xSplit = Number(pane, "xSplit", 0);
+            if (ySplit > 0) {
+                out += "<SplitHorizontal>" + ExcelNumberText(ySplit) + "</SplitHorizontal>";
+            }
+            if (xSplit > 0) {
+                out += "<SplitVertical>" + ExcelNumberText(xSplit) + "</SplitVertical>";
+            }
+        }
+    }
+    out += "<ProtectObjects>False</ProtectObjects><ProtectScenarios>False</ProtectScenarios>";
+    out += "</WorksheetOptions>";
+}
+
+// The top-left cell of the first area of an sqref: conditional and validation formulas are
+// written relative to it.
+std::pair<std::int64_t, std::int64_t> FirstCell(std::string_view sqref) {
+    while (!sqref.empty() && sqref.front() == ' ') {
+        sqref.remove_prefix(1);
+    }
+    std::string_view first = sqref.substr(0, sqref.find(' '));
+    first = first.substr(0, first.find(':'));
+    std::int64_t row = 1;
+    std::int64_t col = 1;
+    if (!ParseCellReference(first, row, col)) {
+        return {1, 1};
+    }
+    return {row, col};
+}
+
+const char* QualifierOf(std::string_view op) {
+    static const std::pair<std::string_view, const char*> names[] = {
+        {"between", "Between"},         {"notBetween", "NotBetween"},
+        {"equal", "Equal"},             {"notEqual", "NotEqual"},
+        {"greaterThan", "Greater"},     {"lessThan", "Less"},
+        {"greaterThanOrEqual", "GreaterOrEqual"}, {"lessThanOrEqual", "LessOrEqual"}};
+    for (const auto& [key, name] : names) {
+        if (key == op) {
+            return name;
+        }
+    }
+    return nullptr;
+}
+
+void AppendTextElement(std::string& out, std::string_view name, std::string_view text) {
+    out += '<';
+    out += name;
+    out += '>';
+    AppendEscapedText(out, text);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+void ReadConditionalFormats(const XmlNode& root, const WorksheetInput& input, SheetLayout& layout) {
+    for (const XmlNode* block : root.ChildrenNamed("conditionalFormatting")) {
+        const std::string_view sqref = block->AttributeOr("sqref", "");
+        const std::string range = SqrefToR1C1(sqref);
+        if (range.empty()) {
+            continue;
+        }
+        const auto [row, col] = FirstCell(sqref);
+        std::string& out = layout.Trailing;
+        out += "<ConditionalFormatting xmlns=\"urn:schemas-microsoft-com:office:excel\">";
+        AppendTextElement(out, "Range", range);
+        for (const XmlNode* rule : block->ChildrenNamed("cfRule")) {
+            const std::string_view type = rule->AttributeOr("type", "");
+            const auto formulas = rule->ChildrenNamed("formula");
+            const char* qualifier = nullptr;
+            if (type == "cellIs") {
+                qualifier = QualifierOf(rule->AttributeOr("operator", ""));
+                if (!qualifier || formulas.empty()) {
+                    continue;
+                }
+            } else if (formulas.empty()) {
+                continue; // data bars, colour scales, icon sets, top/bottom, duplicates ...
+            }
+            out += "<Condition>";
+            if (qualifier) {
+                AppendTextElement(out, "Qualifier", qualifier);
+            }
+            const auto value = [&](const XmlNode* formula) {
+                std::string text = input.Formulas ? FormulaToR1C1(formula->Text, row, col, *input.Formulas)
+                                                  : "=" + formula->Text;
+                if (!text.empty() && text.front() == '=') {
+                    text.erase(0, 1);
+                }
+                return text;
+            };
+            AppendTextElement(out, "Value1", value(formulas[0]));
+            if (qualifier && formulas.size() > 1) {
+                AppendTextElement(out, "Value2", value(formulas[1]));
+            }
+            const auto dxf = static_cast<std::int64_t>(Number(rule, "dxfId", -1));
+            if (input.Styles && dxf >= 0 && static_cast<std::uint64_t>(dxf) < input.Styles->DifferentialStyles.size()) {
+                const std::string& css = input.Styles->DifferentialStyles[static_cast<std::size_t>(dxf)];
+                if (!css.empty()) {
+                    out += "<Format Style='";
+                    AppendEscapedText(out, css);
+                    out += "'/>";
+                }
+            }
+            out += "</Condition>";
+        }
+        out += "</ConditionalFormatting>";
+    }
+}
+
+void ReadValidationAndFilter(const XmlNode& root, SheetLayout& layout) {
+    std::string& out = layout.Trailing;
+    for (const XmlNode* validations : root.ChildrenNamed("dataValidations")) {
+        for (const XmlNode* validation : validations->ChildrenNamed("dataValidation")) {
+            const std::string range = SqrefToR1C1(validation->AttributeOr("sqref", ""));
+            if (range.empty()) {
+                continue;
+            }
+            out += "<DataValidation xmlns=\"urn:schemas-microsoft-com:office:excel\">";
+            AppendTextElement(out, "Range", range);
+            if (const auto type = validation->Attribute("type")) {
+                AppendTextElement(out, "Type", *type);
+            }
+            out += "</DataValidation>";
+        }
+    }
+    if (const XmlNode* filter = root.Child("autoFilter")) {
+        const std::string range = SqrefToR1C1(filter->AttributeOr("ref", ""));
+        if (!range.empty()) {
+            out += "<AutoFilter x:Range=\"";
+            AppendEscapedAttribute(out, range);
+            out += "\" xmlns=\"urn:schemas-microsoft-com:office:excel\"></AutoFilter>";
+        }
+    }
+}
+
+} // namespace
+
+std::pair<std::size_t, std::size_t> FindSheetData(std::string_view xml) {
+    constexpr std::string_view name = "sheetData";
+    constexpr auto none = std::string_view::npos;
+    std::size_t start = none;
+    for (std::size_t at = xml.find(name); at != none; at = xml.find(name, at + 1)) {
+        const std::size_t after = at + name.size();
+        if (after < xml.size() && (xml[after] == '>' || xml[after] == '/' || xml[after] == ' ' ||
+                                   xml[after] == '\t' || xml[after] == '\r' || xml[after] == '\n')) {
+            start = TagStart(xml, at, false);
+            if (start != none) {
+                break;
+            }
+        }
+    }
+    if (start == none) {
+        return {none, none};
+    }
+    const std::size_t close = xml.find('>', start);
+    if (close == none) {
+        return {none, none};
+    }
+    if (xml[close - 1] == '/') {
+        return {start, close + 1};
+    }
+    for (std::size_t at = xml.rfind(name); at != none && at > start; at = xml.rfind(name, at - 1)) {
+        std::size_t after = at + name.size();
+        while (after < xml.size() && (xml[after] == ' ' || xml[after] == '\t' || xml[after] == '\r' ||
+                                      xml[after] == '\n')) {
+            ++after;
+        }
+        if (after < xml.size() && xml[after] == '>' && TagStart(xml, at, true) != none) {
+            return {start, after + 1};
+        }
+    }
+    return {none, none};
+}
+
+SheetLayout ReadSheetLayout(std::string_view xml, const WorksheetInput& input) {
+    const auto [start, end] = FindSheetData(xml);
+    std::string skeleton;
+    if (start == std::string_view::npos) {
+        skeleton = std::string(xml);
+    } else {
+        skeleton.reserve(start + (xml.size() - end));
+        skeleton.append(xml.substr(0, start));
+        skeleton.append(xml.substr(end));
+    }
+    const XmlNode root = ParseXmlTree(skeleton, input.PartName);
+    SheetLayout layout;
+    if (const XmlNode* protection = root.Child("sheetProtection")) {
+        layout.Protected = On(protection, "sheet");
+    }
+    const XmlNode* format = root.Child("sheetFormatPr");
+    layout.DefaultRowHeight = Number(format, "defaultRowHeight", 15);
+    ReadColumns(root, input, layout);
+    layout.TableAttributes += " ss:DefaultRowHeight=\"" + ExcelNumberText(layout.DefaultRowHeight) + "\"";
+    ReadMerges(root, layout);
+    ReadHyperlinks(root, input, layout);
+    ReadOptions(root, input, layout);
+    ReadValidationAndFilter(root, layout);
+    ReadConditionalFormats(root, input, layout);
+    return layout;
+}
+
+void WriteSheetNames(std::string& out, const WorksheetInput& input) {
+    if (input.LocalNames.empty()) {
+        return;
+    }
+    out += "<Names>";
+    for (const auto& [name, refersTo] : input.LocalNames) {
+        out += "<NamedRange ss:Name=\"";
+        AppendEscapedAttribute(out, name);
+        out += "\" ss:RefersTo=\"";
+        AppendEscapedAttribute(out, refersTo);
+        out += "\"/>";
+    }
+    out += "</Names>";
+}
+
+void WriteTableStart(std::string& out, const SheetLayout& layout) {
+    out += "<Table x:FullColumns=\"1\" x:FullRows=\"1\"";
+    out += layout.TableAttributes;
+    out += '>';
+    out += layout.Columns;
+}
+
+void WriteSheetTail(std::string& out, const SheetLayout& layout, const WorksheetInput&) {
+    out += layout.Options;
+    out += layout.Trailing;
+}
+
+bool WorksheetIsProtected(std::string_view xml) {
+    // Only the element's own attributes matter; it stands after the cell data.
+    const std::size_t at = xml.rfind("sheetProtection");
+    if (at == std::string_view::npos || TagStart(xml, at, false) == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t close = xml.find('>', at);
+    const std::string_view tag = xml.substr(at, close == std::string_view::npos ? std::string_view::npos : close - at);
+    return tag.find(" sheet=\"1\"") != std::string_view::npos || tag.find(" sheet=\"true\"") != std::string_view::npos;
+}
+
+} // namespace vellorin::xlsx

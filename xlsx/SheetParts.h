@@ -1,0 +1,64 @@
+#pragma once
+// Everything of a worksheet part but its cell data: columns, merges, hyperlinks, views,
+// protection, conditional formats, validation and filters, read from the part with the
+// <sheetData> element cut out, and written as the 2003 elements around the rows.
+
+#include "SheetWriter.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vellorin::xlsx {
+
+struct MergeArea {
+    std::int64_t Top = 0, Left = 0, Bottom = 0, Right = 0;
+};
+
+// Answers, row by row, whether a cell is the anchor of a merged area or covered by one. Rows
+// are visited in ascending order; a merge over a million rows costs no more than one over two.
+class MergeTracker {
+public:
+    explicit MergeTracker(std::vector<MergeArea> merges);
+
+    void MoveToRow(std::int64_t row);
+
+    struct Hit {
+        bool Covered = false;     // inside an area but not its top-left cell
+        std::int64_t Across = 0;  // at an anchor: further columns covered
+        std::int64_t Down = 0;    // at an anchor: further rows covered
+    };
+    Hit At(std::int64_t col) const;
+
+private:
+    std::vector<MergeArea> mByTop;
+    std::size_t mNextToOpen = 0;
+    std::int64_t mRow = 0;
+    std::vector<MergeArea> mActive; // areas that span the current row, sorted by Left
+};
+
+struct SheetLayout {
+    bool Protected = false;
+    double DefaultRowHeight = 15;
+    std::string TableAttributes; // after "<Table"
+    std::string Columns;         // the Column elements
+    std::vector<MergeArea> Merges;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::string> Hyperlinks; // cell -> HRef
+    std::string Options;    // the WorksheetOptions element
+    std::string Trailing;   // DataValidation, AutoFilter and ConditionalFormatting elements
+};
+
+// Reads the layout from the part text without parsing its cell data.
+SheetLayout ReadSheetLayout(std::string_view xml, const WorksheetInput& input);
+
+void WriteSheetNames(std::string& out, const WorksheetInput& input);
+void WriteTableStart(std::string& out, const SheetLayout& layout);
+void WriteSheetTail(std::string& out, const SheetLayout& layout, const WorksheetInput& input);
+
+// The byte range of the <sheetData> element (any prefix), or npos/npos when there is none.
+std::pair<std::size_t, std::size_t> FindSheetData(std::string_view xml);
+
+} // namespace vellorin::xlsx

@@ -1,0 +1,509 @@
+#include "SheetWriter.h"
+
+#include "SheetParts.h"
+#include "TextOut.h"
+#include "XlsxError.h"
+#include "XmlParser.h"
+#include "XmlTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace vellorin::xlsx {
+
+namespace {
+
+std::int64_t ToInt(const char* text, std::int64_t fallback = 0) {
+    if (!text) {
+        return fallback;
+    }
+    const auto value = ParseNumber(text);
+    if (!value || !std::isfinite(*value) || std::fabs(*value) > 1e15) {
+        return fallback;
+    }
+    return static_cast<std::int64_t>(*value);
+}
+
+bool IsOn(const char* text) {
+    return text && (std::string_view(text) == "1" || std::string_view(text) == "true");
+}
+
+// Walks the rows and cells of <sheetData> and writes the 2003 Row and Cell elements.
+class SheetDataWriter : public XmlHandler {
+public:
+    SheetDataWriter(const WorksheetInput& input, const SheetLayout& layout, std::string& out)
+        : mInput(input), mLayout(layout), mOut(out), mMerges(layout.Merges) {
+        for (const auto& [cell, comment] : input.Comments) {
+            mComments.push_back(cell);
+        }
+    }
+
+    void StartElement(std::string_view name, const XmlAttributes& attributes) override {
+        if (!mInData) {
+            if (name == "sheetData") {
+                mInData = true;
+            }
+            return;
+        }
+        if (mInString) {
+            mString.StartElement(name, attributes.Find("val"));
+            return;
+        }
+        if (name == "row") {
+            StartRow(attributes);
+        } else if (name == "c") {
+            StartCell(attributes);
+        } else if (mInCell && name == "v") {
+            mCapture = &mValue;
+            mHasValue = true;
+        } else if (mInCell && name == "f") {
+            mHasFormula = true;
+            mFormulaType = attributes.Find("t") ? attributes.Find("t") : "";
+            mFormulaRef = attributes.Find("ref") ? attributes.Find("ref") : "";
+            mFormulaShared = attributes.Find("si") ? attributes.Find("si") : "";
+            mCapture = &mFormula;
+        } else if (mInCell && name == "is") {
+            mInString = true;
+            mHasValue = true;
+            mString.Start();
+        }
+    }
+
+    void EndElement(std::string_view name) override {
+        if (!mInData) {
+            return;
+        }
+        if (mInString) {
+            if (name == "is") {
+                mInString = false;
+                mInline = mString.Finish();
+            } else {
+                mString.EndElement(name);
+            }
+            return;
+        }
+        if (name == "v" || name == "f") {
+            mCapture = nullptr;
+        } else if (name == "c") {
+            EndCell();
+        } else if (name == "row") {
+            EndRow();
+        } else if (name == "sheetData") {
+            mInData = false;
+            FlushCommentsBefore(MaxRow + 1, 0);
+        }
+    }
+
+    void Characters(std::string_view text) override {
+        if (mInString) {
+            mString.Characters(text);
+        } else if (mCapture) {
+            mCapture->append(text);
+        }
+    }
+
+private:
+    void StartRow(const XmlAttributes& attributes) {
+        std::int64_t row = ToInt(attributes.Find("r"), mLastRowSeen + 1);
+        if (row < 1 || row > MaxRow) {
+            row = mLastRowSeen + 1;
+        }
+        FlushCommentsBefore(row, 0);
+        mRow = row;
+        mLastRowSeen = row;
+        mNextCol = 1;
+        mRowOpen = false;
+        mRowAttributes.clear();
+        if (IsOn(attributes.Find("customHeight"))) {
+            mRowAttributes += " ss:AutoFitHeight=\"0\"";
+        }
+        if (const char* height = attributes.Find("ht")) {
+            const auto value = ParseNumber(height);
+            if (value && (IsOn(attributes.Find("customHeight")) || *value != mLayout.DefaultRowHeight)) {
+                mRowAttributes += " ss:Height=\"" + ExcelNumberText(*value) + "\"";
+            }
+        }
+        if (IsOn(attributes.Find("hidden"))) {
+            mRowAttributes += " ss:Hidden=\"1\"";
+        }
+        if (IsOn(attributes.Find("customFormat"))) {
+            const std::string& id = StyleIdOf(ToInt(attributes.Find("s")));
+            if (!id.empty()) {
+                mRowAttributes += " ss:StyleID=\"" + id + "\"";
+            }
+        }
+        mMerges.MoveToRow(row);
+    }
+
+    void OpenRow() {
+        if (mRowOpen) {
+            return;
+        }
+        mOut += "<Row";
+        if (mRow != mLastRowWritten + 1) {
+            mOut += " ss:Index=\"" + std::to_string(mRow) + "\"";
+        }
+        mOut += mRowAttributes;
+        mOut += '>';
+        mRowOpen = true;
+        mLastRowWritten = mRow;
+        mNextCol = 1;
+    }
+
+    void EndRow() {
+        FlushCommentsBefore(mRow, MaxCol + 1);
+        if (mRowOpen) {
+            mOut += "</Row>";
+        } else if (!mRowAttributes.empty()) {
+            mOut += "<Row";
+            if (mRow != mLastRowWritten + 1) {
+                mOut += " ss:Index=\"" + std::to_string(mRow) + "\"";
+            }
+            mOut += mRowAttributes;
+            mOut += "/>";
+            mLastRowWritten = mRow;
+        }
+        mRowOpen = false;
+        mRow = 0;
+    }
+
+    void StartCell(const XmlAttributes& attributes) {
+        mInCell = true;
+        mCol = mNextColSeen;
+        std::int64_t row = mRow;
+        std::int64_t col = 0;
+        if (const char* ref = attributes.Find("r"); ref && ParseCellReference(ref, row, col) && row == mRow) {
+            mCol = col;
+        }
+        if (mCol < 1 || mCol > MaxCol) {
+            mCol = std::clamp<std::int64_t>(mCol, 1, MaxCol);
+        }
+        mNextColSeen = mCol + 1;
+        mStyle = ToInt(attributes.Find("s"));
+        mType = attributes.Find("t") ? attributes.Find("t") : "n";
+        mValue.clear();
+        mFormula.clear();
+        mHasValue = mHasFormula = false;
+        mFormulaType.clear();
+        mFormulaRef.clear();
+        mFormulaShared.clear();
+        mInline = CellText{};
+    }
+
+    void EndCell() {
+        mInCell = false;
+        if (mRow == 0) {
+            return; // a cell outside any row
+        }
+        FlushCommentsBefore(mRow, mCol);
+        const MergeTracker::Hit merge = mMerges.At(mCol);
+        if (merge.Covered) {
+            ConsumeComment(mRow, mCol);
+            return;
+        }
+        std::string data = DataElement();
+        std::string formula = FormulaAttributes();
+        const std::string& styleId = StyleIdOf(mStyle);
+        const auto link = mLayout.Hyperlinks.find({mRow, mCol});
+        const SheetComment* comment = FindComment(mRow, mCol);
+        const bool anchor = merge.Across > 0 || merge.Down > 0;
+        if (data.empty() && formula.empty() && styleId.empty() && !comment && !anchor &&
+            link == mLayout.Hyperlinks.end()) {
+            return; // an empty cell in the default style: Excel keeps no record of it
+        }
+        WriteCellStart(mCol, merge.Across, merge.Down);
+        if (!styleId.empty()) {
+            mOut += " ss:StyleID=\"" + styleId + "\"";
+        }
+        if (link != mLayout.Hyperlinks.end()) {
+            mOut += " ss:HRef=\"";
+            AppendEscapedAttribute(mOut, link->second);
+            mOut += '"';
+        }
+        mOut += formula;
+        WriteCellBody(data, comment);
+        ConsumeComment(mRow, mCol);
+        mNextCol = mCol + 1 + merge.Across;
+    }
+
+    void WriteCellStart(std::int64_t col, std::int64_t across, std::int64_t down) {
+        OpenRow();
+        mOut += "<Cell";
+        if (col != mNextCol) {
+            mOut += " ss:Index=\"" + std::to_string(col) + "\"";
+        }
+        if (across > 0) {
+            mOut += " ss:MergeAcross=\"" + std::to_string(across) + "\"";
+        }
+        if (down > 0) {
+            mOut += " ss:MergeDown=\"" + std::to_string(down) + "\"";
+        }
+    }
+
+    void WriteCellBody(const std::string& data, const SheetComment* comment) {
+        if (data.empty() && !comment) {
+            mOut += "/>";
+            return;
+        }
+        mOut += '>';
+        mOut += data;
+        if (comment) {
+            WriteComment(*comment);
+        }
+        mOut += "</Cell>";
+    }
+
+    void WriteComment(const SheetComment& comment) {
+        mOut += "<Comment";
+        if (!comment.Author.empty()) {
+            mOut += " ss:Author=\"";
+            AppendEscapedAttribute(mOut, comment.Author);
+            mOut += '"';
+        }
+        mOut += "><ss:Data xmlns=\"http://www.w3.org/TR/REC-html40\">";
+        AppendEscapedText(mOut, comment.Text);
+        mOut += "</ss:Data></Comment>";
+    }
+
+    std::string DataElement() const {
+        std::string data;
+        const auto plain = [&data](std::string_view type, std::string_view content) {
+            data += "<Data ss:Type=\"";
+            data += type;
+            data += "\">";
+            data += content;
+            data += "</Data>";
+        };
+        const auto text = [&](const CellText& cell) {
+            if (cell.Rich) {
+                data += "<ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\">";
+                data += cell.Content;
+                data += "</ss:Data>";
+            } else {
+                plain("String", cell.Content);
+            }
+        };
+        if (mType == "inlineStr") {
+            if (mHasValue) {
+                text(mInline);
+            }
+            return data;
+        }
+        if (!mHasValue) {
+            return data;
+        }
+        if (mType == "s") {
+            const std::int64_t index = ToInt(mValue.c_str(), -1);
+            if (index >= 0 && mInput.SharedStrings &&
+                static_cast<std::uint64_t>(index) < mInput.SharedStrings->size()) {
+                text((*mInput.SharedStrings)[static_cast<std::size_t>(index)]);
+            }
+        } else if (mType == "str") {
+            std::string content;
+            AppendEscapedText(content, mValue);
+            plain("String", content);
+        } else if (mType == "b") {
+            plain("Boolean", IsOn(mValue.c_str()) ? "1" : "0");
+        } else if (mType == "e") {
+            std::string content;
+            AppendEscapedText(content, mValue);
+            plain("Error", content);
+        } else if (mType == "d") {
+            std::string content;
+            AppendEscapedText(content, mValue);
+            if (content.find('.') == std::string::npos && content.size() == 19) {
+                content += ".000";
+            }
+            plain("DateTime", content);
+        } else if (const auto number = ParseNumber(mValue)) {
+            if (IsDateTimeStyle(mStyle)) {
+                if (const auto date = ExcelDateTimeText(*number, mInput.Date1904)) {
+                    plain("DateTime", *date);
+                    return data;
+                }
+            }
+            plain("Number", ExcelNumberText(*number));
+        }
+        return data;
+    }
+
+    std::string FormulaAttributes() {
+        if (!mHasFormula || !mInput.Formulas) {
+            return {};
+        }
+        std::string r1c1;
+        std::string array;
+        if (mFormulaType == "shared") {
+            auto found = mShared.find(mFormulaShared);
+            if (!mFormula.empty() && (found == mShared.end() || !mFormulaRef.empty())) {
+                r1c1 = FormulaToR1C1(mFormula, mRow, mCol, *mInput.Formulas);
+                mShared[mFormulaShared] = SharedAnchor{mRow, mCol, r1c1};
+            } else if (found != mShared.end()) {
+                r1c1 = SharedFormulaToR1C1(found->second.Formula, found->second.Row, found->second.Col, mRow,
+                                           mCol, *mInput.Formulas);
+            }
+        } else if (!mFormula.empty()) {
+            r1c1 = FormulaToR1C1(mFormula, mRow, mCol, *mInput.Formulas);
+            if (mFormulaType == "array" && !mFormulaRef.empty()) {
+                array = ReferenceToR1C1(mFormulaRef, mRow, mCol);
+            }
+        }
+        if (r1c1.empty()) {
+            return {};
+        }
+        std::string attributes;
+        if (!array.empty()) {
+            attributes += " ss:ArrayRange=\"";
+            AppendEscapedAttribute(attributes, array);
+            attributes += '"';
+        }
+        attributes += " ss:Formula=\"";
+        AppendEscapedAttribute(attributes, r1c1);
+        attributes += '"';
+        return attributes;
+    }
+
+    const std::string& StyleIdOf(std::int64_t index) const {
+        static const std::string none;
+        if (!mInput.Styles || index < 0 ||
+            static_cast<std::uint64_t>(index) >= mInput.Styles->CellStyleIds.size()) {
+            return none;
+        }
+        return mInput.Styles->CellStyleIds[static_cast<std::size_t>(index)];
+    }
+
+    bool IsDateTimeStyle(std::int64_t index) const {
+        return mInput.Styles && index >= 0 &&
+               static_cast<std::uint64_t>(index) < mInput.Styles->IsDateTime.size() &&
+               mInput.Styles->IsDateTime[static_cast<std::size_t>(index)];
+    }
+
+    // Comments on cells that the cell data does not hold are written as cells of their own.
+    const SheetComment* FindComment(std::int64_t row, std::int64_t col) const {
+        const auto found = mInput.Comments.find({row, col});
+        return found == mInput.Comments.end() ? nullptr : &found->second;
+    }
+
+    void ConsumeComment(std::int64_t row, std::int64_t col) {
+        if (mNextComment < mComments.size() && mComments[mNextComment] == std::make_pair(row, col)) {
+            ++mNextComment;
+        }
+    }
+
+    // Writes the comment-only cells that come before (row, col) in reading order.
+    void FlushCommentsBefore(std::int64_t row, std::int64_t col) {
+        while (mNextComment < mComments.size()) {
+            const auto [commentRow, commentCol] = mComments[mNextComment];
+            if (commentRow > row || (commentRow == row && commentCol >= col)) {
+                return;
+            }
+            if (commentRow < mLastRowSeen && commentRow != mRow) {
+                // Behind the rows already written (rows out of order): nothing can hold it now.
+                if (commentRow < mLastRowWritten) {
+                    ++mNextComment;
+                    continue;
+                }
+            }
+            if (commentRow != mRow) {
+                // A row of its own, between the rows of the data.
+                if (mRowOpen) {
+                    mOut += "</Row>";
+                    mRowOpen = false;
+                }
+                const std::int64_t savedRow = mRow;
+                const std::string savedAttributes = mRowAttributes;
+                const std::int64_t savedNext = mNextCol;
+                mRow = commentRow;
+                mRowAttributes.clear();
+                mNextCol = 1;
+                while (mNextComment < mComments.size() && mComments[mNextComment].first == commentRow) {
+                    WriteCommentCell(mComments[mNextComment].second);
+                    ++mNextComment;
+                }
+                mOut += "</Row>";
+                mRowOpen = false;
+                mRow = savedRow;
+                mRowAttributes = savedAttributes;
+                mNextCol = savedNext;
+                continue;
+            }
+            WriteCommentCell(commentCol);
+            ++mNextComment;
+        }
+    }
+
+    void WriteCommentCell(std::int64_t col) {
+        const SheetComment* comment = FindComment(mRow, col);
+        if (!comment) {
+            return;
+        }
+        WriteCellStart(col, 0, 0);
+        WriteCellBody({}, comment);
+        mNextCol = col + 1;
+    }
+
+    struct SharedAnchor {
+        std::int64_t Row = 0;
+        std::int64_t Col = 0;
+        std::string Formula;
+    };
+
+    const WorksheetInput& mInput;
+    const SheetLayout& mLayout;
+    std::string& mOut;
+    MergeTracker mMerges;
+    std::vector<std::pair<std::int64_t, std::int64_t>> mComments;
+    std::size_t mNextComment = 0;
+    std::map<std::string, SharedAnchor> mShared;
+
+    bool mInData = false;
+    bool mInCell = false;
+    bool mInString = false;
+    std::int64_t mRow = 0;
+    std::int64_t mLastRowSeen = 0;
+    std::int64_t mLastRowWritten = 0;
+    std::string mRowAttributes;
+    bool mRowOpen = false;
+    std::int64_t mNextCol = 1;     // column a cell written now would have without ss:Index
+    std::int64_t mNextColSeen = 1; // column of a <c> without r
+    std::int64_t mCol = 0;
+    std::int64_t mStyle = 0;
+    std::string mType;
+    std::string mValue;
+    std::string mFormula;
+    std::string* mCapture = nullptr;
+    bool mHasValue = false;
+    bool mHasFormula = false;
+    std::string mFormulaType;
+    std::string mFormulaRef;
+    std::string mFormulaShared;
+    StringItemBuilder mString;
+    CellText mInline;
+};
+
+} // namespace
+
+std::string TranslateWorksheet(std::string_view xml, const WorksheetInput& input) {
+    const SheetLayout layout = ReadSheetLayout(xml, input);
+    std::string out;
+    out.reserve(xml.size() + xml.size() / 4);
+    out += "<Worksheet ss:Name=\"";
+    AppendEscapedAttribute(out, input.Name);
+    out += '"';
+    if (layout.Protected) {
+        out += " ss:Protected=\"1\"";
+    }
+    out += '>';
+    WriteSheetNames(out, input);
+    WriteTableStart(out, layout);
+    SheetDataWriter writer(input, layout, out);
+    XmlParser parser(writer, input.PartName);
+    parser.Feed(xml, true);
+    out += "</Table>";
+    WriteSheetTail(out, layout, input);
+    out += "</Worksheet>";
+    return out;
+}
+
+} // namespace vellorin::xlsx

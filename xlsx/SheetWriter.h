@@ -1,0 +1,43 @@
+#pragma once
+// Translates one worksheet part into the <Worksheet> element Excel writes for it in a 2003
+// XML Spreadsheet file.
+
+#include "Formula.h"
+#include "SharedStrings.h"
+#include "Styles.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vellorin::xlsx {
+
+struct SheetComment {
+    std::string Author;
+    std::string Text; // plain text of the comment
+};
+
+struct WorksheetInput {
+    std::string Name;
+    std::string PartName;
+    bool Hidden = false;
+    const StyleTable* Styles = nullptr;
+    const std::vector<CellText>* SharedStrings = nullptr;
+    const FormulaContext* Formulas = nullptr;
+    bool Date1904 = false;
+    bool Macintosh = false; // the package was written by Excel for the Mac (72 dpi widths)
+    std::vector<std::pair<std::string, std::string>> LocalNames; // name, RefersTo (already R1C1, with "=")
+    std::map<std::string, std::string> HyperlinkTargets;        // relationship id -> URL
+    std::map<std::pair<std::int64_t, std::int64_t>, SheetComment> Comments; // (row, col) -> comment
+};
+
+// `xml` is the whole worksheet part. Returns "<Worksheet ...>...</Worksheet>".
+std::string TranslateWorksheet(std::string_view xml, const WorksheetInput& input);
+
+// The opening tag's attributes Excel writes after the name: " ss:Protected=\"1\"" for a
+// protected worksheet, else empty. Reads only the given part text.
+bool WorksheetIsProtected(std::string_view xml);
+
+} // namespace vellorin::xlsx

@@ -1,0 +1,28 @@
+#pragma once
+// Writing values the way Excel writes them in a 2003 XML Spreadsheet file: escaped text,
+// numbers with 17 significant digits, and serial dates as ISO date-times.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellorin::xlsx {
+
+// Element content: &, < and > escaped, line feeds and carriage returns as references.
+void AppendEscapedText(std::string& out, std::string_view text);
+// Attribute values: the same, and double quotes as &quot;.
+void AppendEscapedAttribute(std::string& out, std::string_view text);
+std::string EscapedAttribute(std::string_view text);
+
+// A number as Excel writes it: up to 17 significant digits without trailing zeros, in
+// exponent form ("6.25E-2", "1.6E+19") below 0.1 and from 1E+17 on.
+std::string ExcelNumberText(double value);
+// Parses an .xlsx numeric value ("12.5", "1E-3"); nullopt when it is not a number.
+std::optional<double> ParseNumber(std::string_view text);
+
+// A serial date of the 1900 or 1904 date system as "yyyy-mm-ddThh:mm:ss.000"; nullopt
+// when the serial lies outside the dates Excel can show.
+std::optional<std::string> ExcelDateTimeText(double serial, bool date1904);
+
+} // namespace vellorin::xlsx

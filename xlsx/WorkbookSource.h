@@ -1,0 +1,45 @@
+#pragma once
+// A workbook file as the converter sees it, whatever its format: an Excel 2003 XML
+// Spreadsheet text, or an .xlsx package read as the text Excel would have saved for it.
+// The format is told by content, not by the file name.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellorin {
+
+class WorkbookSource {
+public:
+    // Throws std::runtime_error (one line naming the file) for files it cannot read as a
+    // workbook: binary .xls, .xlsb, .ods, damaged packages. A text without worksheets is
+    // not an error here: it has no sheets.
+    static WorkbookSource Open(std::string bytes, const std::string& fileName);
+
+    WorkbookSource(WorkbookSource&&) noexcept;
+    WorkbookSource& operator=(WorkbookSource&&) noexcept;
+    ~WorkbookSource();
+
+    bool IsPackage() const;
+    // Display names of the worksheets, in workbook order.
+    const std::vector<std::string>& SheetNames() const { return mNames; }
+
+    struct SheetTexts {
+        std::string Styles; // the text between <Styles> and </Styles>
+        std::string Sheet;  // "<Worksheet ..." through "</Worksheet>", normalised
+    };
+    // The texts a TWorksheet converts for worksheet i (0-based).
+    SheetTexts Sheet(std::size_t i);
+    // The same, giving up the held text of a 2003 workbook so that a huge one is never held
+    // twice; the source is spent afterwards.
+    SheetTexts TakeSheet(std::size_t i);
+
+private:
+    WorkbookSource();
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+    std::vector<std::string> mNames;
+};
+
+} // namespace vellorin

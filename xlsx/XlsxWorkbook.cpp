@@ -1,0 +1,233 @@
+#include "XlsxWorkbook.h"
+
+#include "Formula.h"
+#include "Relationships.h"
+#include "SharedStrings.h"
+#include "SheetWriter.h"
+#include "Styles.h"
+#include "TextOut.h"
+#include "XlsxError.h"
+#include "XmlTree.h"
+
+#include <optional>
+
+namespace vellorin::xlsx {
+
+namespace {
+
+// Worksheet parts up to this size are looked into while listing, for their protection flag;
+// larger ones are left alone so that a listing never inflates a big worksheet.
+constexpr std::uint64_t ListingPeekLimit = 1 << 20;
+
+std::string ReadOptional(const Package& package, const std::string& part) {
+    if (part.empty() || !package.Has(part)) {
+        return {};
+    }
+    return package.Read(part);
+}
+
+std::string ExcelNameOfDefinedName(std::string_view name) {
+    constexpr std::string_view builtIn = "_xlnm.";
+    if (name.substr(0, builtIn.size()) == builtIn) {
+        name.remove_prefix(builtIn.size());
+    }
+    return std::string(name);
+}
+
+std::string FileNameOf(std::string path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+struct XlsxWorkbook::Shared {
+    std::optional<StyleTable> Styles;
+    std::optional<std::vector<CellText>> Strings;
+    std::string StylesPart;
+    std::string ThemePart;
+    std::string StringsPart;
+    bool Date1904 = false;
+    bool Macintosh = false;
+    FormulaContext Formulas;
+    bool TablesRead = false;
+    std::vector<std::pair<std::int64_t, std::pair<std::string, std::string>>> LocalNames; // sheet position, name, formula
+    RelationshipMap WorkbookRelationships;
+};
+
+XlsxWorkbook::XlsxWorkbook(Package package) : mPackage(std::move(package)), mShared(std::make_unique<Shared>()) {
+    const std::string& file = mPackage.FileName();
+    const RelationshipMap root = ReadRelationships(mPackage, "");
+    for (const auto& [id, relationship] : root) {
+        if (EndsWith(relationship.Type, "/officeDocument") && !relationship.External) {
+            mWorkbookPart = relationship.Target;
+        }
+    }
+    if (mWorkbookPart.empty()) {
+        mWorkbookPart = "xl/workbook.xml";
+    }
+    if (!mPackage.Has(mWorkbookPart)) {
+        if (mPackage.Has("xl/workbook.bin")) {
+            throw XlsxError(file + ": this is an Excel binary workbook (.xlsb); save it as .xlsx or XML "
+                                   "Spreadsheet 2003 and open that");
+        }
+        throw XlsxError(file + ": the package holds no workbook part (is it an .xlsx workbook?)");
+    }
+    if (EndsWith(mWorkbookPart, ".bin")) {
+        throw XlsxError(file + ": this is an Excel binary workbook (.xlsb); save it as .xlsx or XML "
+                               "Spreadsheet 2003 and open that");
+    }
+    mShared->WorkbookRelationships = ReadRelationships(mPackage, mWorkbookPart);
+    for (const auto& [id, relationship] : mShared->WorkbookRelationships) {
+        if (relationship.External) {
+            continue;
+        }
+        if (EndsWith(relationship.Type, "/styles")) {
+            mShared->StylesPart = relationship.Target;
+        } else if (EndsWith(relationship.Type, "/theme")) {
+            mShared->ThemePart = relationship.Target;
+        } else if (EndsWith(relationship.Type, "/sharedStrings")) {
+            mShared->StringsPart = relationship.Target;
+        }
+    }
+    const XmlNode workbook = ParseXmlTree(mPackage.Read(mWorkbookPart), mWorkbookPart);
+    if (const XmlNode* properties = workbook.Child("workbookPr")) {
+        const std::string_view value = properties->AttributeOr("date1904", "0");
+        mShared->Date1904 = value == "1" || value == "true";
+    }
+    std::int64_t position = 0;
+    if (const XmlNode* sheets = workbook.Child("sheets")) {
+        for (const XmlNode* sheet : sheets->ChildrenNamed("sheet")) {
+            const std::int64_t at = position++;
+            const auto found = mShared->WorkbookRelationships.find(std::string(sheet->AttributeOr("id", "")));
+            if (found == mShared->WorkbookRelationships.end() || found->second.External ||
+                !EndsWith(found->second.Type, "/worksheet")) {
+                continue; // chart sheets, dialog sheets and macro sheets have no 2003 form
+            }
+            Sheet entry;
+            entry.Name = std::string(sheet->AttributeOr("name", ""));
+            entry.Part = found->second.Target;
+            const std::string_view state = sheet->AttributeOr("state", "visible");
+            entry.Hidden = state == "hidden" || state == "veryHidden";
+            entry.Position = at;
+            const std::uint64_t size = mPackage.DeclaredSize(entry.Part);
+            if (size > 0 && size <= ListingPeekLimit) {
+                try {
+                    entry.Protected = WorksheetIsProtected(mPackage.Read(entry.Part));
+                } catch (const XlsxError&) {
+                    // A damaged worksheet is reported when it is converted, not while listing.
+                }
+            }
+            mSheets.push_back(std::move(entry));
+            mShared->Formulas.SheetNames.push_back(mSheets.back().Name);
+        }
+    }
+    if (const XmlNode* names = workbook.Child("definedNames")) {
+        for (const XmlNode* name : names->ChildrenNamed("definedName")) {
+            const auto local = name->Attribute("localSheetId");
+            if (!local) {
+                continue;
+            }
+            const auto sheet = ParseNumber(*local);
+            if (!sheet) {
+                continue;
+            }
+            mShared->LocalNames.push_back(
+                {static_cast<std::int64_t>(*sheet),
+                 {ExcelNameOfDefinedName(name->AttributeOr("name", "")), name->Text}});
+        }
+    }
+    if (const XmlNode* references = workbook.Child("externalReferences")) {
+        for (const XmlNode* reference : references->ChildrenNamed("externalReference")) {
+            std::string book;
+            const auto found = mShared->WorkbookRelationships.find(std::string(reference->AttributeOr("id", "")));
+            if (found != mShared->WorkbookRelationships.end() && !found->second.External) {
+                for (const auto& [id, link] : ReadRelationships(mPackage, found->second.Target)) {
+                    if (EndsWith(link.Type, "/externalLinkPath") || link.External) {
+                        book = FileNameOf(link.Target);
+                    }
+                }
+            }
+            mShared->Formulas.ExternalBooks.push_back(book);
+        }
+    }
+    mShared->Formulas.ThisBookName = FileNameOf(file) + ".xml";
+    const std::string app = ReadOptional(mPackage, "docProps/app.xml");
+    mShared->Macintosh = app.find("Macintosh") != std::string::npos;
+}
+
+XlsxWorkbook::~XlsxWorkbook() = default;
+XlsxWorkbook::XlsxWorkbook(XlsxWorkbook&&) noexcept = default;
+XlsxWorkbook& XlsxWorkbook::operator=(XlsxWorkbook&&) noexcept = default;
+
+std::string XlsxWorkbook::WorksheetStartTag(std::size_t i) const {
+    const Sheet& sheet = mSheets.at(i);
+    std::string tag = "<Worksheet ss:Name=\"" + EscapedAttribute(sheet.Name) + "\"";
+    if (sheet.Protected) {
+        tag += " ss:Protected=\"1\"";
+    }
+    return tag + ">";
+}
+
+const StyleTable& XlsxWorkbook::Styles() {
+    if (!mShared->Styles) {
+        const std::string styles = ReadOptional(mPackage, mShared->StylesPart);
+        const std::string theme = ReadOptional(mPackage, mShared->ThemePart);
+        mShared->Styles = TranslateStyles(styles, theme);
+    }
+    return *mShared->Styles;
+}
+
+const std::vector<CellText>& XlsxWorkbook::SharedStrings() {
+    if (!mShared->Strings) {
+        const std::string strings = ReadOptional(mPackage, mShared->StringsPart);
+        mShared->Strings = strings.empty() ? std::vector<CellText>{}
+                                           : ReadSharedStrings(strings, mShared->StringsPart);
+    }
+    return *mShared->Strings;
+}
+
+std::string XlsxWorkbook::StylesText() {
+    std::string_view element = Styles().StylesElement;
+    constexpr std::string_view open = "<Styles>";
+    constexpr std::string_view close = "</Styles>";
+    if (element.substr(0, open.size()) == open) {
+        element.remove_prefix(open.size());
+    }
+    if (element.size() >= close.size() && element.substr(element.size() - close.size()) == close) {
+        element.remove_suffix(close.size());
+    }
+    return std::string(element);
+}
+
+std::string XlsxWorkbook::WorksheetText(std::size_t i) {
+    const Sheet& sheet = mSheets.at(i);
+    WorksheetInput input;
+    input.Name = sheet.Name;
+    input.PartName = sheet.Part;
+    input.Hidden = sheet.Hidden;
+    input.Styles = &Styles();
+    input.SharedStrings = &SharedStrings();
+    input.Date1904 = mShared->Date1904;
+    input.Macintosh = mShared->Macintosh;
+    FormulaContext formulas = mShared->Formulas;
+    formulas.CurrentSheet = sheet.Name;
+    formulas.Tables = ReadTables(mPackage, mShared->WorkbookRelationships, mSheets.size(),
+                                 [this](std::size_t k) { return std::make_pair(mSheets[k].Part, mSheets[k].Name); });
+    input.Formulas = &formulas;
+    for (const auto& [position, name] : mShared->LocalNames) {
+        if (position == sheet.Position) {
+            input.LocalNames.emplace_back(name.first, FormulaToR1C1(name.second, 1, 1, formulas));
+        }
+    }
+    for (const auto& [id, relationship] : ReadRelationships(mPackage, sheet.Part)) {
+        if (EndsWith(relationship.Type, "/hyperlink")) {
+            input.HyperlinkTargets[id] = relationship.Target;
+        } else if (EndsWith(relationship.Type, "/comments") && !relationship.External) {
+            ReadComments(mPackage, relationship.Target, input.Comments);
+        }
+    }
+    return TranslateWorksheet(mPackage.Read(sheet.Part), input);
+}
+
+} // namespace vellorin::xlsx

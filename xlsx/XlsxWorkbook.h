@@ -1,0 +1,57 @@
+#pragma once
+// An .xlsx (or .xlsm, .xltx, .xltm) package read as the workbook Excel would have saved in
+// the 2003 XML Spreadsheet format. Opening reads only the workbook part and its
+// relationships; a worksheet is inflated and translated only when it is asked for.
+
+#include "Package.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellorin::xlsx {
+
+struct StyleTable;
+struct CellText;
+
+class XlsxWorkbook {
+public:
+    // Throws XlsxError (one line naming the file) when the package cannot be read as a
+    // workbook.
+    XlsxWorkbook(Package package);
+    ~XlsxWorkbook();
+    XlsxWorkbook(XlsxWorkbook&&) noexcept;
+    XlsxWorkbook& operator=(XlsxWorkbook&&) noexcept;
+
+    std::size_t SheetCount() const { return mSheets.size(); }
+    // The opening tag Excel writes for worksheet i: <Worksheet ss:Name="..."> (with
+    // ss:Protected="1" for a protected worksheet whose part is small enough to look into
+    // while listing).
+    std::string WorksheetStartTag(std::size_t i) const;
+
+    // The inner text of the <Styles> element.
+    std::string StylesText();
+    // The whole <Worksheet> element of worksheet i.
+    std::string WorksheetText(std::size_t i);
+
+private:
+    struct Sheet {
+        std::string Name;
+        std::string Part;
+        bool Hidden = false;
+        bool Protected = false;
+        std::int64_t Position = 0; // index among all sheets of the workbook (localSheetId)
+    };
+    struct Shared;
+
+    const StyleTable& Styles();
+    const std::vector<CellText>& SharedStrings();
+
+    Package mPackage;
+    std::string mWorkbookPart;
+    std::vector<Sheet> mSheets;
+    std::unique_ptr<Shared> mShared;
+};
+
+} // namespace vellorin::xlsx
