@@ -309,6 +309,10 @@ private:
             if (EqualsNoCase(name, "_FV")) {
                 mMarks.push_back({mOut.size(), 4});
                 mFieldCalls.push_back({mDepth + 1, mMarks.size() - 1});
+            } else if (name.size() < word.size() && EqualsNoCase(name, "SINGLE")) {
+                // _xlfn.SINGLE is the "@" of dynamic-array Excel; older formats intersect
+                // implicitly, so only its parentheses remain.
+                mMarks.push_back({mOut.size(), name.size()});
             }
             mOut.append(name);
             mPos = end;

@@ -120,6 +120,8 @@ TEST(FormulaText, FutureFunctionMarksAreDropped) {
         {"_xlfn._xlws.SORT(A1:A3)", 1, 2, "=SORT(RC[-1]:R[2]C[-1])"},
         {"_xlfn.BETA.DIST(B1,C1,D1,E1)", 1, 1, "=BETA.DIST(RC[1],RC[2],RC[3],RC[4])"},
         {"_xlfn.LET(_xlpm.x,A1,_xlpm.x+1)", 1, 2, "=LET(x,RC[-1],x+1)"},
+        // "@" (SINGLE) is implicit in the older format; the parentheses keep the grouping.
+        {"_xlfn.SINGLE(A1:A10)*2+SINGLE(B1)", 1, 1, "=(RC:R[9]C)*2+SINGLE(RC[1])"},
         // Inside a string the mark is text.
         {"\"_xlfn.X(\"", 1, 1, "=\"_xlfn.X(\""},
     });
