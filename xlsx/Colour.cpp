@@ -106,14 +106,13 @@ int HueToRgb(int n1, int n2, int hue) {
 
 } // namespace
 
-ColourPalette ReadColourPalette(const XmlNode* styleSheet, std::string_view themeXml) {
+ColourPalette ReadColourPalette(const XmlNode* styleSheet, const XmlNode* theme) {
     ColourPalette palette;
     for (std::size_t i = 0; i < officeTheme.size(); ++i) {
         palette.Theme[i] = officeTheme[i];
     }
-    if (!themeXml.empty()) {
-        const XmlNode theme = ParseXmlTree(themeXml, "xl/theme/theme1.xml");
-        if (const XmlNode* scheme = FindDescendant(theme, "clrScheme")) {
+    if (theme != nullptr) {
+        if (const XmlNode* scheme = FindDescendant(*theme, "clrScheme")) {
             // Colour elements number lt1 before dk1 and lt2 before dk2.
             constexpr std::array<std::string_view, 12> names = {
                 "lt1",     "dk1",     "lt2",     "dk2",     "accent1", "accent2",
@@ -148,6 +147,22 @@ ColourPalette ReadColourPalette(const XmlNode* styleSheet, std::string_view them
         }
     }
     return palette;
+}
+
+ThemeFonts ReadThemeFonts(const XmlNode* theme) {
+    ThemeFonts fonts;
+    if (theme == nullptr) {
+        return fonts;
+    }
+    auto latin = [&](std::string_view name) {
+        const XmlNode* font = FindDescendant(*theme, name);
+        const XmlNode* typeface = font == nullptr ? nullptr : font->Child("latin");
+        return typeface == nullptr ? std::string()
+                                   : std::string(typeface->AttributeOr("typeface", ""));
+    };
+    fonts.Major = latin("majorFont");
+    fonts.Minor = latin("minorFont");
+    return fonts;
 }
 
 std::string ApplyTint(std::string_view rrggbb, double tint) {

@@ -20,10 +20,18 @@ struct ColourPalette {
     std::vector<std::string> Indexed;
 };
 
-// Reads the theme's colour scheme (Office defaults where the theme is empty or lacks a
-// colour) and the style sheet's <colors><indexedColors> override, if any. `styleSheet`
-// may be null. Throws XlsxError for a malformed theme.
-ColourPalette ReadColourPalette(const XmlNode* styleSheet, std::string_view themeXml);
+// Reads the theme's colour scheme (Office defaults where there is no theme or it lacks a
+// colour) and the style sheet's <colors><indexedColors> override, if any. Either may be
+// null.
+ColourPalette ReadColourPalette(const XmlNode* styleSheet, const XmlNode* theme);
+
+// The theme's heading and body fonts (<a:majorFont>/<a:minorFont> latin typefaces), which
+// fonts with <scheme val="major|minor"/> stand for; empty where the theme has none.
+struct ThemeFonts {
+    std::string Major;
+    std::string Minor;
+};
+ThemeFonts ReadThemeFonts(const XmlNode* theme);
 
 // A colour element (<color>, <fgColor>, <bgColor>, ...) resolved to "#RRGGBB" with its
 // tint applied; empty when the colour is automatic or cannot be resolved.

@@ -282,7 +282,14 @@ std::string BordersElement(const XmlNode* border, const ColourPalette& palette) 
     return inner.empty() ? std::string("<Borders/>") : "<Borders>" + inner + "</Borders>";
 }
 
-std::string FontName(const XmlNode* font) {
+std::string FontName(const XmlNode* font, const ThemeFonts& themeFonts) {
+    const std::string_view scheme = ChildValue(font, "scheme");
+    if (scheme == "minor" && !themeFonts.Minor.empty()) {
+        return themeFonts.Minor;
+    }
+    if (scheme == "major" && !themeFonts.Major.empty()) {
+        return themeFonts.Major;
+    }
     return std::string(ChildValue(font, "name"));
 }
 
@@ -291,7 +298,8 @@ double FontSize(const XmlNode* font) {
     return size && *size > 0 && *size < 4096 ? *size : 11;
 }
 
-std::string FontElement(const XmlNode* font, const ColourPalette& palette) {
+std::string FontElement(const XmlNode* font, const ColourPalette& palette,
+                        const ThemeFonts& themeFonts) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> families = {
         {{"1", "Roman"}, {"2", "Swiss"}, {"3", "Modern"}, {"4", "Script"}, {"5", "Decorative"}}};
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> underlines = {{
@@ -304,7 +312,7 @@ std::string FontElement(const XmlNode* font, const ColourPalette& palette) {
     if (font == nullptr) {
         return out + "/>";
     }
-    if (std::string_view name = ChildValue(font, "name"); !name.empty()) {
+    if (std::string name = FontName(font, themeFonts); !name.empty()) {
         AppendAttribute(out, "ss:FontName", name);
     }
     if (auto charset = ParseStyleNumber(ChildValue(font, "charset"));

@@ -18,7 +18,9 @@ void AppendStyleAttributeText(std::string& out, std::string_view text);
 // returns the complete 2003 element, e.g. "<Alignment ss:Vertical=\"Bottom\"/>".
 std::string AlignmentElement(const XmlNode* alignment);
 std::string BordersElement(const XmlNode* border, const ColourPalette& palette);
-std::string FontElement(const XmlNode* font, const ColourPalette& palette);
+// A font of the theme's scheme is written with the theme's typeface.
+std::string FontElement(const XmlNode* font, const ColourPalette& palette,
+                        const ThemeFonts& themeFonts);
 std::string InteriorElement(const XmlNode* fill, const ColourPalette& palette);
 std::string NumberFormatElement(std::string_view formatText);
 std::string ProtectionElement(const XmlNode* protection);
@@ -27,7 +29,7 @@ std::string ProtectionElement(const XmlNode* protection);
 std::string DifferentialCss(const XmlNode& dxf, const ColourPalette& palette);
 
 // Font attributes the caller needs besides the element.
-std::string FontName(const XmlNode* font);
+std::string FontName(const XmlNode* font, const ThemeFonts& themeFonts);
 double FontSize(const XmlNode* font);
 
 } // namespace vellorin::xlsx

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace vellorin::xlsx {
 
@@ -57,6 +58,7 @@ struct Sheet {
     std::vector<const XmlNode*> Fonts, Fills, Borders, StyleXfs, CellXfs, Dxfs;
     std::map<long long, std::string> NumberFormats;
     ColourPalette Palette;
+    ThemeFonts Typefaces;
 
     const XmlNode* Item(const std::vector<const XmlNode*>& list, const XmlNode& xf,
                         std::string_view attribute) const {
@@ -78,7 +80,7 @@ struct Sheet {
         Groups groups;
         groups[AlignmentPart] = AlignmentElement(xf.Child("alignment"));
         groups[BordersPart] = BordersElement(Item(Borders, xf, "borderId"), Palette);
-        groups[FontPart] = FontElement(Item(Fonts, xf, "fontId"), Palette);
+        groups[FontPart] = FontElement(Item(Fonts, xf, "fontId"), Palette, Typefaces);
         groups[InteriorPart] = InteriorElement(Item(Fills, xf, "fillId"), Palette);
         groups[NumberFormatPart] =
             NumberFormatElement(NumberFormatText(NumberFormatId(xf), NumberFormats));
@@ -113,29 +115,38 @@ std::string StyleId(std::size_t number) {
 }
 
 std::string Assemble(const StyleTable& table, const std::vector<bool>& cellUsed) {
+    // Formats written alike share one style, so what counts is the ids in use.
+    std::set<std::string_view> usedIds;
     std::vector<bool> namedUsed(table.NamedStyleElements.size(), false);
     for (std::size_t i = 0; i < cellUsed.size(); ++i) {
-        if (cellUsed[i] && table.CellStyleParents[i] < namedUsed.size()) {
+        if (!cellUsed[i]) {
+            continue;
+        }
+        usedIds.insert(table.CellStyleIds[i]);
+        if (table.CellStyleParents[i] < namedUsed.size()) {
             namedUsed[table.CellStyleParents[i]] = true;
         }
     }
+    auto cellElement = [&](std::size_t i) {
+        const std::string& element = table.CellStyleElements[i];
+        return !element.empty() && usedIds.count(table.CellStyleIds[i]) != 0 ? element
+                                                                             : std::string();
+    };
     std::string out = "<Styles>" + table.DefaultStyleElement;
     // Excel writes styles in the order of their numbers: the first cell format (s15) when it
     // stands alone, then the named styles, then the other cell formats.
-    const bool firstCellEarly = !cellUsed.empty() && cellUsed[0] &&
+    const bool firstCellEarly = !table.CellStyleParents.empty() &&
                                 table.CellStyleParents[0] >= table.NamedStyleElements.size();
     if (firstCellEarly) {
-        out += table.CellStyleElements[0];
+        out += cellElement(0);
     }
     for (std::size_t k = 0; k < namedUsed.size(); ++k) {
         if (namedUsed[k]) {
             out += table.NamedStyleElements[k];
         }
     }
-    for (std::size_t i = firstCellEarly ? 1 : 0; i < cellUsed.size(); ++i) {
-        if (cellUsed[i]) {
-            out += table.CellStyleElements[i];
-        }
+    for (std::size_t i = firstCellEarly ? 1 : 0; i < table.CellStyleElements.size(); ++i) {
+        out += cellElement(i);
     }
     return out + "</Styles>";
 }
@@ -146,7 +157,12 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
     const XmlNode root = ParseXmlTree(stylesXml, "xl/styles.xml");
     StyleTable table;
     Sheet sheet;
-    sheet.Palette = ReadColourPalette(&root, themeXml);
+    std::optional<XmlNode> theme;
+    if (!themeXml.empty()) {
+        theme = ParseXmlTree(themeXml, "xl/theme/theme1.xml");
+    }
+    sheet.Palette = ReadColourPalette(&root, theme ? &*theme : nullptr);
+    sheet.Typefaces = ReadThemeFonts(theme ? &*theme : nullptr);
     sheet.Fonts = ListOf(root, "fonts", "font");
     sheet.Fills = ListOf(root, "fills", "fill");
     sheet.Borders = ListOf(root, "borders", "border");
@@ -188,7 +204,7 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
     }
     table.DefaultStyleElement = StyleElement("Default", "Normal", "", defaultBody);
     const XmlNode* defaultFont = sheet.Item(sheet.Fonts, normalXf, "fontId");
-    if (std::string name = FontName(defaultFont); !name.empty()) {
+    if (std::string name = FontName(defaultFont, sheet.Typefaces); !name.empty()) {
         table.DefaultFontName = name;
     }
     table.DefaultFontSize = FontSize(defaultFont);
@@ -223,6 +239,7 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
     table.IsDateTime.assign(cellCount, false);
     table.CellStyleElements.assign(cellCount, std::string());
     table.CellStyleParents.assign(cellCount, table.NamedStyleElements.size());
+    std::map<std::string, std::size_t> firstWithKey;
     for (std::size_t i = 0; i < cellCount; ++i) {
         const XmlNode& xf = *sheet.CellXfs[i];
         table.IsDateTime[i] = IsDateTimeFormat(sheet.NumberFormatId(xf), sheet.NumberFormats);
@@ -245,6 +262,12 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
             table.CellStyleIds[i] = named ? namedIds[parent] : std::string();
             continue;
         }
+        // Excel keeps one style for formats that would be written alike.
+        const std::string key = (named ? namedIds[parent] : std::string()) + '\n' + body;
+        if (auto [earlier, added] = firstWithKey.emplace(key, i); !added) {
+            table.CellStyleIds[i] = table.CellStyleIds[earlier->second];
+            continue;
+        }
         table.CellStyleIds[i] = i == 0 ? StyleId(15) : StyleId(15 + styleCount - 1 + i);
         table.CellStyleElements[i] =
             StyleElement(table.CellStyleIds[i], "", named ? namedIds[parent] : "", body);
@@ -263,6 +286,10 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
 
 std::string StylesElementFor(const StyleTable& table, const std::vector<std::size_t>& usedCellXfs) {
     std::vector<bool> used(table.CellStyleElements.size(), false);
+    // Cells without a format use the first one.
+    if (!used.empty()) {
+        used[0] = true;
+    }
     for (std::size_t index : usedCellXfs) {
         if (index < used.size()) {
             used[index] = true;

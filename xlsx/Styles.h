@@ -43,7 +43,8 @@ struct StyleTable {
 StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml);
 
 // The <Styles> element with only the cell formats in `usedCellXfs` (indexes; out of range
-// ones are ignored) and the named styles they are based on, as Excel writes it.
+// ones are ignored; the first format always counts, as cells without s= use it) and the
+// named styles they are based on, as Excel writes it.
 std::string StylesElementFor(const StyleTable& table, const std::vector<std::size_t>& usedCellXfs);
 
 // A colour element resolved to "#RRGGBB" as Excel writes it; empty when automatic.
