@@ -323,7 +323,15 @@ private:
                     return data;
                 }
             }
-            plain("Number", ExcelNumberText(*number));
+            // Excel writes a number in the 2003 file with the very digits its package holds.
+            std::string_view digits = mValue;
+            while (!digits.empty() && (digits.front() == ' ' || digits.front() == '+')) {
+                digits.remove_prefix(1);
+            }
+            while (!digits.empty() && digits.back() == ' ') {
+                digits.remove_suffix(1);
+            }
+            plain("Number", std::isfinite(*number) ? std::string(digits) : ExcelNumberText(*number));
         }
         return data;
     }
@@ -338,7 +346,7 @@ private:
             auto found = mShared.find(mFormulaShared);
             if (!mFormula.empty() && (found == mShared.end() || !mFormulaRef.empty())) {
                 r1c1 = FormulaToR1C1(mFormula, mRow, mCol, *mInput.Formulas);
-                mShared[mFormulaShared] = SharedAnchor{mRow, mCol, r1c1};
+                mShared[mFormulaShared] = SharedAnchor{mRow, mCol, mFormula};
             } else if (found != mShared.end()) {
                 r1c1 = SharedFormulaToR1C1(found->second.Formula, found->second.Row, found->second.Col, mRow,
                                            mCol, *mInput.Formulas);
@@ -446,7 +454,7 @@ private:
     struct SharedAnchor {
         std::int64_t Row = 0;
         std::int64_t Col = 0;
-        std::string Formula;
+        std::string Formula; // as written at the anchor, A1 style
     };
 
     const WorksheetInput& mInput;

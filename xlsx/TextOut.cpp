@@ -51,18 +51,20 @@ std::string ExcelNumberText(double value) {
     if (value == 0) {
         return "0";
     }
-    // Seventeen significant digits, then trailing zeros dropped.
-    char digits[40];
-    const int length = std::snprintf(digits, sizeof digits, "%.16E", value);
-    std::string_view text(digits, static_cast<std::size_t>(length));
-    const std::size_t e = text.find('E');
-    int exponent = std::atoi(digits + e + 1);
+    // The shortest digits that read back as the same number (Excel 2010 and later write
+    // 13.37, not 13.369999999999999).
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
+    std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
+    const std::size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
     std::string mantissa(text.substr(0, e));
     const bool negative = mantissa[0] == '-';
     if (negative) {
         mantissa.erase(0, 1);
     }
-    std::string significant = mantissa.substr(0, 1) + mantissa.substr(2);
+    std::string significant = mantissa.size() > 2 ? mantissa.substr(0, 1) + mantissa.substr(2) : mantissa.substr(0, 1);
     while (significant.size() > 1 && significant.back() == '0') {
         significant.pop_back();
     }
