@@ -33,6 +33,7 @@ std::string SaveAsAdvice() { return "; save it as .xlsx or XML Spreadsheet 2003 
 } // namespace
 
 struct WorkbookSource::Impl {
+    std::string FileName;
     // 2003 text
     std::string Text;
     std::vector<SheetRange> Ranges;
@@ -45,8 +46,31 @@ WorkbookSource::WorkbookSource(WorkbookSource&&) noexcept = default;
 WorkbookSource& WorkbookSource::operator=(WorkbookSource&&) noexcept = default;
 WorkbookSource::~WorkbookSource() = default;
 
+namespace {
+
+// Errors from inside a package name its part; the user also needs the file.
+template <typename Work>
+auto NamingTheFile(const std::string& fileName, Work&& work) {
+    try {
+        return work();
+    } catch (const xlsx::XlsxError& e) {
+        const std::string message = e.what();
+        if (message.rfind(fileName + ":", 0) == 0) {
+            throw;
+        }
+        throw xlsx::XlsxError(fileName + ": " + message);
+    }
+}
+
+} // namespace
+
 WorkbookSource WorkbookSource::Open(std::string bytes, const std::string& fileName) {
+    return NamingTheFile(fileName, [&] { return OpenUnnamed(std::move(bytes), fileName); });
+}
+
+WorkbookSource WorkbookSource::OpenUnnamed(std::string bytes, const std::string& fileName) {
     WorkbookSource source;
+    source.mImpl->FileName = fileName;
     if (IsCompoundFile(bytes)) {
         if (HoldsUtf16Name(bytes, "EncryptedPackage")) {
             throw std::runtime_error(fileName + ": this workbook is protected by a password; remove the password" +
@@ -81,8 +105,11 @@ bool WorkbookSource::IsPackage() const { return mImpl->Package.has_value(); }
 WorkbookSource::SheetTexts WorkbookSource::Sheet(std::size_t i) {
     SheetTexts texts;
     if (mImpl->Package) {
-        texts.Styles = mImpl->Package->StylesText();
-        texts.Sheet = mImpl->Package->WorksheetText(i);
+        NamingTheFile(mImpl->FileName, [&] {
+            texts.Styles = mImpl->Package->StylesText();
+            texts.Sheet = mImpl->Package->WorksheetText(i);
+            return 0;
+        });
         NormaliseWorkbookTextInPlace(texts.Styles);
         NormaliseWorkbookTextInPlace(texts.Sheet);
         return texts;

@@ -37,6 +37,7 @@ public:
 
 private:
     WorkbookSource();
+    static WorkbookSource OpenUnnamed(std::string bytes, const std::string& fileName);
     struct Impl;
     std::unique_ptr<Impl> mImpl;
     std::vector<std::string> mNames;
