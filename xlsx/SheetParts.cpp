@@ -333,7 +333,9 @@ void ReadConditionalFormats(const XmlNode& root, const WorksheetInput& input, Sh
         if (range.empty()) {
             continue;
         }
-        const auto [row, col] = FirstCell(sqref);
+        const auto [firstRow, firstCol] = FirstCell(sqref);
+        const std::int64_t row = firstRow;
+        const std::int64_t col = firstCol;
         std::string& out = layout.Trailing;
         out += "<ConditionalFormatting xmlns=\"urn:schemas-microsoft-com:office:excel\">";
         AppendTextElement(out, "Range", range);

@@ -1,0 +1,31 @@
+// Fuzz target: arbitrary bytes as an .xlsx package. Every input either converts or gives a
+// one-line error; nothing crashes, hangs or grows without bound.
+
+#include "TWorksheet.h"
+#include "WorkbookSource.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        vellorin::WorkbookSource source =
+            vellorin::WorkbookSource::Open(std::string(reinterpret_cast<const char*>(data), size), "fuzz.xlsx");
+        const std::size_t sheets = source.SheetNames().size();
+        for (std::size_t i = 0; i < sheets && i < 4; ++i) {
+            vellorin::WorkbookSource::SheetTexts texts = source.Sheet(i);
+            vellorin::TWorksheet worksheet;
+            worksheet.SetStyleSheet(std::move(texts.Styles));
+            worksheet.SetSheet(std::move(texts.Sheet));
+            (void)worksheet.SourceCode();
+        }
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        if (message.find('\n') != std::string::npos) {
+            __builtin_trap(); // errors are one line
+        }
+    }
+    return 0;
+}
