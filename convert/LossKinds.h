@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace vellorin::loss {
 
@@ -44,12 +47,34 @@ enum Kind : std::uint8_t {
 
 // Counts and first places per kind.
 class Tally {
+    static std::int64_t AddCounts(std::int64_t a, std::int64_t b);
+
 public:
-    // Counts `count` more and keeps `place` while fewer than MaxLossPlaces are kept. An
-    // empty place is counted but not kept.
-    void Note(Kind kind, std::string_view place, std::int64_t count = 1);
+    // Counts `count` more and keeps the place while fewer than MaxLossPlaces are kept. An
+    // empty place is counted but not kept. A place is given as its text or as a function
+    // that makes it, called only while there is room: a million lost cells must not
+    // build a million names.
+    template <typename PlaceOrMaker>
+    void Note(Kind kind, PlaceOrMaker&& place, std::int64_t count = 1) {
+        mCounts[kind] = AddCounts(mCounts[kind], count);
+        Place(kind, std::forward<PlaceOrMaker>(place));
+    }
     // Keeps a place without counting (a style counted once, met again in another cell).
-    void Place(Kind kind, std::string_view place);
+    template <typename PlaceOrMaker> void Place(Kind kind, PlaceOrMaker&& place) {
+        if (mPlaces[kind].size() >= MaxLossPlaces) {
+            mMore[kind] = true;
+            return;
+        }
+        std::string text;
+        if constexpr (std::is_invocable_v<PlaceOrMaker>) {
+            text = place();
+        } else {
+            text = std::string(place);
+        }
+        if (!text.empty()) {
+            mPlaces[kind].push_back(std::move(text));
+        }
+    }
     void MoveInto(LossReport& report);
 
 private:

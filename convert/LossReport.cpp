@@ -126,20 +126,8 @@ std::string LossReport::Summary() const {
 
 namespace loss {
 
-void Tally::Note(Kind kind, std::string_view place, std::int64_t count) {
-    mCounts[kind] = AddSaturated(mCounts[kind], count);
-    Place(kind, place);
-}
-
-void Tally::Place(Kind kind, std::string_view place) {
-    if (place.empty()) {
-        return;
-    }
-    if (mPlaces[kind].size() < MaxLossPlaces) {
-        mPlaces[kind].emplace_back(place);
-    } else {
-        mMore[kind] = true;
-    }
+std::int64_t Tally::AddCounts(std::int64_t a, std::int64_t b) {
+    return AddSaturated(a, b);
 }
 
 void Tally::MoveInto(LossReport& report) {

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <unordered_map>
 
 namespace vellorin {
 
@@ -31,6 +35,30 @@ constexpr Marker kCommentEnd("</Comment>");
 constexpr Marker kConditionalEnd("</ConditionalFormatting>");
 constexpr Marker kValidationEnd("</DataValidation>");
 
+// The first `c` at or after `from`. In markup the byte is mostly a few places on, where
+// a call of memchr costs more than the search: the first bytes are looked at here, 16 at
+// a time where the processor can.
+inline std::size_t NearFind(std::string_view text, char c, std::size_t from) {
+    const std::size_t near = std::min(text.size(), from + 64);
+    std::size_t i = from;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; i + 16 <= near; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
+        if (hits != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+        }
+    }
+#endif
+    for (; i < near; ++i) {
+        if (text[i] == c) {
+            return i;
+        }
+    }
+    return near < text.size() ? text.find(c, near) : npos;
+}
+
 // The attributes of one start tag, walked as name="value" pairs.
 template <typename OnAttribute>
 void ForEachAttribute(std::string_view tag, OnAttribute&& onAttribute) {
@@ -42,11 +70,11 @@ void ForEachAttribute(std::string_view tag, OnAttribute&& onAttribute) {
         while (at < tag.size() && tag[at] == ' ') {
             ++at;
         }
-        const std::size_t eq = tag.find('=', at);
+        const std::size_t eq = NearFind(tag, '=', at);
         if (eq == npos || eq + 1 >= tag.size() || tag[eq + 1] != '"') {
             return;
         }
-        const std::size_t close = tag.find('"', eq + 2);
+        const std::size_t close = NearFind(tag, '"', eq + 2);
         if (close == npos) {
             return;
         }
@@ -119,7 +147,10 @@ private:
     void OnOption(std::string_view name, std::string_view tag, std::size_t contentAt);
     void Finish();
 
-    std::string Here() const { return CellName(mRow, mColumn); }
+    // The current cell's name, made only when a place is kept.
+    auto Here() const {
+        return [row = mRow, column = mColumn] { return CellName(row, column); };
+    }
 
     std::string_view mText;
     const StyleLosses& mStyles;
@@ -133,11 +164,17 @@ private:
     bool mInCell = false;
     bool mCellHasData = false;
 
-    // The last style a cell named, and its kinds: neighbouring cells mostly share one.
+    // What a style ID, as a cell spells it, carries; the last one is kept at hand, as
+    // neighbouring cells mostly share their style.
+    struct StyleUse {
+        std::uint32_t kinds = 0;
+        bool found = false;
+        std::uint32_t* counted = nullptr; // kinds already counted for this style
+    };
+    std::unordered_map<std::string_view, StyleUse> mStyleCache;
+    std::unordered_map<std::string, std::uint32_t> mCounted; // by case-folded ID
     std::string_view mLastStyle;
-    std::uint32_t mLastKinds = 0;
-    bool mLastFound = true;
-    std::vector<std::string> mCountedStyles[kKindCount];
+    const StyleUse* mLastUse = nullptr;
 
     std::int64_t mZoom = 100;
     bool mGridlinesHidden = false;
@@ -152,11 +189,14 @@ void SheetScan::Run() {
     const std::size_t size = mText.size();
     std::size_t at = 0;
     while (at < size) {
-        const void* found = std::memchr(begin + at, '<', size - at);
-        if (found == nullptr) {
-            break;
+        // Markup mostly follows markup at once; memchr pays off only across text.
+        if (begin[at] != '<') {
+            const void* found = std::memchr(begin + at, '<', size - at);
+            if (found == nullptr) {
+                break;
+            }
+            at = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
         }
-        at = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
         std::size_t nameEnd = at + 1;
         while (nameEnd < size && mText[nameEnd] != ' ' && mText[nameEnd] != '>' &&
                mText[nameEnd] != '/' && mText[nameEnd] != '<') {
@@ -164,14 +204,18 @@ void SheetScan::Run() {
         }
         const std::string_view name = mText.substr(at + 1, nameEnd - at - 1);
         if (name.empty()) { // an end tag or a stray bracket
-            if (nameEnd < size && mText[nameEnd] == '/' &&
-                StartsWithNoCase(mText.substr(nameEnd), "/Cell>")) {
-                mInCell = false;
+            if (nameEnd < size && mText[nameEnd] == '/') {
+                if (StartsWithNoCase(mText.substr(nameEnd), "/Cell>")) {
+                    mInCell = false;
+                }
+                const std::size_t close = NearFind(mText, '>', nameEnd);
+                at = close == npos ? size : close + 1;
+            } else {
+                at = nameEnd;
             }
-            at = nameEnd;
             continue;
         }
-        const std::size_t tagEnd = mText.find('>', at);
+        const std::size_t tagEnd = NearFind(mText, '>', at);
         const std::string_view tag = mText.substr(at, tagEnd == npos ? npos : tagEnd - at + 1);
         std::size_t next = at + tag.size();
         switch (FoldCase(name[0])) {
@@ -272,7 +316,7 @@ void SheetScan::OnRow(std::string_view tag) {
     mColumnEnd = 0;
     mInCell = false;
     if (height || hidden || styled) {
-        const std::string place = std::to_string(mRow) + ':' + std::to_string(mRowEnd);
+        const auto place = [this] { return std::to_string(mRow) + ':' + std::to_string(mRowEnd); };
         const std::int64_t rows = mRowEnd - mRow + 1;
         if (height)
             mTally.Note(kRowHeights, place, rows);
@@ -301,7 +345,7 @@ void SheetScan::OnColumn(std::string_view tag) {
     const std::int64_t first = index > 0 ? index : AddSaturated(mLastColumn, 1);
     mLastColumn = AddSaturated(first, span > 0 ? span : 0);
     if (hidden || styled) {
-        const std::string place = ColumnLetters(first) + ':' + ColumnLetters(mLastColumn);
+        const auto place = [&] { return ColumnLetters(first) + ':' + ColumnLetters(mLastColumn); };
         const std::int64_t columns = mLastColumn - first + 1;
         if (hidden)
             mTally.Note(kHiddenColumns, place, columns);
@@ -353,27 +397,30 @@ void SheetScan::OnCell(std::string_view tag) {
 void SheetScan::OnCellStyle(std::string_view id) {
     if (id != mLastStyle) {
         mLastStyle = id;
-        mLastKinds = 0;
-        mLastFound = mStyles.Find(id, mLastKinds);
-        if (id.size() > structCell::StyleCapacity) {
-            mLastKinds |= Bit(kCutTexts);
+        auto [it, added] = mStyleCache.try_emplace(id);
+        if (added) {
+            StyleUse& use = it->second;
+            use.found = mStyles.Find(id, use.kinds);
+            if (id.size() > structCell::StyleCapacity) {
+                use.kinds |= Bit(kCutTexts);
+            }
+            // Spellings that differ in case name one style, counted once.
+            use.counted = &mCounted[FoldText(id)];
         }
+        mLastUse = &it->second;
     }
-    if (!mLastFound) {
+    if (!mLastUse->found) {
         mTally.Note(kMissingStyles, Here());
     }
-    if (mLastKinds == 0) {
+    if (mLastUse->kinds == 0) {
         return;
     }
     for (const Kind kind : kStyleKinds) {
-        if ((mLastKinds & Bit(kind)) == 0) {
+        if ((mLastUse->kinds & Bit(kind)) == 0) {
             continue;
         }
-        // Counted once per style; its cells are named while there is room.
-        auto& counted = mCountedStyles[kind];
-        const std::string folded = FoldText(id);
-        if (std::find(counted.begin(), counted.end(), folded) == counted.end()) {
-            counted.push_back(folded);
+        if ((*mLastUse->counted & Bit(kind)) == 0) {
+            *mLastUse->counted |= Bit(kind);
             mTally.Note(kind, Here());
         } else {
             mTally.Place(kind, Here());
@@ -384,7 +431,13 @@ void SheetScan::OnCellStyle(std::string_view id) {
 std::size_t SheetScan::OnData(std::size_t at, std::string_view tag, bool prefixed) {
     mCellHasData = true;
     const std::size_t valueAt = at + tag.size();
-    const std::size_t end = FindNoCase(mText, prefixed ? kPrefixedDataEnd : kDataEnd, valueAt);
+    const Marker& endMarker = prefixed ? kPrefixedDataEnd : kDataEnd;
+    // A plain value's first "<" is, as a rule, its end tag.
+    const std::size_t firstTag = NearFind(mText, '<', valueAt);
+    std::size_t end = firstTag;
+    if (end != npos && !StartsWithNoCase(mText.substr(end), endMarker.text)) {
+        end = FindNoCase(mText, endMarker, end);
+    }
     if (end == npos) {
         return valueAt;
     }
@@ -401,7 +454,7 @@ std::size_t SheetScan::OnData(std::size_t at, std::string_view tag, bool prefixe
     });
     const std::string_view value = mText.substr(valueAt, end - valueAt);
     std::size_t visible = value.size();
-    if (value.find('<') != npos) {
+    if (firstTag != end) {
         mTally.Note(kRichText, Here());
         visible = 0;
         for (std::size_t p = 0; p < value.size();) {
@@ -415,7 +468,9 @@ std::size_t SheetScan::OnData(std::size_t at, std::string_view tag, bool prefixe
         }
     }
     if (visible > structCell::DataCapacity) {
-        mTally.Note(kCutValues, Here() + " (" + std::to_string(visible) + " bytes)");
+        mTally.Note(kCutValues, [&] {
+            return CellName(mRow, mColumn) + " (" + std::to_string(visible) + " bytes)";
+        });
     }
     return end;
 }
