@@ -106,20 +106,24 @@ std::string_view LossReport::UnitOf(std::string_view kind) {
     return {};
 }
 
+std::string LossReport::CountText(const LossEntry& entry) {
+    std::string text = std::to_string(entry.Count);
+    const std::string_view unit = UnitOf(entry.Kind);
+    if (!unit.empty()) {
+        text += ' ';
+        // Every unit is a regular plural.
+        text += entry.Count == 1 ? unit.substr(0, unit.size() - 1) : unit;
+    }
+    return text;
+}
+
 std::string LossReport::Summary() const {
     std::string summary;
     for (const LossEntry& entry : mEntries) {
         if (!summary.empty()) {
             summary += ", ";
         }
-        const std::string_view unit = UnitOf(entry.Kind);
-        summary += entry.Kind + " (" + std::to_string(entry.Count);
-        if (!unit.empty()) {
-            summary += ' ';
-            // Every unit is a regular plural.
-            summary += entry.Count == 1 ? unit.substr(0, unit.size() - 1) : unit;
-        }
-        summary += ')';
+        summary += entry.Kind + " (" + CountText(entry) + ')';
     }
     return summary;
 }

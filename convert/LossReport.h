@@ -58,6 +58,8 @@ public:
     static std::string Where(const LossEntry& entry);
     // What an entry counts, when it is not cells: "styles", "rows", ... ; empty for cells.
     static std::string_view UnitOf(std::string_view kind);
+    // The count with its unit: "3", "1 style", "2 styles".
+    static std::string CountText(const LossEntry& entry);
 
 private:
     std::vector<LossEntry> mEntries;
