@@ -6,6 +6,7 @@
 // benchmarks also report the peak heap they use beyond the input text they start from,
 // as megabytes and as a multiple of the file size.
 
+#include "LossReport.h"
 #include "TWorksheet.h"
 #include "WorkbookGenerator.h"
 #include "WorkbookScan.h"
@@ -231,6 +232,19 @@ void BM_SourceCode(benchmark::State& state) {
     ReportThroughput(state, workbook);
 }
 
+// The loss report's extra pass over the same texts; compare with BM_StreamingPath, the
+// whole conversion it is added to.
+void BM_LossReport(benchmark::State& state) {
+    const std::string& workbook = Workbook(state.range(0));
+    const WorkbookScan scan = ScanWorkbook(workbook);
+    for (auto _ : state) {
+        vellorin::LossReport report =
+            vellorin::LossReport::Compute(scan.Sheets.at(0), scan.RawStyles);
+        benchmark::DoNotOptimize(report);
+    }
+    ReportThroughput(state, workbook);
+}
+
 void Sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(10)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -240,6 +254,7 @@ BENCHMARK(BM_StreamingPath)->Apply(Sizes);
 BENCHMARK(BM_Scan)->Apply(Sizes);
 BENCHMARK(BM_Parse)->Apply(Sizes);
 BENCHMARK(BM_SourceCode)->Apply(Sizes);
+BENCHMARK(BM_LossReport)->Apply(Sizes);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "FileText.h"
+#include "LossReport.h"
 #include "TWorksheet.h"
 #include "WorkbookScan.h"
 #include "WorkbookSource.h"
@@ -26,6 +27,7 @@ struct Options {
     std::optional<long long> sheet;
     std::optional<std::string> name;
     bool list = false;
+    bool report = false;
     std::optional<std::string> output;
 };
 
@@ -95,6 +97,17 @@ int Convert(const Options& options) {
     }
 
     WorkbookSource::SheetTexts texts = source.TakeSheet(chosen);
+
+    // The report reads the same texts the converter parses; alone it needs no conversion.
+    std::string report;
+    if (options.report) {
+        report = LossReport::Compute(texts.Sheet, texts.Styles).Lines();
+        if (!options.output) {
+            std::cout << report << std::flush;
+            return std::cout ? 0 : Fail("cannot write the report");
+        }
+    }
+
     TWorksheet worksheet;
     worksheet.Reset();
     worksheet.SetStyleSheet(std::move(texts.Styles));
@@ -104,6 +117,10 @@ int Convert(const Options& options) {
         cli::AtomicFile file(*options.output);
         worksheet.WriteSourceCode([&file](std::string_view piece) { file.Write(piece); });
         file.Commit();
+        if (options.report) {
+            std::cout << report << std::flush;
+            return std::cout ? 0 : Fail("cannot write the report");
+        }
         return 0;
     }
     bool written = true;
@@ -129,7 +146,11 @@ int main(int argc, char** argv) {
     auto* name = app.add_option("--name", options.name,
                                 "convert the first worksheet with this display name");
     sheet->excludes(name);
-    app.add_flag("--list", options.list, "list the worksheets: number, tab, name");
+    auto* list = app.add_flag("--list", options.list, "list the worksheets: number, tab, name");
+    app.add_flag("--report", options.report,
+                 "print what the source does not rebuild (KIND, tab, COUNT, tab, WHERE per "
+                 "line) instead of the source; with -o the source goes to FILE")
+        ->excludes(list);
     app.add_option("-o,--output", options.output, "write the source to FILE instead");
     app.set_version_flag("--version", std::string("vellorin-convert ") + VELLORIN_VERSION);
 

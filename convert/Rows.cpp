@@ -18,6 +18,10 @@ constexpr Marker kCellEnd("</Cell>");
 constexpr Marker kSelfClose("/>");
 constexpr Marker kDataStart("<Data");
 constexpr Marker kDataEnd("</Data>");
+// Excel writes a rich-text value as a prefixed data element.
+constexpr Marker kPrefixedDataStart("<ss:Data");
+constexpr Marker kPrefixedDataEnd("</ss:Data>");
+constexpr Marker kComment("<Comment");
 constexpr Marker kType("ss:Type");
 
 // The part of a cell that does not depend on where the cell stands.
@@ -53,6 +57,47 @@ std::array<std::size_t, kAttributeCount> FindCellAttributes(std::string_view tex
     return at;
 }
 
+// The data element's two spellings: "<Data" and the prefixed one of rich text.
+struct DataMarkers {
+    const Marker& start;
+    const Marker& end;
+    std::string_view startTag; // removed from the data part, with its trailing blank
+};
+const DataMarkers kPlainData{kDataStart, kDataEnd, "<Data "};
+const DataMarkers kPrefixedData{kPrefixedDataStart, kPrefixedDataEnd, "<ss:Data "};
+
+// Where the cell's own prefixed data element starts. A comment holds a prefixed data
+// element of its own, which is not the cell's value.
+std::size_t FindPrefixedData(std::string_view element) {
+    const std::size_t at = FindNoCase(element, kPrefixedDataStart);
+    if (at == npos) {
+        return npos;
+    }
+    const std::size_t comment = FindNoCase(element.substr(0, at), kComment);
+    return comment == npos ? at : npos;
+}
+
+// A value holding "<" is rich text: its formatting tags go, its text and character
+// references stay.
+void AssignValue(std::string& field, std::string_view value) {
+    if (value.find('<') == npos) {
+        AssignCapped(field, value, structCell::DataCapacity);
+        return;
+    }
+    std::string visible;
+    visible.reserve(value.size());
+    for (std::size_t at = 0; at < value.size();) {
+        const std::size_t open = value.find('<', at);
+        visible.append(value.substr(at, open == npos ? npos : open - at));
+        if (open == npos) {
+            break;
+        }
+        const std::size_t close = value.find('>', open);
+        at = close == npos ? value.size() : close + 1;
+    }
+    AssignCapped(field, visible, structCell::DataCapacity);
+}
+
 DecodedCell DecodeCell(std::string_view element) {
     DecodedCell decoded;
     structCell& cell = decoded.record;
@@ -64,23 +109,30 @@ DecodedCell DecodeCell(std::string_view element) {
     // Excel's cells start with "<Cell " and hold no other markup around their Data element;
     // their attribute text is then a plain slice of the element.
     const bool plainStart = element.size() > 5 && element[5] == ' ';
-    const std::size_t dataAt = FindNoCase(element, kDataStart);
+    std::size_t dataAt = FindNoCase(element, kDataStart);
+    const DataMarkers* data = &kPlainData;
+    if (dataAt == npos) {
+        dataAt = FindPrefixedData(element);
+        data = &kPrefixedData;
+    }
     if (dataAt != npos) {
-        const std::size_t dataEnd = FindNoCase(element, kDataEnd, dataAt);
+        const std::size_t dataEnd = FindNoCase(element, data->end, dataAt);
+        const std::size_t tagSize = data->startTag.size();
         std::string_view head = element.substr(0, dataAt);
         std::string_view tail;
         if (dataEnd != npos) {
             dataPart = element.substr(dataAt, dataEnd - dataAt);
-            const std::size_t tag =
-                dataPart.size() > 5 && dataPart[5] == ' ' ? 0 : FindNoCase(dataPart, "<Data ");
+            const std::size_t tag = dataPart.size() >= tagSize && dataPart[tagSize - 1] == ' '
+                                        ? 0
+                                        : FindNoCase(dataPart, data->startTag);
             if (tag == 0) {
-                dataPart.remove_prefix(6);
+                dataPart.remove_prefix(tagSize);
             } else if (tag != npos) {
                 dataPartCopy.assign(dataPart);
-                dataPartCopy.erase(tag, 6);
+                dataPartCopy.erase(tag, tagSize);
                 dataPart = dataPartCopy;
             }
-            tail = element.substr(dataEnd + 7);
+            tail = element.substr(dataEnd + data->end.text.size());
         }
         // An unclosed Data element holds no value; the cell's attributes stand before it.
         if (head.find('<', 1) == npos && EqualsNoCase(tail, "</Cell>")) {
@@ -113,8 +165,7 @@ DecodedCell DecodeCell(std::string_view element) {
             AssignCapped(cell.Type, QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
         }
         const std::size_t tagEnd = dataPart.find('>');
-        AssignCapped(cell.Data, tagEnd == npos ? dataPart : dataPart.substr(tagEnd + 1),
-                     structCell::DataCapacity);
+        AssignValue(cell.Data, tagEnd == npos ? dataPart : dataPart.substr(tagEnd + 1));
     } else {
         cell.Data = "0";
         cell.Type = "Number";
@@ -153,8 +204,7 @@ class CellWalk {
 public:
     explicit CellWalk(std::string_view content) : mContent(content) {}
 
-    template <typename OnCell>
-    void Run(OnCell&& onCell) {
+    template <typename OnCell> void Run(OnCell&& onCell) {
         std::size_t remaining = 0;
         std::int64_t column = 0;
         while (remaining < mContent.size()) {
@@ -249,9 +299,11 @@ void TWorksheet::DoTheRows(std::string& text) {
         std::string_view content;
         const std::size_t indexAt = FindNoCase(piece, kRowIndex);
         if (indexAt != npos) {
-            row = LeadingNumber(CutBefore(std::string_view(piece).substr(std::min(indexAt + 14, piece.size())), "\""));
+            row = LeadingNumber(CutBefore(
+                std::string_view(piece).substr(std::min(indexAt + 14, piece.size())), "\""));
             const std::size_t tagEnd = piece.find('>');
-            content = tagEnd == npos ? std::string_view(piece) : std::string_view(piece).substr(tagEnd + 1);
+            content = tagEnd == npos ? std::string_view(piece)
+                                     : std::string_view(piece).substr(tagEnd + 1);
         } else {
             RemoveFirst(piece, "<Row>");
             content = piece;

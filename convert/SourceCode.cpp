@@ -30,9 +30,19 @@ public:
         return *this;
     }
     SourceWriter& operator<<(std::int64_t number) {
-        const auto result = std::to_chars(mBuffer.get() + mUsed, mBuffer.get() + mUsed + 24, number);
+        const auto result =
+            std::to_chars(mBuffer.get() + mUsed, mBuffer.get() + mUsed + 24, number);
         mUsed = static_cast<std::size_t>(result.ptr - mBuffer.get());
         return *this;
+    }
+    // A stored text inside a string literal: each double quote is written twice, as
+    // the language spells a quote within a literal.
+    SourceWriter& Quoted(std::string_view text) {
+        for (std::size_t quote = text.find('"'); quote != npos; quote = text.find('"')) {
+            *this << text.substr(0, quote + 1) << "\"";
+            text.remove_prefix(quote + 1);
+        }
+        return *this << text;
     }
     void EndLine() { *this << kLineEnd; }
     void Line(std::string_view text) {
@@ -64,7 +74,8 @@ private:
 void WriteFlagList(SourceWriter& out, std::string_view head, const bool* flags, std::size_t count) {
     out << head;
     for (std::size_t i = 0; i < count; ++i) {
-        out << (flags[i] ? (i + 1 < count ? "true," : "true") : (i + 1 < count ? "false," : "false"));
+        out << (flags[i] ? (i + 1 < count ? "true," : "true")
+                         : (i + 1 < count ? "false," : "false"));
     }
     out << ")";
     out.EndLine();
@@ -72,7 +83,8 @@ void WriteFlagList(SourceWriter& out, std::string_view head, const bool* flags, 
 
 void WriteStyle(SourceWriter& out, const structStyle& style) {
     out.MakeRoom();
-    out << "xl.AddStyle(\"" << style.NewName << "\")";
+    out << "xl.AddStyle(\"";
+    out.Quoted(style.NewName) << "\")";
     out.EndLine();
     const auto alignment = [&out](std::string_view value, std::string_view property) {
         std::string_view constant;
@@ -94,11 +106,13 @@ void WriteStyle(SourceWriter& out, const structStyle& style) {
         out.Line("xl.StyleBold = true");
     }
     if (!style.IntColor.empty()) {
-        out << "xl.StyleInteriorColor = \"" << style.IntColor << "\"";
+        out << "xl.StyleInteriorColor = \"";
+        out.Quoted(style.IntColor) << "\"";
         out.EndLine();
     }
     if (!style.NumFormat.empty()) {
-        out << "xl.StyleNumberFormat = \"" << style.NumFormat << "\"";
+        out << "xl.StyleNumberFormat = \"";
+        out.Quoted(style.NumFormat) << "\"";
         out.EndLine();
     }
     if (!style.Borders.empty()) {
@@ -178,8 +192,8 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
         bool wrote = false;
         if (!noValue && !cell.Data.empty()) {
             if (EqualsNoCase(cell.Type, "DateTime") || EqualsNoCase(cell.Type, "String")) {
-                out << "xl.SetCellValue(" << cell.Col << ", " << cell.Row << ", \"" << cell.Data
-                    << "\")";
+                out << "xl.SetCellValue(" << cell.Col << ", " << cell.Row << ", \"";
+                out.Quoted(cell.Data) << "\")";
                 out.EndLine();
             } else if (EqualsNoCase(cell.Type, "Number")) {
                 out << "xl.SetCellValue(" << cell.Col << ", " << cell.Row << ", " << cell.Data
@@ -188,8 +202,8 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
             }
         }
         if (!cell.Formula.empty()) {
-            out << "xl.SetCellFormula(" << cell.Col << ", " << cell.Row << ", \"" << cell.Formula
-                << "\")";
+            out << "xl.SetCellFormula(" << cell.Col << ", " << cell.Row << ", \"";
+            out.Quoted(cell.Formula) << "\")";
             out.EndLine();
         }
         if (cell.MergeAcross != 0) {
@@ -199,14 +213,14 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
             wrote = true;
         }
         if (cell.MergeDown != 0) {
-            out << "xl.SetCellMergeDown(" << cell.Col << ", " << cell.Row << ", "
-                << cell.MergeDown << ")";
+            out << "xl.SetCellMergeDown(" << cell.Col << ", " << cell.Row << ", " << cell.MergeDown
+                << ")";
             out.EndLine();
             wrote = true;
         }
         if (!cell.Style.empty()) {
-            out << "xl.SetCellStyleID(" << cell.Col << ", " << cell.Row << ", \""
-                << NewNameOf(cell, newNames, named) << "\")";
+            out << "xl.SetCellStyleID(" << cell.Col << ", " << cell.Row << ", \"";
+            out.Quoted(NewNameOf(cell, newNames, named)) << "\")";
             out.EndLine();
             wrote = true;
         }
@@ -229,7 +243,8 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
         }
         for (std::size_t b = 0; b < ConFormats.size(); ++b) {
             out.MakeRoom();
-            out << "xl.AddConditionalFormat(\"" << ConFormats[b].Range << "\")";
+            out << "xl.AddConditionalFormat(\"";
+            out.Quoted(ConFormats[b].Range) << "\")";
             out.EndLine();
             for (const std::size_t i : byBlock[b]) {
                 const structCond& cond = Conditions[i];
@@ -239,15 +254,18 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
                 if (cond.Bold) {
                     out.Line("xl.SetConFormatConditionBold");
                 }
-                out << "xl.AddConFormatConditionValue(\"" << cond.Value1 << "\"";
+                out << "xl.AddConFormatConditionValue(\"";
+                out.Quoted(cond.Value1) << "\"";
                 if (!cond.Value2.empty()) {
-                    out << ", \"" << cond.Value2 << "\")";
+                    out << ", \"";
+                    out.Quoted(cond.Value2) << "\")";
                 } else {
                     out << ")";
                 }
                 out.EndLine();
                 if (!cond.Backcolor.empty()) {
-                    out << "xl.SetConFormatConditionBackColor(\"" << cond.Backcolor << "\")";
+                    out << "xl.SetConFormatConditionBackColor(\"";
+                    out.Quoted(cond.Backcolor) << "\")";
                     out.EndLine();
                 }
                 const bool borders[] = {cond.BorderTop, cond.BorderBottom, cond.BorderLeft,

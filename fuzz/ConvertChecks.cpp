@@ -1,6 +1,7 @@
 #include "ConvertChecks.h"
 
 #include "FileText.h"
+#include "LossReport.h"
 #include "TWorksheet.h"
 #include "TextOps.h"
 #include "WorkbookScan.h"
@@ -84,6 +85,21 @@ void CheckSource(const TWorksheet& sheet) {
               "the source ends with SaveExcelFile");
 }
 
+// The loss report of the same texts ends, and each of its lines has three fields.
+void CheckReport(std::string_view sheet, std::string_view styles) {
+    const LossReport report = LossReport::Compute(sheet, styles);
+    for (const LossEntry& entry : report.Entries()) {
+        CheckThat(entry.Count > 0, "a reported kind has a count");
+        CheckThat(entry.Places.size() <= MaxLossPlaces, "at most five places per kind");
+    }
+    const std::string lines = report.Lines();
+    std::size_t tabs = 0;
+    for (const char c : lines) {
+        tabs += c == '\t';
+    }
+    CheckThat(tabs == 2 * report.Entries().size(), "report lines have three fields");
+}
+
 void CheckNormalised(std::string_view text) {
     CheckThat(text.find('\r') == npos && text.find('\n') == npos, "no line breaks remain");
     CheckThat(text.find(" <") == npos && text.find("> ") == npos, "no blanks next to tags");
@@ -132,6 +148,7 @@ void ConvertWorkbookBytes(std::string_view bytes) {
         sheet.SetSheet(scan.Sheets[i]);
         CheckRecords(sheet);
         CheckSource(sheet);
+        CheckReport(scan.Sheets[i], scan.RawStyles);
     }
 }
 
@@ -149,6 +166,7 @@ void ConvertWorksheetAndStyles(std::string_view bytes) {
     sheet.SetSheet(std::string(worksheet));
     CheckRecords(sheet);
     CheckSource(sheet);
+    CheckReport(worksheet, styles);
 
     // A second parse without Reset appends every cell and block once more.
     const std::vector<structCell> cells = sheet.CellRecords();

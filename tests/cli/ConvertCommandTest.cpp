@@ -87,9 +87,41 @@ TEST_F(ConvertCommand, PicksWorksheetsByNumberOrName) {
     EXPECT_EQ(first.out, byNumber.out);
     EXPECT_NE(first.out, second.out);
     EXPECT_EQ(second.out, byName.out);
-    EXPECT_NE(second.out.find("xl.SetCellValue(1, 2, \"Gr\xC3\xB6\xC3\x9F" "e: 5 m\xC2\xB2\")"),
+    EXPECT_NE(second.out.find("xl.SetCellValue(1, 2, \"Gr\xC3\xB6\xC3\x9F"
+                              "e: 5 m\xC2\xB2\")"),
               std::string::npos);
     EXPECT_TRUE(first.out.ends_with("SaveExcelFile(xl, True)\n"));
+}
+
+TEST_F(ConvertCommand, ReportReplacesTheSourceOrJoinsTheOutputFile) {
+    const std::string book =
+        Write("book.xml", "<Workbook><Styles><Style ss:ID=\"Default\"/></Styles>"
+                          "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data "
+                          "ss:Type=\"Boolean\">1</Data><Comment><ss:Data>n</ss:Data>"
+                          "</Comment></Cell></Row></Table><WorksheetOptions><Zoom>125"
+                          "</Zoom><DoNotDisplayGridlines/><DoNotDisplayZeros/>"
+                          "</WorksheetOptions></Worksheet><Worksheet ss:Name=\"B\">"
+                          "<Table/><WorksheetOptions><Zoom>125</Zoom>"
+                          "<DoNotDisplayGridlines/><DoNotDisplayZeros/>"
+                          "</WorksheetOptions></Worksheet></Workbook>")
+            .string();
+    const std::string lines = "boolean-values\t1\tA1\ncomments\t1\tA1\n";
+    const Outcome report = Convert({book, "--report"});
+    EXPECT_EQ(report.status, 0);
+    EXPECT_EQ(report.out, lines);
+
+    // Nothing lost: nothing printed.
+    const Outcome quiet = Convert({book, "--name", "B", "--report"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+
+    const fs::path target = mFolder / "source.txt";
+    const Outcome both = Convert({book, "--sheet", "1", "--report", "-o", target.string()});
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(both.out, lines);
+    EXPECT_EQ(Slurp(target), Convert({book}).out);
+
+    EXPECT_EQ(Convert({book, "--report", "--list"}).status, 2);
 }
 
 TEST_F(ConvertCommand, ReadsStandardInput) {
@@ -102,7 +134,8 @@ TEST_F(ConvertCommand, ReadsStandardInput) {
 }
 
 TEST_F(ConvertCommand, ErrorsAreOneLineAndANonZeroStatus) {
-    const std::string noSheets = Write("empty.xml", "<Workbook><Styles></Styles></Workbook>").string();
+    const std::string noSheets =
+        Write("empty.xml", "<Workbook><Styles></Styles></Workbook>").string();
     const struct {
         std::vector<std::string> args;
         int status;
@@ -110,9 +143,13 @@ TEST_F(ConvertCommand, ErrorsAreOneLineAndANonZeroStatus) {
     } cases[] = {
         {{(mFolder / "missing.xml").string()}, 1, "No such file or directory"},
         {{mFolder.string()}, 1, "is a directory"},
-        {{Example("Budget.xml"), "--sheet", "3"}, 1, "there is no worksheet 3 (the workbook has 2)"},
+        {{Example("Budget.xml"), "--sheet", "3"},
+         1,
+         "there is no worksheet 3 (the workbook has 2)"},
         {{Example("Budget.xml"), "--sheet", "0"}, 1, "there is no worksheet 0"},
-        {{Example("Budget.xml"), "--name", "Nope"}, 1, "no worksheet named \"Nope\" (the workbook has 2)"},
+        {{Example("Budget.xml"), "--name", "Nope"},
+         1,
+         "no worksheet named \"Nope\" (the workbook has 2)"},
         {{noSheets}, 1, "no worksheets found"},
         {{}, 2, "WORKBOOK"},
         {{Example("Budget.xml"), "--bogus"}, 2, "--bogus"},
@@ -151,7 +188,8 @@ TEST_F(ConvertCommand, OutputFileIsReplacedWhole) {
 
 TEST_F(ConvertCommand, FailedConversionLeavesTheOutputFileAlone) {
     const fs::path target = Write("out.txt", "previous content");
-    const Outcome badSheet = Convert({Example("Budget.xml"), "--sheet", "9", "-o", target.string()});
+    const Outcome badSheet =
+        Convert({Example("Budget.xml"), "--sheet", "9", "-o", target.string()});
     EXPECT_EQ(badSheet.status, 1);
     EXPECT_EQ(Slurp(target), "previous content");
 

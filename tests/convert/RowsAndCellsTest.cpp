@@ -55,9 +55,10 @@ TEST(Cells, DecodingTable) {
          Cell(1, 1, "Number", "", "", 0, "=R[-1]C*2")},
         {"<Cell><Data ss:Type=\"String\">Fish &amp; Chips</Data></Cell>",
          Cell(1, 1, "String", "Fish &amp; Chips")},
+        // Rich text: the prefixed data element is read like the plain one, without its tags.
         {"<Cell><ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\"><B>Rich</B>"
          "</ss:Data></Cell>",
-         Cell(1, 1, "Number", "0")},
+         Cell(1, 1, "String", "Rich")},
         {"<Cell><Data ss:Type=\"String\">a|b</Data></Cell>", Cell(1, 1, "String", "a|b")},
         {"<Cell><Data>plain</Data></Cell>", Cell(1, 1, "", "plain")},
         {"<Cell><Data ss:Type=\"String\"></Data></Cell>", Cell(1, 1, "String", "")},

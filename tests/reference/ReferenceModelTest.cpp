@@ -323,7 +323,7 @@ TEST(ReferenceRows, NumberingAndCellColumns) {
     const std::vector<structCell> expected = {
         {1, 1, "String", 0, "a", "", "", 0},     {10, 1, "Number", 2, "1", "", "", 0},
         {10, 4, "Number", 0, "0", "", "s1", 0},  {10, 7, "", 0, "&amp;", "", "", 0},
-        {10, 8, "Number", 0, "", "=1", "", 0},   {11, 1, "Number", 0, "0", "", "", 0},
+        {10, 8, "Number", 0, "", "=1", "", 0},   {11, 1, "", 0, "rich", "", "", 0},
     };
     EXPECT_EQ(cells, expected);
 }

@@ -75,6 +75,23 @@ void Worksheet::WalkCells(std::string content, Int row) {
     }
 }
 
+namespace {
+
+// Rich text keeps its visible text: every run from a "<" to the next ">" (or to the
+// end) goes.
+std::string WithoutTags(const std::string& value) {
+    std::string rest = value;
+    std::string visible;
+    for (Int p = Find(rest, "<"); p > 0; p = Find(rest, "<")) {
+        visible += Before(rest, p);
+        const Int q = Find(rest, ">", p);
+        rest = q == 0 ? "" : After(rest, q);
+    }
+    return visible + rest;
+}
+
+} // namespace
+
 void Worksheet::AddCell(const std::string& element, Int row, Int col) {
     structCell record;
     record.Row = row;
@@ -82,12 +99,25 @@ void Worksheet::AddCell(const std::string& element, Int row, Int col) {
 
     std::string dataPart;
     std::string attributePart;
-    const Int u = Find(element, "<Data");
+    // The cell's data element, or else its prefixed form (rich text) when it stands
+    // before any comment, whose own prefixed data element is not the cell's value.
+    std::string open = "<Data";
+    std::string close = "</Data>";
+    Int u = Find(element, open);
+    if (u == 0) {
+        const Int prefixed = Find(element, "<ss:Data");
+        const Int comment = Find(element, "<Comment");
+        if (prefixed > 0 && (comment == 0 || comment > prefixed)) {
+            open = "<ss:Data";
+            close = "</ss:Data>";
+            u = prefixed;
+        }
+    }
     if (u >= 1) {
-        dataPart = RemoveFirst(CutBefore(From(element, u), "</Data>"), "<Data ");
-        const Int w = Find(element, "</Data>", u);
-        std::string joined = w > 0 ? Before(element, u) + From(element, w + 7)
-                                   : Before(element, u);
+        dataPart = RemoveFirst(CutBefore(From(element, u), close), open + " ");
+        const Int w = Find(element, close, u);
+        std::string joined =
+            w > 0 ? Before(element, u) + From(element, w + Len(close)) : Before(element, u);
         attributePart = RemoveFirst(RemoveFirst(joined, "<Cell "), "</Cell>");
     } else {
         attributePart = element;
@@ -106,6 +136,9 @@ void Worksheet::AddCell(const std::string& element, Int row, Int col) {
         }
         const Int y = Find(dataPart, ">");
         data = From(dataPart, y + 1);
+        if (Contains(data, "<")) {
+            data = WithoutTags(data);
+        }
     } else {
         data = "0";
         type = "Number";
@@ -125,8 +158,7 @@ void Worksheet::AddCell(const std::string& element, Int row, Int col) {
         record.MergeDown = NumberAtStart(QuotedValue(attributePart, v));
     }
     if (const Int v = Find(attributePart, "ss:Formula"); v >= 1) {
-        record.Formula =
-            CutToCapacity(QuotedValue(attributePart, v), structCell::FormulaCapacity);
+        record.Formula = CutToCapacity(QuotedValue(attributePart, v), structCell::FormulaCapacity);
     }
     if (!record.Formula.empty()) {
         data.clear();
@@ -189,9 +221,8 @@ structStyle Worksheet::ReturnNewStyle(const std::string& id) const {
             break;
         }
         const std::string parent = ValueAfter(text, m, 11);
-        const bool resolving = std::any_of(ids.begin(), ids.end(), [&](const std::string& x) {
-            return SameText(x, parent);
-        });
+        const bool resolving = std::any_of(
+            ids.begin(), ids.end(), [&](const std::string& x) { return SameText(x, parent); });
         if (resolving) {
             break;
         }
@@ -214,7 +245,7 @@ structStyle Worksheet::ReturnNewStyle(const std::string& id) const {
 }
 
 structStyle Worksheet::DecodeStyle(const std::string& text, const std::string& id,
-                        structStyle record) const {
+                                   structStyle record) const {
     record.Name = CutToCapacity(id, structStyle::NameCapacity);
 
     if (Contains(text, "<Alignment")) {

@@ -48,6 +48,11 @@ std::vector<std::string> SplitAtCommas(const std::string& text) {
     }
 }
 
+// A stored text between double quotes: each double quote inside is written twice.
+std::string Lit(const std::string& text) {
+    return "\"" + ReplaceAll(text, "\"", "\"\"") + "\"";
+}
+
 std::string Alignment(const std::string& value) {
     if (SameText(value, "Left")) {
         return "xlAlignLeft";
@@ -94,7 +99,7 @@ std::string RenderSource(const Lists& lists) {
 
     out.Line("' Styles");
     for (const auto& style : lists.Styles) {
-        out.Line("xl.AddStyle(\"" + style.NewName + "\")");
+        out.Line("xl.AddStyle(" + Lit(style.NewName) + ")");
         if (!style.Horiz.empty() && !Alignment(style.Horiz).empty()) {
             out.Line("xl.StyleHorizontal = " + Alignment(style.Horiz));
         }
@@ -105,10 +110,10 @@ std::string RenderSource(const Lists& lists) {
             out.Line("xl.StyleBold = true");
         }
         if (!style.IntColor.empty()) {
-            out.Line("xl.StyleInteriorColor = \"" + style.IntColor + "\"");
+            out.Line("xl.StyleInteriorColor = " + Lit(style.IntColor));
         }
         if (!style.NumFormat.empty()) {
-            out.Line("xl.StyleNumberFormat = \"" + style.NumFormat + "\"");
+            out.Line("xl.StyleNumberFormat = " + Lit(style.NumFormat));
         }
         if (!style.Borders.empty()) {
             out.Line(BordersLine("xl.SetStyleBorders(", SplitAtCommas(style.Borders)));
@@ -123,13 +128,13 @@ std::string RenderSource(const Lists& lists) {
         const bool noValue = cell.Data == "0" && cell.Formula.empty();
         if (!noValue && !cell.Data.empty()) {
             if (SameText(cell.Type, "DateTime") || SameText(cell.Type, "String")) {
-                lines.push_back("xl.SetCellValue(" + at + ", \"" + cell.Data + "\")");
+                lines.push_back("xl.SetCellValue(" + at + ", " + Lit(cell.Data) + ")");
             } else if (SameText(cell.Type, "Number")) {
                 lines.push_back("xl.SetCellValue(" + at + ", " + cell.Data + ")");
             }
         }
         if (!cell.Formula.empty()) {
-            lines.push_back("xl.SetCellFormula(" + at + ", \"" + cell.Formula + "\")");
+            lines.push_back("xl.SetCellFormula(" + at + ", " + Lit(cell.Formula) + ")");
         }
         if (cell.MergeAcross != 0) {
             lines.push_back("xl.SetCellMergeAcross(" + at + ", " + Decimal(cell.MergeAcross) + ")");
@@ -138,8 +143,8 @@ std::string RenderSource(const Lists& lists) {
             lines.push_back("xl.SetCellMergeDown(" + at + ", " + Decimal(cell.MergeDown) + ")");
         }
         if (!cell.Style.empty()) {
-            lines.push_back("xl.SetCellStyleID(" + at + ", \"" +
-                            StyleNewName(lists.Styles, cell.Style) + "\")");
+            lines.push_back("xl.SetCellStyleID(" + at + ", " +
+                            Lit(StyleNewName(lists.Styles, cell.Style)) + ")");
         }
         // A cell without value or formula still keeps its merges and style; one that
         // is left with nothing to say writes nothing, not even the blank line.
@@ -155,7 +160,7 @@ std::string RenderSource(const Lists& lists) {
     if (!lists.ConFormats.empty()) {
         out.Line("' Conditional Formatting");
         for (std::size_t i = 0; i < lists.ConFormats.size(); ++i) {
-            out.Line("xl.AddConditionalFormat(\"" + lists.ConFormats[i].Range + "\")");
+            out.Line("xl.AddConditionalFormat(" + Lit(lists.ConFormats[i].Range) + ")");
             for (const auto& cond : lists.Conditions) {
                 if (cond.ConFormatIndex != static_cast<Int>(i)) {
                     continue;
@@ -164,11 +169,11 @@ std::string RenderSource(const Lists& lists) {
                 if (cond.Bold) {
                     out.Line("xl.SetConFormatConditionBold");
                 }
-                std::string value = "xl.AddConFormatConditionValue(\"" + cond.Value1 + "\"";
-                value += cond.Value2.empty() ? ")" : ", \"" + cond.Value2 + "\")";
+                std::string value = "xl.AddConFormatConditionValue(" + Lit(cond.Value1);
+                value += cond.Value2.empty() ? ")" : ", " + Lit(cond.Value2) + ")";
                 out.Line(value);
                 if (!cond.Backcolor.empty()) {
-                    out.Line("xl.SetConFormatConditionBackColor(\"" + cond.Backcolor + "\")");
+                    out.Line("xl.SetConFormatConditionBackColor(" + Lit(cond.Backcolor) + ")");
                 }
                 const auto flag = [](bool set) { return std::string(set ? "Y" : "N"); };
                 out.Line(BordersLine("xl.SetConFormatConditionBorder(",
