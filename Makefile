@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: run test build deps clean bench fuzz
+.PHONY: run test build deps clean bench fuzz install
 
 deps:
 	@scripts/install-deps
@@ -25,6 +26,12 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 ctest --output-on-failure -j $(JOBS)
+
+# Both programs, the launcher entry, the icon and the MIME types. Afterwards run
+# update-desktop-database and update-mime-database on PREFIX/share when PREFIX is not a
+# system prefix that does it on its own.
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 bench: build
 	bench/run-bench $(BUILD_DIR)

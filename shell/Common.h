@@ -20,11 +20,13 @@ extern QString LVersion;
 // The one preferences store of the run, made when the application opens.
 extern std::unique_ptr<DorvatPrefs> Ini;
 
-// Restores the window's position and size from the preferences. A stored 0 leaves that
-// value as it is; any failure ends the restore silently.
+// Restores the window's position, size and maximised state from the preferences. A stored
+// 0 leaves that value as it is; a window that would be out of reach of every screen is
+// moved onto the primary one; any failure ends the restore silently.
 void GetControls(QWidget& window);
 
-// Stores the window's position and size in the preferences and saves them. Throws
+// Stores the window's position, size and maximised state (with the size it returns to) in
+// the preferences and saves them. Throws
 // std::runtime_error when the preferences file cannot be written.
 void SetControls(const QWidget& window);
 

@@ -3,8 +3,12 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QStringList>
+
+#include <unistd.h>
 
 namespace vellorin::KxUtils {
 
@@ -58,10 +62,12 @@ QString GetOpenTextDialog(const QString& extensions, const QString& title, const
     return RunDialog(dialog);
 }
 
-QString GetSaveText(const QString& extensions, const QString& defaultBaseName) {
+QString GetSaveText(const QString& extensions, const QString& defaultBaseName,
+                    const QString& startFolder) {
     const QString first = extensions.section(QLatin1Char(';'), 0, 0);
     const FileDialogRequest request{
-        true, {}, {}, TextFileFilter(extensions), defaultBaseName + QLatin1Char('.') + first, {}};
+        true,       {}, {}, TextFileFilter(extensions), defaultBaseName + QLatin1Char('.') + first,
+        startFolder};
     if (auto answer = Answer(request)) {
         return *answer;
     }
@@ -70,6 +76,9 @@ QString GetSaveText(const QString& extensions, const QString& defaultBaseName) {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(request.Filter);
     dialog.setDefaultSuffix(first);
+    if (!startFolder.isEmpty()) {
+        dialog.setDirectory(startFolder);
+    }
     dialog.selectFile(request.ProposedName);
     return RunDialog(dialog);
 }
@@ -88,13 +97,34 @@ std::optional<FileDialogRequest> LastFileDialogRequest() {
 
 std::unique_ptr<InstanceLock> pMutex;
 
-bool AppRunning(const QString& name) {
-    pMutex = std::make_unique<InstanceLock>(name);
-    if (pMutex->State() == InstanceLock::Status::Unavailable) {
-        // Without a usable guard the program still starts.
-        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(pMutex->ErrorString()));
+QStringList LockFolders(const QString& name) {
+    // The data folder first, where every version before looked; when it cannot be made
+    // (a read-only or full home) the per-user runtime folder, then the temporary folder
+    // under a name of this user's own.
+    QStringList folders;
+    if (const QString data = InstanceLock::DefaultFolder(name); !data.isEmpty()) {
+        folders << data;
     }
-    return pMutex->HeldByAnotherProcess();
+    if (const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        !runtime.isEmpty()) {
+        folders << QDir(runtime).filePath(name);
+    }
+    folders << QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2").arg(name).arg(::getuid()));
+    return folders;
+}
+
+bool AppRunning(const QString& name) {
+    QString errors;
+    for (const QString& folder : LockFolders(name)) {
+        pMutex = std::make_unique<InstanceLock>(name, folder);
+        if (pMutex->State() != InstanceLock::Status::Unavailable) {
+            return pMutex->HeldByAnotherProcess();
+        }
+        errors += QStringLiteral("\n  %1: %2").arg(folder, pMutex->ErrorString());
+    }
+    // Without a usable guard the program still starts.
+    std::fprintf(stderr, "%s: no single-instance guard:%s\n", qPrintable(name), qPrintable(errors));
+    return false;
 }
 
 } // namespace vellorin::KxUtils

@@ -3,6 +3,7 @@
 // of generated text.
 
 #include <QString>
+#include <QStringList>
 
 #include "InstanceLock.h"
 
@@ -22,7 +23,8 @@ QString GetOpenTextDialog(const QString& extensions, const QString& title, const
 
 // Proposes the base name with the first extension of the list ("SourceCode.txt").
 // The chosen file, or an empty text when the user cancels.
-QString GetSaveText(const QString& extensions, const QString& defaultBaseName);
+QString GetSaveText(const QString& extensions, const QString& defaultBaseName,
+                    const QString& startFolder = {});
 
 // True when another process of this user already holds the single-instance guard named
 // `name`. The guard taken here is kept in pMutex for the rest of the process; the system

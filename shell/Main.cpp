@@ -1,8 +1,10 @@
 #include "Main.h"
 
 #include "AnchorLayout.h"
-#include "CodeDocumentLayout.h"
+#include "CodeLoader.h"
+#include "CodeView.h"
 #include "Common.h"
+#include "FindBar.h"
 #include "GetFileIconPng.h"
 #include "InfoBar.h"
 #include "KxUtils.h"
@@ -10,13 +12,9 @@
 #include "MsgBox.h"
 #include "ProgWheel.h"
 #include "UpdateChecker.h"
-#include "kxExtendsOther.h"
+#include "UserSettings.h"
 
 #include <cstdio>
-
-#include <FileText.h>
-#include <TWorksheet.h>
-#include <WorkbookScan.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,16 +26,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 
-#include <new>
 #include <stdexcept>
 
 namespace vellorin {
@@ -65,7 +63,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 } // namespace
 
-Main::Main(QWidget* parent) : QMainWindow(parent) {
+Main::Main(QWidget* parent)
+    : QMainWindow(parent), mWorkbook(std::make_shared<const LoadedWorkbook>()) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Vellorin"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -96,12 +95,17 @@ Main::Main(QWidget* parent) : QMainWindow(parent) {
     BuildStatusBar(content);
 
     btnGetFile_Open();
+    ConnectMenus();
     Event_Open();
 }
 
 Main::~Main() = default;
 
 void Main::closeEvent(QCloseEvent* event) {
+    if (!ConfirmLosingEdits(false)) {
+        event->ignore();
+        return;
+    }
     try {
         Common::SetControls(*this);
     } catch (const std::exception& e) {
@@ -147,8 +151,11 @@ void Main::BuildWorkbookPage(QWidget* page) {
     lbWorksheets->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbWorksheets->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     anchors->Place(lbWorksheets, {20, 57, 460, 372}, AllEdges);
-    // Only a mouse press on a row enables processing; keyboard selection does not.
+    // The process button follows the selection, whether made by mouse or keyboard, and
+    // Return or Enter on the selected row converts it.
     connect(lbWorksheets, &QTreeWidget::pressed, this, &Main::lbWorksheets_CellClick);
+    connect(lbWorksheets, &QTreeWidget::itemSelectionChanged, this, &Main::UpdateCommands);
+    lbWorksheets->installEventFilter(this);
     connect(lbWorksheets, &QTreeWidget::doubleClicked, this, &Main::lbWorksheets_DoubleClick);
     // A double click below the rows counts too; the view reports only those on a row.
     lbWorksheets->viewport()->installEventFilter(this);
@@ -161,6 +168,11 @@ void Main::BuildWorkbookPage(QWidget* page) {
     ProgWheel = Make<vellorin::ProgWheel>(page, "ProgWheel");
     anchors->Place(ProgWheel, {20, 441, 22, 22}, Edge::Bottom | Edge::Left);
     ProgWheel->hide();
+
+    btnCancel = MakeButton(page, "btnCancel", QStringLiteral("Cancel"));
+    anchors->Place(btnCancel, {50, 441, 80, 22}, Edge::Bottom | Edge::Left);
+    btnCancel->hide();
+    connect(btnCancel, &QPushButton::clicked, this, &Main::CancelWork);
 }
 
 void Main::BuildCodePage(QWidget* page) {
@@ -173,13 +185,11 @@ void Main::BuildCodePage(QWidget* page) {
     // A plain-text editor: generated code can run to millions of lines, which a
     // rich-text document would lay out far too slowly. There is no spell checking;
     // source code is not prose.
-    txtSource = Make<QPlainTextEdit>(page, "txtSource");
-    auto* document = new QTextDocument(txtSource);
-    document->setDocumentLayout(new CodeDocumentLayout(document));
-    txtSource->setDocument(document);
+    txtSource = Make<CodeView>(page, "txtSource");
     QFont font(QStringLiteral("Courier New"), 12);
     font.setStyleHint(QFont::TypeWriter);
     txtSource->setFont(font);
+    txtSource->document()->setDefaultFont(font);
     QPalette colours = txtSource->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         colours.setColor(group, QPalette::Text, QColor(0, 0, 255));
@@ -190,16 +200,37 @@ void Main::BuildCodePage(QWidget* page) {
     colours.setColor(QPalette::Inactive, QPalette::Highlight, QColor(255, 255, 210));
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0, 0, 255));
     txtSource->setPalette(colours);
-    txtSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtSource->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    txtSource->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    txtSource->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     anchors->Place(txtSource, {17, 45, 463, 397}, AllEdges);
     txtSource->viewport()->installEventFilter(this);
+    connect(txtSource, &CodeView::textChanged, this, [this] {
+        if (!mLoader->Running()) {
+            mSource.Edited = true;
+        }
+    });
+    mFindBar = new FindBar(txtSource);
+    mFindBar->setPalette(QApplication::palette());
+    mLoader = new CodeLoader(txtSource);
+    connect(mLoader, &CodeLoader::Finished, this, &Main::LoadFinished);
+    connect(mLoader, &CodeLoader::Progress, this, [this](int percent) {
+        IBar->SetPanelText(1, QStringLiteral("Loading code... %1%").arg(percent), 0);
+    });
+    auto* closeFind = new QShortcut(QKeySequence(Qt::Key_Escape), txtSource);
+    closeFind->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(closeFind, &QShortcut::activated, this, [this] {
+        if (mFindBar->isVisible()) {
+            mFindBar->Close();
+        }
+    });
 
     btnBack = MakeButton(page, "btnBack", QStringLiteral("Back"));
     anchors->Place(btnBack, {17, 454, 60, 22}, Edge::Bottom | Edge::Left);
     connect(btnBack, &QPushButton::clicked, this, &Main::btnBack_Action);
+
+    btnStopLoading = MakeButton(page, "btnStopLoading", QStringLiteral("Cancel"));
+    anchors->Place(btnStopLoading, {89, 454, 80, 22}, Edge::Bottom | Edge::Left);
+    btnStopLoading->hide();
+    connect(btnStopLoading, &QPushButton::clicked, this, &Main::CancelWork);
 
     btnCopy = MakeButton(page, "btnCopy", QStringLiteral("Copy"));
     anchors->Place(btnCopy, {303, 454, 62, 22}, Edge::Bottom | Edge::Right);
@@ -232,8 +263,10 @@ void Main::Event_Open() {
         Common::GetControls(*this);
     }
     IBar->SetPanelText(2, Common::LVersion, 2);
-    mWSheet = std::make_unique<TWorksheet>();
+    SetWrap(UserSettings::WrapLongLines());
+    RefreshRecentMenu();
     PP1->setCurrentIndex(0);
+    UpdateCommands();
 }
 
 void Main::btnGetFile_Open() {
@@ -241,177 +274,6 @@ void Main::btnGetFile_Open() {
     icon.loadFromData(QByteArray::fromBase64(QByteArray(GetFileIconPng)), "PNG");
     btnGetFile->setIcon(icon);
     btnGetFile->setIconSize(QSize(16, 16));
-}
-
-void Main::btnGetFile_Action() {
-    const QString path = KxUtils::GetOpenTextDialog(QStringLiteral("xls;xml"),
-                                                    QStringLiteral("Open Excel Spreadsheet"),
-                                                    QStringLiteral("Open File Name"));
-    if (!path.isEmpty()) {
-        OpenWorkbook(path);
-    }
-}
-
-void Main::OpenWorkbook(const QString& path) {
-    // What the window showed before, to put back if the file cannot be read.
-    const QString previousName = fldFileName->text();
-    const int previousRow = SelectedRow();
-    const bool previousProcess = btnProcess->isEnabled();
-    QList<QTreeWidgetItem*> previousRows = lbWorksheets->invisibleRootItem()->takeChildren();
-
-    kxExtendsOther::CenterMe(ProgWheel, lbWorksheets);
-    ProgWheel->show();
-    fldFileName->setText(QFileInfo(path).fileName());
-    fldFileName->repaint();
-    lbWorksheets->repaint();
-    btnGetFile->repaint();
-    // The open dialog may still be on the screen until the window system hears of its
-    // closing; without this the long read would leave its picture over the window.
-    // Input waits until the workbook is read.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-
-    QString failure;
-    try {
-        WorkbookScan scan = ScanWorkbook(
-            WorkbookTextFromBytes(ReadWholeFile(QFile::encodeName(path).toStdString())));
-        mRawFileText = std::move(scan.RawFileText);
-        mSheets = std::move(scan.Sheets);
-        mRawStyles = std::move(scan.RawStyles);
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(static_cast<qsizetype>(scan.SheetNames.size()));
-        for (const std::string& name : scan.SheetNames) {
-            QString shown;
-            SourceEncoding::DecodeInto(name, shown);
-            rows.append(new QTreeWidgetItem(QStringList{shown}));
-        }
-        lbWorksheets->addTopLevelItems(rows);
-    } catch (const std::bad_alloc&) {
-        failure = QStringLiteral("There is not enough memory to read it.");
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-
-    if (failure.isEmpty()) {
-        qDeleteAll(previousRows);
-        lbWorksheets->clearSelection();
-        lbWorksheets->setCurrentIndex({});
-        btnProcess->setEnabled(false);
-        ProgWheel->hide();
-        return;
-    }
-    fldFileName->setText(previousName);
-    lbWorksheets->addTopLevelItems(previousRows);
-    if (previousRow >= 0) {
-        lbWorksheets->setCurrentItem(lbWorksheets->topLevelItem(previousRow));
-    }
-    btnProcess->setEnabled(previousProcess);
-    ProgWheel->hide();
-    Fail(QStringLiteral("The workbook \"%1\" could not be opened.")
-             .arg(QDir::toNativeSeparators(path)),
-         failure);
-}
-
-void Main::lbWorksheets_CellClick() {
-    btnProcess->setEnabled(true);
-}
-
-void Main::lbWorksheets_DoubleClick() {
-    ProcessAction();
-}
-
-void Main::btnProcess_Action() {
-    ProcessAction();
-}
-
-int Main::SelectedRow() const {
-    const QList<QTreeWidgetItem*> selected = lbWorksheets->selectedItems();
-    return selected.isEmpty() ? -1 : lbWorksheets->indexOfTopLevelItem(selected.first());
-}
-
-void Main::ProcessAction() {
-    const int row = SelectedRow();
-    if (row < 0 || static_cast<std::size_t>(row) >= mSheets.size()) {
-        return;
-    }
-    ProgWheel->show();
-    ProgWheel->repaint();
-    QString failure;
-    try {
-        mWSheet->Reset();
-        mWSheet->SetStyleSheet(mRawStyles);
-        mWSheet->SetSheet(mSheets[static_cast<std::size_t>(row)]);
-        ShowSource(KxUtils::ASCII(mWSheet->SourceCode()));
-    } catch (const std::bad_alloc&) {
-        failure = QStringLiteral("There is not enough memory to convert it.");
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    ProgWheel->hide();
-    if (!failure.isEmpty()) {
-        // Free what a half-finished conversion holds; the code page keeps the last code.
-        mWSheet->Reset();
-        Fail(QStringLiteral("The worksheet \"%1\" could not be converted.")
-                 .arg(lbWorksheets->topLevelItem(row)->text(0)),
-             failure);
-        return;
-    }
-    PP1->setCurrentIndex(1);
-}
-
-void Main::ShowSource(std::string bytes) {
-    QString text;
-    const SourceEncoding encoding = SourceEncoding::DecodeInto(bytes, text);
-    txtSource->setPlainText(CodeDocumentLayout::GroupLines(std::move(text)));
-    mSourceEncoding = encoding;
-    mSourceLineEnd =
-        bytes.find("\r\n") != std::string::npos ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    // Kept rather than copied: a copy of a huge text costs time in fresh memory alone.
-    mSourceBytes = std::move(bytes);
-}
-
-QString Main::SourceText() const {
-    if (!txtSource->document()->isModified()) {
-        return mSourceEncoding.Decode(mSourceBytes);
-    }
-    return CodeDocumentLayout::PlainText(txtSource->document(), mSourceLineEnd);
-}
-
-QByteArray Main::SourceBytes() const {
-    if (!txtSource->document()->isModified()) {
-        return QByteArray::fromStdString(mSourceBytes);
-    }
-    return mSourceEncoding.Encode(SourceText());
-}
-
-void Main::btnBack_Action() {
-    PP1->setCurrentIndex(0);
-}
-
-void Main::btnSave_Action() {
-    const QString path = KxUtils::GetSaveText(QStringLiteral("txt"), QStringLiteral("SourceCode"));
-    if (path.isEmpty()) {
-        return;
-    }
-    // Written beside the destination and renamed over it only when complete, so a failed
-    // save never damages an existing file.
-    const QByteArray bytes = SourceBytes();
-    QSaveFile file(path);
-    // The explicit flush matters: commit() does not report a buffered write that fails
-    // while the file is being closed.
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                       file.flush() && file.commit();
-    if (!saved) {
-        Fail(QStringLiteral("The source code could not be saved to \"%1\".")
-                 .arg(QDir::toNativeSeparators(path)),
-             file.errorString());
-        return;
-    }
-    MsgBox::Inform(this, QStringLiteral("Source Code saved."));
-}
-
-void Main::btnCopy_Action() {
-    QApplication::clipboard()->setText(SourceText());
-    MsgBox::Inform(this, QStringLiteral("Source Code placed on Clipboard."));
 }
 
 void Main::Fail(const QString& text, const QString& reason) {
@@ -445,12 +307,19 @@ void Main::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    // The open dialog is on the workbook page, so a drop leads there too.
-    PP1->setCurrentIndex(0);
-    OpenWorkbook(path);
+    // A drop arrives inside the drag's own event loop; the open, which may ask a
+    // question first, waits until that has ended.
+    QTimer::singleShot(0, this, [this, path] { OpenWorkbook(path); });
 }
 
 bool Main::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbWorksheets && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && SelectedRow() >= 0) {
+            ProcessAction();
+            return true;
+        }
+    }
     if (watched == lbWorksheets->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         !lbWorksheets->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid()) {
         lbWorksheets_DoubleClick();
@@ -477,6 +346,80 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace vellorin
+
+namespace vellorin {
+
+void Main::ConnectMenus() {
+    MenuBar1* bar = MenuBar1::Shared();
+    connect(bar->FileOpen, &QAction::triggered, this, &Main::btnGetFile_Action);
+    connect(bar->FileSave, &QAction::triggered, this, &Main::btnSave_Action);
+    connect(bar->ViewWrap, &QAction::toggled, this, [this](bool on) {
+        SetWrap(on);
+        UserSettings::SetWrapLongLines(on);
+    });
+    connect(bar->ViewFind, &QAction::triggered, this, [this] { mFindBar->Open(); });
+    connect(bar->ViewFindNext, &QAction::triggered, mFindBar, &FindBar::FindNext);
+    connect(bar->ViewFindPrevious, &QAction::triggered, mFindBar, &FindBar::FindPrevious);
+    connect(PP1, &QStackedWidget::currentChanged, this, &Main::UpdateCommands);
+    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    connect(back, &QShortcut::activated, this, [this] {
+        if (PP1->currentIndex() == 1) {
+            btnBack_Action();
+        }
+    });
+}
+
+void Main::SetWrap(bool on) {
+    txtSource->SetWrapLongLines(on);
+    QAction* toggle = MenuBar1::Shared()->ViewWrap;
+    const QSignalBlocker quiet(toggle);
+    toggle->setChecked(on);
+}
+
+// Commands that need the code page, or no work under way, are enabled only then.
+void Main::UpdateCommands() {
+    MenuBar1* bar = MenuBar1::Shared();
+    const bool working = mJob != nullptr;
+    const bool codePage = PP1->currentIndex() == 1;
+    btnProcess->setEnabled(!working && SelectedRow() >= 0);
+    btnGetFile->setEnabled(!working);
+    bar->FileOpen->setEnabled(!working);
+    bar->FileOpenRecent->setEnabled(!working && !bar->FileOpenRecent->isEmpty());
+    bar->FileSave->setEnabled(codePage);
+    bar->ViewFind->setEnabled(codePage);
+    bar->ViewFindNext->setEnabled(codePage);
+    bar->ViewFindPrevious->setEnabled(codePage);
+}
+
+void Main::RefreshRecentMenu() {
+    QMenu* menu = MenuBar1::Shared()->FileOpenRecent;
+    menu->clear();
+    const QStringList files = UserSettings::RecentFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+            QDir::toNativeSeparators(files[i]).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+        const QString path = files[i];
+        connect(entry, &QAction::triggered, this, [this, path] { OpenWorkbook(path); });
+    }
+    UpdateCommands();
+}
+
+void Main::ComeToFront() {
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void Main::ShowPreferencesProblem(const QString& reason) {
+    mIdleStatus = QStringLiteral("Preferences cannot be saved");
+    IBar->SetPanelText(1, mIdleStatus, 0);
+    IBar->setToolTip(reason);
 }
 
 } // namespace vellorin

@@ -15,6 +15,14 @@ using Command = TextEditCommands::Command;
 
 QPointer<MenuBar1> sharedBar;
 
+QAction* AddAction(QMenu* menu, const char* name, const QString& caption,
+                   const QKeySequence& shortcut) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
 QAction* AddSeparator(QMenu* menu, const QString& name) {
     QAction* separator = menu->addSeparator();
     separator->setObjectName(name);
@@ -28,8 +36,15 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
 
     FileMenu = addMenu(QStringLiteral("&File"));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
-    FileQuit = FileMenu->addAction(QStringLiteral("E&xit"));
-    FileQuit->setObjectName(QStringLiteral("FileQuit"));
+    FileOpen =
+        AddAction(FileMenu, "FileOpen", QStringLiteral("&Open Workbook..."), QKeySequence::Open);
+    FileOpenRecent = FileMenu->addMenu(QStringLiteral("Open &Recent"));
+    FileOpenRecent->setObjectName(QStringLiteral("FileOpenRecent"));
+    FileSave = AddAction(FileMenu, "FileSave", QStringLiteral("&Save as Text..."),
+                         QKeySequence(QStringLiteral("Ctrl+S")));
+    FileMenu->addSeparator();
+    FileQuit = AddAction(FileMenu, "FileQuit", QStringLiteral("E&xit"),
+                         QKeySequence(QStringLiteral("Ctrl+Q")));
     FileQuit->setMenuRole(QAction::QuitRole);
     // Quitting closes every window, so each runs its close handler as when the user
     // closes it; the application ends with its last window. A window that refuses to
@@ -52,6 +67,17 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
     UntitledMenu0 = AddSeparator(EditMenu, QStringLiteral("UntitledMenu0"));
     EditSelectAll = AddEditCommand(QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
                                    QStringLiteral("Ctrl+A"), Command::SelectAll);
+
+    ViewMenu = addMenu(QStringLiteral("&View"));
+    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    ViewWrap = AddAction(ViewMenu, "ViewWrap", QStringLiteral("&Wrap Long Lines"), {});
+    ViewWrap->setCheckable(true);
+    ViewMenu->addSeparator();
+    ViewFind = AddAction(ViewMenu, "ViewFind", QStringLiteral("&Find..."), QKeySequence::Find);
+    ViewFindNext =
+        AddAction(ViewMenu, "ViewFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
+    ViewFindPrevious = AddAction(ViewMenu, "ViewFindPrevious", QStringLiteral("Find &Previous"),
+                                 QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
     connect(EditMenu, &QMenu::aboutToShow, this, &MenuBar1::RefreshEditCommands);
     connect(qApp, &QApplication::focusChanged, this, &MenuBar1::FollowFocus);

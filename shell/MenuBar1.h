@@ -1,6 +1,8 @@
 #pragma once
-// The program's menu bar: File (Exit) and the standard Edit commands, which act on the
-// focused text control and are enabled only while that control can carry them out.
+// The program's menu bar: File (open, recent workbooks, save, exit), the standard Edit
+// commands, which act on the focused text control and are enabled only while that control
+// can carry them out, and View (line wrapping, find). The main window carries out the File
+// and View commands.
 
 #include "TextEditCommands.h"
 
@@ -26,6 +28,9 @@ public:
     static MenuBar1* Shared();
 
     QMenu* FileMenu = nullptr;
+    QAction* FileOpen = nullptr;
+    QMenu* FileOpenRecent = nullptr;
+    QAction* FileSave = nullptr;
     QAction* FileQuit = nullptr;
     QMenu* EditMenu = nullptr;
     QAction* EditUndo = nullptr;
@@ -36,6 +41,11 @@ public:
     QAction* EditClear = nullptr;
     QAction* UntitledMenu0 = nullptr;
     QAction* EditSelectAll = nullptr;
+    QMenu* ViewMenu = nullptr;
+    QAction* ViewWrap = nullptr;
+    QAction* ViewFind = nullptr;
+    QAction* ViewFindNext = nullptr;
+    QAction* ViewFindPrevious = nullptr;
 
     // The text control the Edit commands act on, or null when the focus is elsewhere.
     QWidget* EditTarget() const;

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -15,6 +16,13 @@ public:
     static void Inform(QWidget* parent, const QString& text);
     // A failure: what could not be done, and why.
     static void Fail(QWidget* parent, const QString& text, const QString& reason);
+
+    enum class Answer { Save, Discard, Cancel };
+    // Asks what to do with unsaved edits before they would be replaced.
+    static Answer AskUnsaved(QWidget* parent, const QString& text);
+    // Test seam: the next question is not shown; it is recorded and gets `answer`.
+    // Unanswered questions get Cancel, which loses nothing.
+    static void SetNextAnswer(Answer answer);
 
     struct Message {
         bool Failure = false;

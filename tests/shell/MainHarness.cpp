@@ -90,6 +90,13 @@ void MainHarness::ChooseFile(const QString& path) {
 
 void MainHarness::Press(const char* buttonName) {
     QTest::mouseClick(Button(buttonName), Qt::LeftButton);
+    WaitIdle();
+}
+
+void MainHarness::WaitIdle() {
+    if (!QTest::qWaitFor([this] { return !mWindow->Busy(); }, 60000)) {
+        qFatal("the window stayed busy");
+    }
 }
 
 void MainHarness::ClickRow(int row) {
@@ -105,6 +112,7 @@ void MainHarness::DoubleClickRow(int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, rect.center());
+    WaitIdle();
 }
 
 void MainHarness::ShowCode(int row) {

@@ -14,6 +14,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QTemporaryDir;
 class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
@@ -43,11 +44,14 @@ public:
     QString WriteFile(const QString& name, const QByteArray& bytes) const;
     QString Path(const QString& name) const;
 
-    // Presses the file button and answers the open dialog with `path` (empty: cancel).
+    // Presses the file button and answers the open dialog with `path` (empty: cancel),
+    // then waits for the workbook to be read.
     void ChooseFile(const QString& path);
     void ClickRow(int row);
     void DoubleClickRow(int row);
     void Press(const char* buttonName);
+    // Waits until the reading, converting or loading under way has ended.
+    void WaitIdle();
     // Loads the two-sheet workbook, clicks `row` and converts it.
     void ShowCode(int row);
 

@@ -88,7 +88,7 @@ private slots:
         QTest::newRow("Label2") << "Label2"
                                 << "QLabel" << 1 << QRect(20, 14, 100, 20);
         QTest::newRow("txtSource") << "txtSource"
-                                   << "QPlainTextEdit" << 1 << QRect(17, 45, 463, 397);
+                                   << "vellorin::CodeView" << 1 << QRect(17, 45, 463, 397);
         QTest::newRow("btnBack") << "btnBack"
                                  << "QPushButton" << 1 << QRect(17, 454, 60, 22);
         QTest::newRow("btnCopy") << "btnCopy"
@@ -218,21 +218,39 @@ private slots:
         QVERIFY(!h.ProgWheel()->isVisible());
     }
 
-    void OnlyAMouseClickOnARowEnablesProcessing() {
+    // The process button follows the selection however it is made, and a keyboard user
+    // converts with Return or Enter and lands in the code.
+    void ProcessFollowsTheSelectionAndEnterConverts() {
         MainHarness h;
         h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
-        h.lbWorksheets()->setFocus();
-        QTest::keyClick(h.lbWorksheets(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), h.lbWorksheets());
+        QVERIFY(!h.Button("btnProcess")->isEnabled());
         QTest::keyClick(h.lbWorksheets(), Qt::Key_Down);
         QVERIFY(h.SelectedRow() >= 0);
-        QVERIFY(!h.Button("btnProcess")->isEnabled());
-        // A click below the last row is not a click on a row.
-        QTest::mouseClick(h.lbWorksheets()->viewport(), Qt::LeftButton, {},
-                          h.lbWorksheets()->viewport()->rect().center());
-        QVERIFY(!h.Button("btnProcess")->isEnabled());
-        h.ClickRow(0);
-        QCOMPARE(h.SelectedRow(), 0);
         QVERIFY(h.Button("btnProcess")->isEnabled());
+        // Ctrl+click on the selected row takes the selection away.
+        const QRect first = h.lbWorksheets()->visualItemRect(h.lbWorksheets()->topLevelItem(0));
+        h.ClickRow(0);
+        QTest::mouseClick(h.lbWorksheets()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          first.center());
+        QCOMPARE(h.SelectedRow(), -1);
+        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        // Enter with no row selected does nothing.
+        QTest::keyClick(h.lbWorksheets(), Qt::Key_Return);
+        QCOMPARE(h.PP1()->currentIndex(), 0);
+
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            h.ClickRow(1);
+            QTest::keyClick(h.lbWorksheets(), key);
+            h.WaitIdle();
+            QCOMPARE(h.PP1()->currentIndex(), 1);
+            QCOMPARE(QApplication::focusWidget(), h.txtSource());
+            QCOMPARE(h.Window().SourceBytes(), MainHarness::EngineCode(TwoSheetWorkbook, 1));
+            // Alt+Left goes back to the list, which keeps its selection.
+            QTest::keyClick(h.txtSource(), Qt::Key_Left, Qt::AltModifier);
+            QCOMPARE(h.PP1()->currentIndex(), 0);
+            QCOMPARE(h.SelectedRow(), 1);
+        }
     }
 
     void DoubleClickOnARowConverts() {
@@ -262,11 +280,17 @@ private slots:
         QVERIFY(h.Button("btnProcess")->isEnabled());
         QVERIFY(h.txtSource()->toPlainText().contains(QStringLiteral("my edit")));
 
-        // Converting again replaces the text area, edits and all.
+        // Converting again asks first; cancelling keeps the edits where they are.
+        h.Press("btnProcess");
+        QCOMPARE(h.Messages().size(), 1u);
+        QCOMPARE(h.PP1()->currentIndex(), 0);
+        QVERIFY(h.txtSource()->toPlainText().contains(QStringLiteral("my edit")));
+        // Discarding them lets the conversion replace the text area.
+        MsgBox::SetNextAnswer(MsgBox::Answer::Discard);
         h.Press("btnProcess");
         QCOMPARE(h.PP1()->currentIndex(), 1);
         QCOMPARE(h.txtSource()->toPlainText(), second);
-        QVERIFY(h.Messages().empty());
+        QCOMPARE(h.Messages().size(), 1u);
     }
 
     void TheSelectionIsHiddenWhileTheCodeAreaLacksTheFocus() {
@@ -319,14 +343,30 @@ private slots:
         QVERIFY(h.Messages().empty());
     }
 
-    void AWorkbookWithoutWorksheetsLeavesTheListEmpty() {
+    // A file without worksheets, workbook or not, is reported by name in the command
+    // line's words, and the window keeps what it showed.
+    void AFileWithoutWorksheetsIsReported_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("workbook without worksheets")
+            << QByteArray("<Workbook><Styles></Styles></Workbook>");
+        QTest::newRow("not a workbook") << QByteArray("Dear diary,\nnothing happened.\n");
+        QTest::newRow("empty file") << QByteArray();
+    }
+    void AFileWithoutWorksheetsIsReported() {
+        QFETCH(QByteArray, bytes);
         MainHarness h;
-        h.ChooseFile(
-            h.WriteFile(QStringLiteral("Empty.xml"), "<Workbook><Styles></Styles></Workbook>"));
-        QCOMPARE(h.fldFileName()->text(), QStringLiteral("Empty.xml"));
-        QCOMPARE(h.Rows(), QStringList());
-        QVERIFY(!h.Button("btnProcess")->isEnabled());
-        QVERIFY(h.Messages().empty());
+        h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
+        h.ClickRow(0);
+        const QString empty = h.WriteFile(QStringLiteral("Empty.xml"), bytes);
+        h.ChooseFile(empty);
+        const auto messages = h.Messages();
+        QCOMPARE(messages.size(), 1u);
+        QVERIFY(messages[0].Failure);
+        QCOMPARE(messages[0].Text, empty + QStringLiteral(": no worksheets found"));
+        QCOMPARE(h.fldFileName()->text(), QStringLiteral("Book.xml"));
+        QCOMPARE(h.Rows(), (QStringList{"First", "Second"}));
+        QCOMPARE(h.SelectedRow(), 0);
+        QVERIFY(h.Button("btnProcess")->isEnabled());
     }
 
     void AFileThatCannotBeReadLeavesTheWindowAsItWas_data() {
@@ -391,6 +431,8 @@ private slots:
         // On the code area a dropped file opens as a workbook rather than pasting its name.
         const QString code = h.txtSource()->toPlainText();
         QVERIFY(Drop(h.txtSource()->viewport(), {QUrl::fromLocalFile(other)}));
+        QCoreApplication::processEvents();
+        h.WaitIdle();
         QCOMPARE(h.txtSource()->toPlainText(), code);
         QCOMPARE(h.PP1()->currentIndex(), 0);
         QCOMPARE(h.fldFileName()->text(), QStringLiteral("Dropped.xml"));
@@ -399,6 +441,8 @@ private slots:
         QVERIFY(!h.Button("btnProcess")->isEnabled());
 
         QVERIFY(Drop(&h.Window(), {QUrl::fromLocalFile(h.Path(QStringLiteral("Missing.xml")))}));
+        QCoreApplication::processEvents();
+        h.WaitIdle();
         QCOMPARE(h.Messages().size(), 1u);
         QCOMPARE(h.fldFileName()->text(), QStringLiteral("Dropped.xml"));
     }

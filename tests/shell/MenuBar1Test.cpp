@@ -45,9 +45,22 @@ private slots:
         QCOMPARE(bar, MenuBar1::Shared());
         QCOMPARE(bar->FileMenu->title(), QStringLiteral("&File"));
         QCOMPARE(bar->EditMenu->title(), QStringLiteral("&Edit"));
-        QCOMPARE(bar->FileMenu->actions(), QList<QAction*>{bar->FileQuit});
+        const QList<QAction*> file = bar->FileMenu->actions();
+        QCOMPARE(file.size(), 5);
+        QCOMPARE(file[0], bar->FileOpen);
+        QCOMPARE(file[1], bar->FileOpenRecent->menuAction());
+        QCOMPARE(file[2], bar->FileSave);
+        QVERIFY(file[3]->isSeparator());
+        QCOMPARE(file[4], bar->FileQuit);
+        QCOMPARE(bar->FileOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(bar->FileSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(bar->FileQuit->text(), QStringLiteral("E&xit"));
-        QCOMPARE(bar->FileQuit->shortcut(), QKeySequence());
+        QCOMPARE(bar->FileQuit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QCOMPARE(bar->ViewWrap->text(), QStringLiteral("&Wrap Long Lines"));
+        QVERIFY(bar->ViewWrap->isCheckable());
+        QCOMPARE(bar->ViewFind->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+        QCOMPARE(bar->ViewFindNext->shortcut(), QKeySequence(QStringLiteral("F3")));
+        QCOMPARE(bar->ViewFindPrevious->shortcut(), QKeySequence(QStringLiteral("Shift+F3")));
 
         struct Item {
             const char* name;

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -83,6 +85,30 @@ TEST_F(Geometry, ClosingStoresTheFourKeysInOrder) {
     Common::GetControls(next);
     EXPECT_EQ(next.pos(), QPoint(15, 25));
     EXPECT_EQ(next.size(), QSize(640, 480));
+}
+
+TEST_F(Geometry, APositionOffEveryScreenMovesOntoThePrimaryOne) {
+    for (const auto& [left, top] : {std::pair{-5000, 40}, {30, 90000}, {20000, 20000}}) {
+        Common::Ini->SetIntegerValue("MainWindow", "Left", left);
+        Common::Ini->SetIntegerValue("MainWindow", "Top", top);
+        Common::GetControls(mWindow);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(mWindow.frameGeometry().topLeft())) << left << "," << top;
+    }
+}
+
+TEST_F(Geometry, TheMaximisedStateIsStoredWithTheSizeToGoBackTo) {
+    Common::Ini->SetBooleanValue("MainWindow", "Maximized", true);
+    Common::GetControls(mWindow);
+    EXPECT_TRUE(mWindow.windowState() & Qt::WindowMaximized);
+    mWindow.show();
+    Common::SetControls(mWindow);
+    EXPECT_TRUE(Common::Ini->BooleanValue("MainWindow", "Maximized", false));
+    EXPECT_EQ(Common::Ini->IntegerValue("MainWindow", "Width", 0),
+              mWindow.normalGeometry().width());
+    mWindow.showNormal();
+    Common::SetControls(mWindow);
+    EXPECT_FALSE(Common::Ini->BooleanValue("MainWindow", "Maximized", true));
 }
 
 TEST_F(Geometry, AFailedSaveIsReportedToTheCaller) {

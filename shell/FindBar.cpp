@@ -1,0 +1,173 @@
+#include "FindBar.h"
+
+#include "CodeView.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <functional>
+
+namespace vellorin {
+
+namespace {
+
+QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& text,
+                            const QString& tip) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// Keeps the bar along the top edge of the code area, across its whole width.
+class PlaceOnResize : public QObject {
+public:
+    PlaceOnResize(QWidget* watched, std::function<void()> place)
+        : QObject(watched), mPlace(std::move(place)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            mPlace();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> mPlace;
+};
+
+} // namespace
+
+FindBar::FindBar(CodeView* view) : QWidget(view), mView(view) {
+    setObjectName(QStringLiteral("FindBar"));
+    setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+    auto* label = new QLabel(QStringLiteral("Find:"), this);
+    mTerm = new QLineEdit(this);
+    mTerm->setObjectName(QStringLiteral("FindTerm"));
+    mTerm->setClearButtonEnabled(true);
+    label->setBuddy(mTerm);
+    mPrevious = MakeToolButton(this, "FindPrevious", QStringLiteral("\u25B2"),
+                               QStringLiteral("Find Previous (Shift+F3)"));
+    mNext = MakeToolButton(this, "FindNext", QStringLiteral("\u25BC"),
+                           QStringLiteral("Find Next (F3)"));
+    mMatchCase = new QCheckBox(QStringLiteral("Match &case"), this);
+    mMatchCase->setObjectName(QStringLiteral("MatchCase"));
+    mHighlightAll = new QCheckBox(QStringLiteral("&Highlight all"), this);
+    mHighlightAll->setObjectName(QStringLiteral("HighlightAll"));
+    mHighlightAll->setChecked(true);
+    mStatus = new QLabel(this);
+    mStatus->setObjectName(QStringLiteral("FindStatus"));
+    mClose = MakeToolButton(this, "FindClose", QStringLiteral("\u2715"),
+                            QStringLiteral("Close (Escape)"));
+    row->addWidget(label);
+    row->addWidget(mTerm, 1);
+    row->addWidget(mPrevious);
+    row->addWidget(mNext);
+    row->addWidget(mMatchCase);
+    row->addWidget(mHighlightAll);
+    row->addWidget(mStatus);
+    row->addWidget(mClose);
+
+    connect(mTerm, &QLineEdit::textEdited, this, [this] { Search(false, true); });
+    connect(mTerm, &QLineEdit::returnPressed, this, &FindBar::FindNext);
+    connect(mNext, &QToolButton::clicked, this, &FindBar::FindNext);
+    connect(mPrevious, &QToolButton::clicked, this, &FindBar::FindPrevious);
+    connect(mClose, &QToolButton::clicked, this, &FindBar::Close);
+    connect(mMatchCase, &QCheckBox::toggled, this, [this] { Search(false, true); });
+    connect(mHighlightAll, &QCheckBox::toggled, this, &FindBar::UpdateMarks);
+    new PlaceOnResize(view, [this] { Place(); });
+    hide();
+}
+
+void FindBar::Place() {
+    const QRect area = mView->contentsRect();
+    setGeometry(area.left(), area.top(), area.width(), sizeHint().height());
+}
+
+void FindBar::Open() {
+    const QString selected = mView->textCursor().selectedText();
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
+        !selected.contains(QChar::LineSeparator)) {
+        mTerm->setText(selected);
+    }
+    Place();
+    show();
+    mView->SetTopMargin(height());
+    mTerm->setFocus();
+    mTerm->selectAll();
+    UpdateMarks();
+}
+
+void FindBar::Close() {
+    hide();
+    mStatus->clear();
+    mView->SetTopMargin(0);
+    mView->SetHighlightTerm({}, {});
+    mView->setFocus();
+}
+
+void FindBar::FindNext() {
+    Search(false, false);
+}
+
+void FindBar::FindPrevious() {
+    Search(true, false);
+}
+
+QString FindBar::Status() const {
+    return mStatus->text();
+}
+
+void FindBar::Search(bool backward, bool incremental) {
+    if (isHidden()) {
+        Open();
+    }
+    UpdateMarks();
+    QTextDocument::FindFlags flags;
+    if (mMatchCase->isChecked()) {
+        flags |= QTextDocument::FindCaseSensitively;
+    }
+    if (backward) {
+        flags |= QTextDocument::FindBackward;
+    }
+    bool wrapped = false;
+    const QString term = mTerm->text();
+    if (term.isEmpty()) {
+        mStatus->clear();
+        return;
+    }
+    const bool found = mView->Find(term, flags, incremental, &wrapped);
+    mStatus->setText(!found    ? QStringLiteral("Not found")
+                     : wrapped ? QStringLiteral("Wrapped around")
+                               : QString());
+}
+
+void FindBar::UpdateMarks() {
+    const QTextDocument::FindFlags flags =
+        mMatchCase->isChecked() ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+    mView->SetHighlightTerm(mHighlightAll->isChecked() && isVisible() ? mTerm->text() : QString(),
+                            flags);
+}
+
+void FindBar::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        Close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace vellorin

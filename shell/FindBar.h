@@ -1,0 +1,53 @@
+#pragma once
+// The find bar over the code area: searches as the user types, with match case,
+// highlight all, next and previous; the search goes round the end of the text.
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace vellorin {
+
+class CodeView;
+
+class FindBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FindBar(CodeView* view);
+
+    // Shows the bar with the view's selected text (if any) as the term, focused.
+    void Open();
+    // Hides the bar, clears the marks and gives the focus back to the code.
+    void Close();
+    void FindNext();
+    void FindPrevious();
+
+    QLineEdit* Term() const { return mTerm; }
+    QCheckBox* MatchCase() const { return mMatchCase; }
+    QCheckBox* HighlightAll() const { return mHighlightAll; }
+    // "Not found", "Wrapped around" or empty.
+    QString Status() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Search(bool backward, bool incremental);
+    void UpdateMarks();
+    void Place();
+
+    CodeView* mView;
+    QLineEdit* mTerm;
+    QCheckBox* mMatchCase;
+    QCheckBox* mHighlightAll;
+    QToolButton* mPrevious;
+    QToolButton* mNext;
+    QToolButton* mClose;
+    QLabel* mStatus;
+};
+
+} // namespace vellorin

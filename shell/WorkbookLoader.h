@@ -1,0 +1,28 @@
+#pragma once
+// Turning a workbook file into what the window lists and converts. Runs on a worker
+// thread; it touches no widget.
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace vellorin {
+
+// The file types the open dialog offers, as an extension list ("xls;xml"). Every
+// format the loader reads is named here, and only here.
+inline const QString WorkbookExtensions = QStringLiteral("xls;xml");
+
+struct LoadedWorkbook {
+    std::string RawFileText;             // the whole normalised text
+    std::vector<std::string> Sheets;     // worksheet texts, workbook order
+    std::vector<std::string> SheetNames; // display name of each entry of Sheets
+    std::string RawStyles;               // the styles text, empty when there is none
+};
+
+// Reads the file and cuts it into worksheets and styles. Throws std::runtime_error
+// naming the reason when the file cannot be read or decoded, std::bad_alloc when memory
+// runs out. A file holding no worksheets is returned with empty lists.
+LoadedWorkbook LoadWorkbook(const QString& path);
+
+} // namespace vellorin

@@ -1,0 +1,207 @@
+// Files and work in the background: recent workbooks and remembered folders, Cancel during
+// a long conversion, the questions before edits are lost, and the keyboard shortcuts.
+
+#include "Common.h"
+#include "FindBar.h"
+#include "KxUtils.h"
+#include "MainHarness.h"
+#include "MenuBar1.h"
+#include "ProgWheel.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QThreadPool>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace vellorin;
+
+namespace {
+
+// A workbook whose one worksheet takes the engine long enough to press Cancel.
+QByteArray LongWorkbook() {
+    QByteArray text = "<Workbook><Styles><Style ss:ID=\"s1\"><Font ss:Bold=\"1\"/></Style>"
+                      "</Styles><Worksheet ss:Name=\"Long\"><Table>";
+    for (int row = 0; row < 300000; ++row) {
+        text += "<Row><Cell ss:StyleID=\"s1\"><Data ss:Type=\"String\">value</Data></Cell>"
+                "<Cell><Data ss:Type=\"Number\">12.5</Data></Cell></Row>";
+    }
+    return text + "</Table></Worksheet></Workbook>";
+}
+
+// Gives the window its own preferences store in the test's folder.
+class Preferences {
+public:
+    explicit Preferences(const QString& folder) {
+        Common::Ini = std::make_unique<DorvatPrefs>(folder, QStringLiteral("vellorin"));
+    }
+    ~Preferences() { Common::Ini.reset(); }
+};
+
+QStringList RecentMenu(Main& window) {
+    QStringList entries;
+    for (QAction* action : qobject_cast<MenuBar1*>(window.menuBar())->FileOpenRecent->actions()) {
+        entries << action->text();
+    }
+    return entries;
+}
+
+} // namespace
+
+class MainFilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void CancelDuringALongConversionLeavesThePreviousState() {
+        MainHarness h;
+        h.ShowCode(0);
+        const QByteArray first = h.Window().SourceBytes();
+        h.ChooseFile(h.WriteFile(QStringLiteral("Long.xml"), LongWorkbook()));
+        h.ClickRow(0);
+        QTest::mouseClick(h.Button("btnProcess"), Qt::LeftButton);
+        QVERIFY(h.Window().Busy());
+        QVERIFY(h.ProgWheel()->isVisible());
+        QVERIFY(h.Button("btnCancel")->isVisible());
+        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        // The window answers while the engine works.
+        QTest::qWait(50);
+        QTest::mouseClick(h.Button("btnCancel"), Qt::LeftButton);
+        QVERIFY(!h.Window().Busy());
+        // The abandoned conversion ends on its own and is not shown.
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50);
+        QCOMPARE(h.PP1()->currentIndex(), 0);
+        QVERIFY(!h.ProgWheel()->isVisible());
+        QVERIFY(!h.Button("btnCancel")->isVisible());
+        QCOMPARE(h.SelectedRow(), 0);
+        QVERIFY(h.Button("btnProcess")->isEnabled());
+        QCOMPARE(h.Window().SourceBytes(), first);
+        QCOMPARE(h.txtSource()->toPlainText(), QString::fromUtf8(first));
+        QVERIFY(h.Messages().empty());
+
+        // Cancelling the load of the code puts the previous code back too.
+        h.ClickRow(0);
+        QTest::mouseClick(h.Button("btnProcess"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return h.PP1()->currentIndex() == 1; }, 60000));
+        if (h.Window().Busy()) {
+            QVERIFY(h.Button("btnStopLoading")->isVisible());
+            h.Window().CancelWork();
+            QCOMPARE(h.txtSource()->toPlainText(), QString::fromUtf8(first));
+            QCOMPARE(h.Window().SourceBytes(), first);
+        }
+    }
+
+    void RecentFilesAndFoldersAreRemembered() {
+        MainHarness h;
+        Preferences prefs(h.Path(QStringLiteral("prefs")));
+        QStringList paths;
+        for (int i = 0; i < 10; ++i) {
+            paths << h.WriteFile(QStringLiteral("Book%1.xml").arg(i), TwoSheetWorkbook);
+            h.ChooseFile(paths.last());
+        }
+        // The last eight, the newest first.
+        const QStringList menu = RecentMenu(h.Window());
+        QCOMPARE(menu.size(), 8);
+        QVERIFY(menu[0].endsWith(QStringLiteral("Book9.xml")));
+        QVERIFY(menu[7].endsWith(QStringLiteral("Book2.xml")));
+        // Files that are gone are dropped; choosing an entry opens it.
+        QFile::remove(paths[9]);
+        h.ChooseFile(paths[8]);
+        QCOMPARE(RecentMenu(h.Window()).size(), 7);
+        qobject_cast<MenuBar1*>(h.Window().menuBar())->FileOpenRecent->actions().last()->trigger();
+        h.WaitIdle();
+        QCOMPARE(h.fldFileName()->text(), QStringLiteral("Book2.xml"));
+
+        // The dialogs start where they were last used.
+        h.ChooseFile({});
+        QCOMPARE(KxUtils::LastFileDialogRequest()->StartFolder, QFileInfo(paths[0]).absolutePath());
+        h.ShowCode(0);
+        QDir().mkpath(h.Path(QStringLiteral("out")));
+        KxUtils::SetNextFileName(h.Path(QStringLiteral("out/Code.txt")));
+        h.Press("btnSave");
+        KxUtils::SetNextFileName({});
+        h.Press("btnSave");
+        QCOMPARE(KxUtils::LastFileDialogRequest()->StartFolder, h.Path(QStringLiteral("out")));
+    }
+
+    void EditsAreNeverLostWithoutAsking() {
+        MainHarness h;
+        h.ShowCode(0);
+        QTest::keyClicks(h.txtSource(), QStringLiteral("mine "));
+        h.Messages();
+
+        // Opening another workbook: Cancel keeps everything, Discard restores the code.
+        const QString other = h.WriteFile(QStringLiteral("Other.xml"), TwoSheetWorkbook);
+        h.Window().OpenWorkbook(other);
+        h.WaitIdle();
+        QCOMPARE(h.Messages().size(), 1u);
+        QVERIFY(h.txtSource()->toPlainText().startsWith(QStringLiteral("mine ")));
+        MsgBox::SetNextAnswer(MsgBox::Answer::Discard);
+        h.Window().OpenWorkbook(other);
+        h.WaitIdle();
+        QCOMPARE(h.Messages().size(), 1u);
+        QCOMPARE(h.Window().SourceBytes(), MainHarness::EngineCode(TwoSheetWorkbook, 0));
+        QVERIFY(!h.Window().HasUnsavedEdits());
+
+        // Quitting: Cancel keeps the window open; Save writes the edits, then it closes.
+        h.ClickRow(0);
+        h.Press("btnProcess");
+        QTest::keyClicks(h.txtSource(), QStringLiteral("again "));
+        QVERIFY(!h.Window().close());
+        QVERIFY(h.Window().isVisible());
+        MsgBox::SetNextAnswer(MsgBox::Answer::Save);
+        const QString saved = h.Path(QStringLiteral("Saved.txt"));
+        KxUtils::SetNextFileName(saved);
+        QVERIFY(h.Window().close());
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("again "));
+    }
+
+    void ShortcutsReachEveryCommand() {
+        MainHarness h;
+        const QString book = h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook);
+        KxUtils::SetNextFileName(book);
+        QTest::keyClick(&h.Window(), Qt::Key_O, Qt::ControlModifier);
+        h.WaitIdle();
+        QCOMPARE(h.Rows(), (QStringList{"First", "Second"}));
+        // Save and find belong to the code page.
+        KxUtils::SetNextFileName(h.Path(QStringLiteral("Never.txt")));
+        QTest::keyClick(&h.Window(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!QFile::exists(h.Path(QStringLiteral("Never.txt"))));
+        KxUtils::SetNextFileName({});
+
+        h.ClickRow(1);
+        QTest::keyClick(h.lbWorksheets(), Qt::Key_Return);
+        h.WaitIdle();
+        QTest::keyClick(h.txtSource(), Qt::Key_F, Qt::ControlModifier);
+        auto* bar = h.Window().findChild<FindBar*>();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), bar->Term());
+        QTest::keyClicks(bar->Term(), QStringLiteral("xl"));
+        const int first = h.txtSource()->textCursor().selectionStart();
+        QTest::keyClick(bar->Term(), Qt::Key_F3);
+        QVERIFY(h.txtSource()->textCursor().selectionStart() > first);
+        QTest::keyClick(bar->Term(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(h.txtSource()->textCursor().selectionStart(), first);
+        QTest::keyClick(bar->Term(), Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), h.txtSource());
+
+        const QString saved = h.Path(QStringLiteral("Code.txt"));
+        KxUtils::SetNextFileName(saved);
+        QTest::keyClick(h.txtSource(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(h.Messages().size(), 1u);
+
+        QTest::keyClick(h.txtSource(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!h.Window().isVisible());
+    }
+};
+
+QTEST_MAIN(MainFilesTest)
+#include "MainFilesTest.moc"
