@@ -177,7 +177,8 @@ void Main::ProcessAction() {
     mJob = RunInBackground<ConvertedSource>(
         this,
         [workbook, index] {
-            return ConvertWorksheet(workbook->RawStyles, workbook->Sheets[index]);
+            WorksheetTexts texts = TextsOfWorksheet(*workbook, index);
+            return ConvertWorksheet(texts.Styles, texts.Sheet);
         },
         [this, row](ConvertedSource&& source, const QString& failure) {
             SourceConverted(row, std::move(source), failure);

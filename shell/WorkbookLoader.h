@@ -4,21 +4,37 @@
 
 #include <QString>
 
+#include <memory>
+#include <mutex>
+
 #include <string>
 #include <vector>
 
 namespace vellorin {
 
+class WorkbookSource;
+
 // The file types the open dialog offers, as an extension list ("xls;xml"). Every
 // format the loader reads is named here, and only here.
-inline const QString WorkbookExtensions = QStringLiteral("xls;xml");
+inline const QString WorkbookExtensions = QStringLiteral("xls;xml;xlsx;xlsm;xltx;xltm");
 
 struct LoadedWorkbook {
     std::string RawFileText;             // the whole normalised text
     std::vector<std::string> Sheets;     // worksheet texts, workbook order
     std::vector<std::string> SheetNames; // display name of each entry of Sheets
     std::string RawStyles;               // the styles text, empty when there is none
+    // An .xlsx package is kept as it is: a worksheet is translated only when it is
+    // converted, so Sheets holds one empty entry per worksheet and RawStyles stays empty.
+    std::shared_ptr<WorkbookSource> Package;
+    std::shared_ptr<std::mutex> PackageLock; // conversions of one package take turns
 };
+
+// The styles text and the worksheet text that converting worksheet `index` needs.
+struct WorksheetTexts {
+    std::string Styles;
+    std::string Sheet;
+};
+WorksheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index);
 
 // Reads the file and cuts it into worksheets and styles. Throws std::runtime_error
 // naming the reason when the file cannot be read or decoded, std::bad_alloc when memory

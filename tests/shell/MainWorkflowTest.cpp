@@ -177,7 +177,8 @@ private slots:
         QVERIFY(request && !request->Save);
         QCOMPARE(request->Title, QStringLiteral("Open Excel Spreadsheet"));
         QCOMPARE(request->Prompt, QStringLiteral("Open File Name"));
-        QCOMPARE(request->Filter, QStringLiteral("text/xls;xml (*.xls *.xml)"));
+        QCOMPARE(request->Filter,
+             QStringLiteral("text/xls;xml;xlsx;xlsm;xltx;xltm (*.xls *.xml *.xlsx *.xlsm *.xltx *.xltm)"));
         QCOMPARE(request->StartFolder, QString());
 
         QCOMPARE(h.fldFileName()->text(), QStringLiteral("Book.xml"));

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "xl.SetCellValue(4, 1, 1E-3)"}},
         LinesCase{"TextIsEscapedAsExcelWritesIt",
                   R"(<row r="2"><c r="B2" t="s"><v>1</v></c></row>)", "", "",
-                  {"xl.SetCellValue(2, 2, \"a &amp; b &lt;c&gt; \"q\"&#10;next\")"}},
+                  {"xl.SetCellValue(2, 2, \"a &amp; b &lt;c&gt; \"\"q\"\"&#10;next\")"}},
         LinesCase{"RowsAndColumnsKeepTheirNumbers",
                   R"(<row r="3"><c r="C3" t="inlineStr"><is><t>x</t></is></c></row><row r="10"><c r="E10" t="str"><v>y</v></c></row>)",
                   "", "", {"xl.SetCellValue(3, 3, \"x\")", "xl.SetCellValue(5, 10, \"y\")"}},
