@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        vellorin::WorkbookSource source =
-            vellorin::WorkbookSource::Open(std::string(reinterpret_cast<const char*>(data), size), "fuzz.xlsx");
+        vellorin::WorkbookSource source = vellorin::WorkbookSource::Open(
+            std::string(reinterpret_cast<const char*>(data), size), "fuzz.xlsx");
         const std::size_t sheets = source.SheetNames().size();
         for (std::size_t i = 0; i < sheets && i < 4; ++i) {
             vellorin::WorkbookSource::SheetTexts texts = source.Sheet(i);

@@ -25,15 +25,20 @@ LoadedWorkbook LoadWorkbook(const QString& path) {
     std::string bytes = ReadWholeFile(fileName);
     if (IsContainer(bytes)) {
         LoadedWorkbook workbook;
-        workbook.Package = std::make_shared<WorkbookSource>(WorkbookSource::Open(std::move(bytes), fileName));
+        workbook.Package =
+            std::make_shared<WorkbookSource>(WorkbookSource::Open(std::move(bytes), fileName));
         workbook.PackageLock = std::make_shared<std::mutex>();
         workbook.SheetNames = workbook.Package->SheetNames();
         workbook.Sheets.resize(workbook.SheetNames.size());
         return workbook;
     }
     WorkbookScan scan = ScanWorkbook(WorkbookTextFromBytes(std::move(bytes)));
-    return {std::move(scan.RawFileText), std::move(scan.Sheets), std::move(scan.SheetNames),
-            std::move(scan.RawStyles), nullptr, nullptr};
+    return {std::move(scan.RawFileText),
+            std::move(scan.Sheets),
+            std::move(scan.SheetNames),
+            std::move(scan.RawStyles),
+            nullptr,
+            nullptr};
 }
 
 WorksheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index) {

@@ -40,7 +40,8 @@ std::string Trimmed(std::string_view part) {
 
 bool Package::LooksLikeZip(std::string_view bytes) {
     return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&
-           ((bytes[2] == '\x03' && bytes[3] == '\x04') || (bytes[2] == '\x05' && bytes[3] == '\x06'));
+           ((bytes[2] == '\x03' && bytes[3] == '\x04') ||
+            (bytes[2] == '\x05' && bytes[3] == '\x06'));
 }
 
 Package::Package(std::string bytes, std::string fileName)
@@ -76,7 +77,8 @@ bool Package::Has(std::string_view part) const {
 std::uint64_t Package::DeclaredSize(std::string_view part) const {
     const zip_int64_t index = zip_name_locate(mArchive->Zip, Trimmed(part).c_str(), ZIP_FL_NOCASE);
     zip_stat_t stat;
-    if (index < 0 || zip_stat_index(mArchive->Zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+    if (index < 0 ||
+        zip_stat_index(mArchive->Zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE)) {
         return 0;
     }
@@ -104,7 +106,8 @@ std::string Package::Read(std::string_view part) const {
     return text;
 }
 
-void Package::Stream(std::string_view part, const std::function<void(std::string_view)>& sink) const {
+void Package::Stream(std::string_view part,
+                     const std::function<void(std::string_view)>& sink) const {
     const std::string name = Trimmed(part);
     const zip_int64_t index = zip_name_locate(mArchive->Zip, name.c_str(), ZIP_FL_NOCASE);
     if (index < 0) {

@@ -11,13 +11,15 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-std::string ResolvePartName(std::string_view sourcePart, std::string_view target, const std::string& fileName) {
+std::string ResolvePartName(std::string_view sourcePart, std::string_view target,
+                            const std::string& fileName) {
     std::vector<std::string> segments;
     if (!target.empty() && target.front() == '/') {
         target.remove_prefix(1);
     } else {
         const std::size_t slash = sourcePart.rfind('/');
-        std::string_view folder = slash == std::string_view::npos ? std::string_view() : sourcePart.substr(0, slash);
+        std::string_view folder =
+            slash == std::string_view::npos ? std::string_view() : sourcePart.substr(0, slash);
         while (!folder.empty()) {
             const std::size_t next = folder.find('/');
             segments.emplace_back(folder.substr(0, next));
@@ -55,7 +57,8 @@ RelationshipMap ReadRelationships(const Package& package, std::string_view sourc
     } else if (slash == std::string_view::npos) {
         relsPart = "_rels/" + std::string(sourcePart) + ".rels";
     } else {
-        relsPart = std::string(sourcePart.substr(0, slash)) + "/_rels/" + std::string(sourcePart.substr(slash + 1)) + ".rels";
+        relsPart = std::string(sourcePart.substr(0, slash)) + "/_rels/" +
+                   std::string(sourcePart.substr(slash + 1)) + ".rels";
     }
     RelationshipMap map;
     if (!package.Has(relsPart)) {
@@ -67,29 +70,35 @@ RelationshipMap ReadRelationships(const Package& package, std::string_view sourc
         relationship.Type = std::string(node->AttributeOr("Type", ""));
         relationship.External = node->AttributeOr("TargetMode", "") == "External";
         const std::string_view target = node->AttributeOr("Target", "");
-        relationship.Target = relationship.External ? std::string(target)
-                                                    : ResolvePartName(sourcePart, target, package.FileName());
+        relationship.Target = relationship.External
+                                  ? std::string(target)
+                                  : ResolvePartName(sourcePart, target, package.FileName());
         map.emplace(std::string(node->AttributeOr("Id", "")), std::move(relationship));
     }
     return map;
 }
 
-std::vector<FormulaTable> ReadTables(const Package& package, const RelationshipMap&, std::size_t sheetCount,
-                                     const std::function<std::pair<std::string, std::string>(std::size_t)>& sheet) {
+std::vector<FormulaTable>
+ReadTables(const Package& package, const RelationshipMap&, std::size_t sheetCount,
+           const std::function<std::pair<std::string, std::string>(std::size_t)>& sheet) {
     std::vector<FormulaTable> tables;
     for (std::size_t k = 0; k < sheetCount; ++k) {
         const auto [part, name] = sheet(k);
         for (const auto& [id, relationship] : ReadRelationships(package, part)) {
-            if (!EndsWith(relationship.Type, "/table") || relationship.External || !package.Has(relationship.Target)) {
+            if (!EndsWith(relationship.Type, "/table") || relationship.External ||
+                !package.Has(relationship.Target)) {
                 continue;
             }
-            const XmlNode table = ParseXmlTree(package.Read(relationship.Target), relationship.Target);
+            const XmlNode table =
+                ParseXmlTree(package.Read(relationship.Target), relationship.Target);
             FormulaTable entry;
-            entry.Name = std::string(table.AttributeOr("displayName", table.AttributeOr("name", "")));
+            entry.Name =
+                std::string(table.AttributeOr("displayName", table.AttributeOr("name", "")));
             entry.SheetName = name;
             const std::string_view ref = table.AttributeOr("ref", "");
             const std::size_t colon = ref.find(':');
-            if (colon == std::string_view::npos || !ParseCellReference(ref.substr(0, colon), entry.FirstRow, entry.FirstCol) ||
+            if (colon == std::string_view::npos ||
+                !ParseCellReference(ref.substr(0, colon), entry.FirstRow, entry.FirstCol) ||
                 !ParseCellReference(ref.substr(colon + 1), entry.LastRow, entry.LastCol)) {
                 continue;
             }
@@ -132,7 +141,9 @@ void ReadComments(const Package& package, const std::string& part,
         const std::string_view authorId = comment->AttributeOr("authorId", "");
         std::size_t author = 0;
         for (char c : authorId) {
-            author = c >= '0' && c <= '9' && author < 1000000 ? author * 10 + static_cast<std::size_t>(c - '0') : author;
+            author = c >= '0' && c <= '9' && author < 1000000
+                         ? author * 10 + static_cast<std::size_t>(c - '0')
+                         : author;
         }
         if (author < authors.size()) {
             entry.Author = authors[author];

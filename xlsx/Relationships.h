@@ -28,11 +28,13 @@ bool EndsWith(std::string_view text, std::string_view suffix);
 RelationshipMap ReadRelationships(const Package& package, std::string_view sourcePart);
 
 // Resolves a relative target against the folder of `sourcePart`.
-std::string ResolvePartName(std::string_view sourcePart, std::string_view target, const std::string& fileName);
+std::string ResolvePartName(std::string_view sourcePart, std::string_view target,
+                            const std::string& fileName);
 
 // Every table of the workbook's worksheets; `sheet(k)` gives the part and name of worksheet k.
-std::vector<FormulaTable> ReadTables(const Package& package, const RelationshipMap& workbook, std::size_t sheetCount,
-                                     const std::function<std::pair<std::string, std::string>(std::size_t)>& sheet);
+std::vector<FormulaTable>
+ReadTables(const Package& package, const RelationshipMap& workbook, std::size_t sheetCount,
+           const std::function<std::pair<std::string, std::string>(std::size_t)>& sheet);
 
 // The comments of a comments part, by cell.
 void ReadComments(const Package& package, const std::string& part,

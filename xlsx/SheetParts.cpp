@@ -37,8 +37,9 @@ void MergeTracker::MoveToRow(std::int64_t row) {
 }
 
 MergeTracker::Hit MergeTracker::At(std::int64_t col) const {
-    auto after = std::upper_bound(mActive.begin(), mActive.end(), col,
-                                  [](std::int64_t c, const MergeArea& area) { return c < area.Left; });
+    auto after =
+        std::upper_bound(mActive.begin(), mActive.end(), col,
+                         [](std::int64_t c, const MergeArea& area) { return c < area.Left; });
     if (after == mActive.begin()) {
         return {};
     }
@@ -156,9 +157,11 @@ void ReadColumns(const XmlNode& root, const WorksheetInput& input, SheetLayout& 
             max = std::min<std::int64_t>(max, MaxCol);
             std::string attributes;
             const auto style = static_cast<std::int64_t>(Number(col, "style", 0));
-            if (input.Styles && style > 0 && static_cast<std::uint64_t>(style) < input.Styles->CellStyleIds.size() &&
+            if (input.Styles && style > 0 &&
+                static_cast<std::uint64_t>(style) < input.Styles->CellStyleIds.size() &&
                 !input.Styles->CellStyleIds[static_cast<std::size_t>(style)].empty()) {
-                attributes += " ss:StyleID=\"" + input.Styles->CellStyleIds[static_cast<std::size_t>(style)] + "\"";
+                attributes += " ss:StyleID=\"" +
+                              input.Styles->CellStyleIds[static_cast<std::size_t>(style)] + "\"";
             }
             const bool hidden = On(col, "hidden");
             if (hidden) {
@@ -197,7 +200,8 @@ void ReadMerges(const XmlNode& root, SheetLayout& layout) {
             const std::string_view ref = merge->AttributeOr("ref", "");
             const std::size_t colon = ref.find(':');
             MergeArea area;
-            if (colon == std::string_view::npos || !ParseCellReference(ref.substr(0, colon), area.Top, area.Left) ||
+            if (colon == std::string_view::npos ||
+                !ParseCellReference(ref.substr(0, colon), area.Top, area.Left) ||
                 !ParseCellReference(ref.substr(colon + 1), area.Bottom, area.Right)) {
                 continue;
             }
@@ -304,10 +308,14 @@ std::pair<std::int64_t, std::int64_t> FirstCell(std::string_view sqref) {
 
 const char* QualifierOf(std::string_view op) {
     static const std::pair<std::string_view, const char*> names[] = {
-        {"between", "Between"},         {"notBetween", "NotBetween"},
-        {"equal", "Equal"},             {"notEqual", "NotEqual"},
-        {"greaterThan", "Greater"},     {"lessThan", "Less"},
-        {"greaterThanOrEqual", "GreaterOrEqual"}, {"lessThanOrEqual", "LessOrEqual"}};
+        {"between", "Between"},
+        {"notBetween", "NotBetween"},
+        {"equal", "Equal"},
+        {"notEqual", "NotEqual"},
+        {"greaterThan", "Greater"},
+        {"lessThan", "Less"},
+        {"greaterThanOrEqual", "GreaterOrEqual"},
+        {"lessThanOrEqual", "LessOrEqual"}};
     for (const auto& [key, name] : names) {
         if (key == op) {
             return name;
@@ -356,8 +364,9 @@ void ReadConditionalFormats(const XmlNode& root, const WorksheetInput& input, Sh
                 AppendTextElement(out, "Qualifier", qualifier);
             }
             const auto value = [&](const XmlNode* formula) {
-                std::string text = input.Formulas ? FormulaToR1C1(formula->Text, row, col, *input.Formulas)
-                                                  : "=" + formula->Text;
+                std::string text = input.Formulas
+                                       ? FormulaToR1C1(formula->Text, row, col, *input.Formulas)
+                                       : "=" + formula->Text;
                 if (!text.empty() && text.front() == '=') {
                     text.erase(0, 1);
                 }
@@ -368,8 +377,10 @@ void ReadConditionalFormats(const XmlNode& root, const WorksheetInput& input, Sh
                 AppendTextElement(out, "Value2", value(formulas[1]));
             }
             const auto dxf = static_cast<std::int64_t>(Number(rule, "dxfId", -1));
-            if (input.Styles && dxf >= 0 && static_cast<std::uint64_t>(dxf) < input.Styles->DifferentialStyles.size()) {
-                const std::string& css = input.Styles->DifferentialStyles[static_cast<std::size_t>(dxf)];
+            if (input.Styles && dxf >= 0 &&
+                static_cast<std::uint64_t>(dxf) < input.Styles->DifferentialStyles.size()) {
+                const std::string& css =
+                    input.Styles->DifferentialStyles[static_cast<std::size_t>(dxf)];
                 if (!css.empty()) {
                     out += "<Format Style='";
                     AppendEscapedText(out, css);
@@ -416,8 +427,9 @@ std::pair<std::size_t, std::size_t> FindSheetData(std::string_view xml) {
     std::size_t start = none;
     for (std::size_t at = xml.find(name); at != none; at = xml.find(name, at + 1)) {
         const std::size_t after = at + name.size();
-        if (after < xml.size() && (xml[after] == '>' || xml[after] == '/' || xml[after] == ' ' ||
-                                   xml[after] == '\t' || xml[after] == '\r' || xml[after] == '\n')) {
+        if (after < xml.size() &&
+            (xml[after] == '>' || xml[after] == '/' || xml[after] == ' ' || xml[after] == '\t' ||
+             xml[after] == '\r' || xml[after] == '\n')) {
             start = TagStart(xml, at, false);
             if (start != none) {
                 break;
@@ -436,8 +448,8 @@ std::pair<std::size_t, std::size_t> FindSheetData(std::string_view xml) {
     }
     for (std::size_t at = xml.rfind(name); at != none && at > start; at = xml.rfind(name, at - 1)) {
         std::size_t after = at + name.size();
-        while (after < xml.size() && (xml[after] == ' ' || xml[after] == '\t' || xml[after] == '\r' ||
-                                      xml[after] == '\n')) {
+        while (after < xml.size() && (xml[after] == ' ' || xml[after] == '\t' ||
+                                      xml[after] == '\r' || xml[after] == '\n')) {
             ++after;
         }
         if (after < xml.size() && xml[after] == '>' && TagStart(xml, at, true) != none) {
@@ -465,7 +477,8 @@ SheetLayout ReadSheetLayout(std::string_view xml, const WorksheetInput& input) {
     const XmlNode* format = root.Child("sheetFormatPr");
     layout.DefaultRowHeight = Number(format, "defaultRowHeight", 15);
     ReadColumns(root, input, layout);
-    layout.TableAttributes += " ss:DefaultRowHeight=\"" + ExcelNumberText(layout.DefaultRowHeight) + "\"";
+    layout.TableAttributes +=
+        " ss:DefaultRowHeight=\"" + ExcelNumberText(layout.DefaultRowHeight) + "\"";
     ReadMerges(root, layout);
     ReadHyperlinks(root, input, layout);
     ReadOptions(root, input, layout);
@@ -508,8 +521,10 @@ bool WorksheetIsProtected(std::string_view xml) {
         return false;
     }
     const std::size_t close = xml.find('>', at);
-    const std::string_view tag = xml.substr(at, close == std::string_view::npos ? std::string_view::npos : close - at);
-    return tag.find(" sheet=\"1\"") != std::string_view::npos || tag.find(" sheet=\"true\"") != std::string_view::npos;
+    const std::string_view tag =
+        xml.substr(at, close == std::string_view::npos ? std::string_view::npos : close - at);
+    return tag.find(" sheet=\"1\"") != std::string_view::npos ||
+           tag.find(" sheet=\"true\"") != std::string_view::npos;
 }
 
 } // namespace vellorin::xlsx

@@ -27,9 +27,9 @@ public:
     void MoveToRow(std::int64_t row);
 
     struct Hit {
-        bool Covered = false;     // inside an area but not its top-left cell
-        std::int64_t Across = 0;  // at an anchor: further columns covered
-        std::int64_t Down = 0;    // at an anchor: further rows covered
+        bool Covered = false;    // inside an area but not its top-left cell
+        std::int64_t Across = 0; // at an anchor: further columns covered
+        std::int64_t Down = 0;   // at an anchor: further rows covered
     };
     Hit At(std::int64_t col) const;
 
@@ -47,8 +47,8 @@ struct SheetLayout {
     std::string Columns;         // the Column elements
     std::vector<MergeArea> Merges;
     std::map<std::pair<std::int64_t, std::int64_t>, std::string> Hyperlinks; // cell -> HRef
-    std::string Options;    // the WorksheetOptions element
-    std::string Trailing;   // DataValidation, AutoFilter and ConditionalFormatting elements
+    std::string Options;  // the WorksheetOptions element
+    std::string Trailing; // DataValidation, AutoFilter and ConditionalFormatting elements
 };
 
 // Reads the layout from the part text without parsing its cell data.

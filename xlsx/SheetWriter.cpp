@@ -120,7 +120,8 @@ private:
         }
         if (const char* height = attributes.Find("ht")) {
             const auto value = ParseNumber(height);
-            if (value && (IsOn(attributes.Find("customHeight")) || *value != mLayout.DefaultRowHeight)) {
+            if (value &&
+                (IsOn(attributes.Find("customHeight")) || *value != mLayout.DefaultRowHeight)) {
                 mRowAttributes += " ss:Height=\"" + ExcelNumberText(*value) + "\"";
             }
         }
@@ -173,7 +174,8 @@ private:
         mCol = mNextColSeen;
         std::int64_t row = mRow;
         std::int64_t col = 0;
-        if (const char* ref = attributes.Find("r"); ref && ParseCellReference(ref, row, col) && row == mRow) {
+        if (const char* ref = attributes.Find("r");
+            ref && ParseCellReference(ref, row, col) && row == mRow) {
             mCol = col;
         }
         if (mCol < 1 || mCol > MaxCol) {
@@ -331,7 +333,8 @@ private:
             while (!digits.empty() && digits.back() == ' ') {
                 digits.remove_suffix(1);
             }
-            plain("Number", std::isfinite(*number) ? std::string(digits) : ExcelNumberText(*number));
+            plain("Number",
+                  std::isfinite(*number) ? std::string(digits) : ExcelNumberText(*number));
         }
         return data;
     }
@@ -348,8 +351,8 @@ private:
                 r1c1 = FormulaToR1C1(mFormula, mRow, mCol, *mInput.Formulas);
                 mShared[mFormulaShared] = SharedAnchor{mRow, mCol, mFormula};
             } else if (found != mShared.end()) {
-                r1c1 = SharedFormulaToR1C1(found->second.Formula, found->second.Row, found->second.Col, mRow,
-                                           mCol, *mInput.Formulas);
+                r1c1 = SharedFormulaToR1C1(found->second.Formula, found->second.Row,
+                                           found->second.Col, mRow, mCol, *mInput.Formulas);
             }
         } else if (!mFormula.empty()) {
             r1c1 = FormulaToR1C1(mFormula, mRow, mCol, *mInput.Formulas);
@@ -394,7 +397,8 @@ private:
     }
 
     void ConsumeComment(std::int64_t row, std::int64_t col) {
-        if (mNextComment < mComments.size() && mComments[mNextComment] == std::make_pair(row, col)) {
+        if (mNextComment < mComments.size() &&
+            mComments[mNextComment] == std::make_pair(row, col)) {
             ++mNextComment;
         }
     }
@@ -425,7 +429,8 @@ private:
                 mRow = commentRow;
                 mRowAttributes.clear();
                 mNextCol = 1;
-                while (mNextComment < mComments.size() && mComments[mNextComment].first == commentRow) {
+                while (mNextComment < mComments.size() &&
+                       mComments[mNextComment].first == commentRow) {
                     WriteCommentCell(mComments[mNextComment].second);
                     ++mNextComment;
                 }

@@ -28,8 +28,9 @@ struct WorksheetInput {
     const FormulaContext* Formulas = nullptr;
     bool Date1904 = false;
     bool Macintosh = false; // the package was written by Excel for the Mac (72 dpi widths)
-    std::vector<std::pair<std::string, std::string>> LocalNames; // name, RefersTo (already R1C1, with "=")
-    std::map<std::string, std::string> HyperlinkTargets;        // relationship id -> URL
+    std::vector<std::pair<std::string, std::string>>
+        LocalNames;                                      // name, RefersTo (already R1C1, with "=")
+    std::map<std::string, std::string> HyperlinkTargets; // relationship id -> URL
     std::map<std::pair<std::int64_t, std::int64_t>, SheetComment> Comments; // (row, col) -> comment
 };
 

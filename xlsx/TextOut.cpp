@@ -10,19 +10,31 @@ namespace vellorin::xlsx {
 
 namespace {
 
-template <bool Attribute>
-void AppendEscaped(std::string& out, std::string_view text) {
+template <bool Attribute> void AppendEscaped(std::string& out, std::string_view text) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char* entity = nullptr;
         switch (text[i]) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '\n': entity = "&#10;"; break;
-        case '\r': entity = "&#13;"; break;
-        case '"': entity = Attribute ? "&quot;" : nullptr; break;
-        default: break;
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '\n':
+            entity = "&#10;";
+            break;
+        case '\r':
+            entity = "&#13;";
+            break;
+        case '"':
+            entity = Attribute ? "&quot;" : nullptr;
+            break;
+        default:
+            break;
         }
         if (entity) {
             out.append(text.substr(plain, i - plain));
@@ -35,8 +47,12 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 } // namespace
 
-void AppendEscapedText(std::string& out, std::string_view text) { AppendEscaped<false>(out, text); }
-void AppendEscapedAttribute(std::string& out, std::string_view text) { AppendEscaped<true>(out, text); }
+void AppendEscapedText(std::string& out, std::string_view text) {
+    AppendEscaped<false>(out, text);
+}
+void AppendEscapedAttribute(std::string& out, std::string_view text) {
+    AppendEscaped<true>(out, text);
+}
 
 std::string EscapedAttribute(std::string_view text) {
     std::string out;
@@ -54,17 +70,20 @@ std::string ExcelNumberText(double value) {
     // The shortest digits that read back as the same number (Excel 2010 and later write
     // 13.37, not 13.369999999999999).
     char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
     std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
     const std::size_t e = text.find('e');
     int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    exponent);
     std::string mantissa(text.substr(0, e));
     const bool negative = mantissa[0] == '-';
     if (negative) {
         mantissa.erase(0, 1);
     }
-    std::string significant = mantissa.size() > 2 ? mantissa.substr(0, 1) + mantissa.substr(2) : mantissa.substr(0, 1);
+    std::string significant =
+        mantissa.size() > 2 ? mantissa.substr(0, 1) + mantissa.substr(2) : mantissa.substr(0, 1);
     while (significant.size() > 1 && significant.back() == '0') {
         significant.pop_back();
     }

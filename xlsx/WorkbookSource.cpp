@@ -28,7 +28,9 @@ bool HoldsUtf16Name(std::string_view bytes, std::string_view ascii) {
     return bytes.find(wide) != std::string_view::npos;
 }
 
-std::string SaveAsAdvice() { return "; save it as .xlsx or XML Spreadsheet 2003 and open that"; }
+std::string SaveAsAdvice() {
+    return "; save it as .xlsx or XML Spreadsheet 2003 and open that";
+}
 
 } // namespace
 
@@ -49,8 +51,7 @@ WorkbookSource::~WorkbookSource() = default;
 namespace {
 
 // Errors from inside a package name its part; the user also needs the file.
-template <typename Work>
-auto NamingTheFile(const std::string& fileName, Work&& work) {
+template <typename Work> auto NamingTheFile(const std::string& fileName, Work&& work) {
     try {
         return work();
     } catch (const xlsx::XlsxError& e) {
@@ -73,15 +74,18 @@ WorkbookSource WorkbookSource::OpenUnnamed(std::string bytes, const std::string&
     source.mImpl->FileName = fileName;
     if (IsCompoundFile(bytes)) {
         if (HoldsUtf16Name(bytes, "EncryptedPackage")) {
-            throw std::runtime_error(fileName + ": this workbook is protected by a password; remove the password" +
-                                     SaveAsAdvice());
+            throw std::runtime_error(
+                fileName + ": this workbook is protected by a password; remove the password" +
+                SaveAsAdvice());
         }
-        throw std::runtime_error(fileName + ": this is a binary Excel workbook (.xls)" + SaveAsAdvice());
+        throw std::runtime_error(fileName + ": this is a binary Excel workbook (.xls)" +
+                                 SaveAsAdvice());
     }
     if (xlsx::Package::LooksLikeZip(bytes)) {
         xlsx::Package package(std::move(bytes), fileName);
         if (package.Has("mimetype") && !package.Has("[Content_Types].xml")) {
-            throw std::runtime_error(fileName + ": this is an OpenDocument spreadsheet (.ods)" + SaveAsAdvice());
+            throw std::runtime_error(fileName + ": this is an OpenDocument spreadsheet (.ods)" +
+                                     SaveAsAdvice());
         }
         source.mImpl->Package.emplace(std::move(package));
         const xlsx::XlsxWorkbook& workbook = *source.mImpl->Package;
@@ -95,12 +99,15 @@ WorkbookSource WorkbookSource::OpenUnnamed(std::string bytes, const std::string&
     source.mImpl->Ranges = FindWorksheets(source.mImpl->Text);
     const std::string_view text = source.mImpl->Text;
     for (const SheetRange& range : source.mImpl->Ranges) {
-        source.mNames.push_back(WorksheetDisplayName(text.substr(range.Begin, range.End - range.Begin)));
+        source.mNames.push_back(
+            WorksheetDisplayName(text.substr(range.Begin, range.End - range.Begin)));
     }
     return source;
 }
 
-bool WorkbookSource::IsPackage() const { return mImpl->Package.has_value(); }
+bool WorkbookSource::IsPackage() const {
+    return mImpl->Package.has_value();
+}
 
 WorkbookSource::SheetTexts WorkbookSource::Sheet(std::size_t i) {
     SheetTexts texts;

@@ -51,11 +51,13 @@ struct XlsxWorkbook::Shared {
     bool Macintosh = false;
     FormulaContext Formulas;
     bool TablesRead = false;
-    std::vector<std::pair<std::int64_t, std::pair<std::string, std::string>>> LocalNames; // sheet position, name, formula
+    std::vector<std::pair<std::int64_t, std::pair<std::string, std::string>>>
+        LocalNames; // sheet position, name, formula
     RelationshipMap WorkbookRelationships;
 };
 
-XlsxWorkbook::XlsxWorkbook(Package package) : mPackage(std::move(package)), mShared(std::make_unique<Shared>()) {
+XlsxWorkbook::XlsxWorkbook(Package package)
+    : mPackage(std::move(package)), mShared(std::make_unique<Shared>()) {
     const std::string& file = mPackage.FileName();
     const RelationshipMap root = ReadRelationships(mPackage, "");
     for (const auto& [id, relationship] : root) {
@@ -68,14 +70,16 @@ XlsxWorkbook::XlsxWorkbook(Package package) : mPackage(std::move(package)), mSha
     }
     if (!mPackage.Has(mWorkbookPart)) {
         if (mPackage.Has("xl/workbook.bin")) {
-            throw XlsxError(file + ": this is an Excel binary workbook (.xlsb); save it as .xlsx or XML "
-                                   "Spreadsheet 2003 and open that");
+            throw XlsxError(file +
+                            ": this is an Excel binary workbook (.xlsb); save it as .xlsx or XML "
+                            "Spreadsheet 2003 and open that");
         }
         throw XlsxError(file + ": the package holds no workbook part (is it an .xlsx workbook?)");
     }
     if (EndsWith(mWorkbookPart, ".bin")) {
-        throw XlsxError(file + ": this is an Excel binary workbook (.xlsb); save it as .xlsx or XML "
-                               "Spreadsheet 2003 and open that");
+        throw XlsxError(file +
+                        ": this is an Excel binary workbook (.xlsb); save it as .xlsx or XML "
+                        "Spreadsheet 2003 and open that");
     }
     mShared->WorkbookRelationships = ReadRelationships(mPackage, mWorkbookPart);
     for (const auto& [id, relationship] : mShared->WorkbookRelationships) {
@@ -99,7 +103,8 @@ XlsxWorkbook::XlsxWorkbook(Package package) : mPackage(std::move(package)), mSha
     if (const XmlNode* sheets = workbook.Child("sheets")) {
         for (const XmlNode* sheet : sheets->ChildrenNamed("sheet")) {
             const std::int64_t at = position++;
-            const auto found = mShared->WorkbookRelationships.find(std::string(sheet->AttributeOr("id", "")));
+            const auto found =
+                mShared->WorkbookRelationships.find(std::string(sheet->AttributeOr("id", "")));
             if (found == mShared->WorkbookRelationships.end() || found->second.External ||
                 !EndsWith(found->second.Type, "/worksheet")) {
                 continue; // chart sheets, dialog sheets and macro sheets have no 2003 form
@@ -140,7 +145,8 @@ XlsxWorkbook::XlsxWorkbook(Package package) : mPackage(std::move(package)), mSha
     if (const XmlNode* references = workbook.Child("externalReferences")) {
         for (const XmlNode* reference : references->ChildrenNamed("externalReference")) {
             std::string book;
-            const auto found = mShared->WorkbookRelationships.find(std::string(reference->AttributeOr("id", "")));
+            const auto found =
+                mShared->WorkbookRelationships.find(std::string(reference->AttributeOr("id", "")));
             if (found != mShared->WorkbookRelationships.end() && !found->second.External) {
                 for (const auto& [id, link] : ReadRelationships(mPackage, found->second.Target)) {
                     if (EndsWith(link.Type, "/externalLinkPath") || link.External) {
@@ -212,8 +218,10 @@ std::string XlsxWorkbook::WorksheetText(std::size_t i) {
     input.Macintosh = mShared->Macintosh;
     FormulaContext formulas = mShared->Formulas;
     formulas.CurrentSheet = sheet.Name;
-    formulas.Tables = ReadTables(mPackage, mShared->WorkbookRelationships, mSheets.size(),
-                                 [this](std::size_t k) { return std::make_pair(mSheets[k].Part, mSheets[k].Name); });
+    formulas.Tables =
+        ReadTables(mPackage, mShared->WorkbookRelationships, mSheets.size(), [this](std::size_t k) {
+            return std::make_pair(mSheets[k].Part, mSheets[k].Name);
+        });
     input.Formulas = &formulas;
     for (const auto& [position, name] : mShared->LocalNames) {
         if (position == sheet.Position) {

@@ -60,7 +60,9 @@ struct XmlParser::State {
 
 namespace {
 
-XmlParser::State* StateOf(void* data) { return static_cast<XmlParser::State*>(data); }
+XmlParser::State* StateOf(void* data) {
+    return static_cast<XmlParser::State*>(data);
+}
 
 void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* state = StateOf(data);
@@ -97,7 +99,8 @@ void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, in
 
 } // namespace
 
-XmlParser::XmlParser(XmlHandler& handler, std::string_view partName) : mState(std::make_unique<State>()) {
+XmlParser::XmlParser(XmlHandler& handler, std::string_view partName)
+    : mState(std::make_unique<State>()) {
     mState->Parser = XML_ParserCreateNS(nullptr, NamespaceSeparator);
     if (!mState->Parser) {
         throw std::bad_alloc();
@@ -111,14 +114,17 @@ XmlParser::XmlParser(XmlHandler& handler, std::string_view partName) : mState(st
     XML_SetParamEntityParsing(mState->Parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
-XmlParser::~XmlParser() { XML_ParserFree(mState->Parser); }
+XmlParser::~XmlParser() {
+    XML_ParserFree(mState->Parser);
+}
 
 void XmlParser::Feed(std::string_view piece, bool last) {
     while (true) {
-        const std::size_t size = std::min<std::size_t>(piece.size(), std::numeric_limits<int>::max() / 2);
+        const std::size_t size =
+            std::min<std::size_t>(piece.size(), std::numeric_limits<int>::max() / 2);
         const bool final = last && size == piece.size();
-        const XML_Status status =
-            XML_Parse(mState->Parser, piece.data(), static_cast<int>(size), final ? XML_TRUE : XML_FALSE);
+        const XML_Status status = XML_Parse(mState->Parser, piece.data(), static_cast<int>(size),
+                                            final ? XML_TRUE : XML_FALSE);
         if (mState->Failure) {
             std::rethrow_exception(mState->Failure);
         }

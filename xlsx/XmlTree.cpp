@@ -1,7 +1,7 @@
 #include "XmlTree.h"
 
-#include "XmlParser.h"
 #include "XlsxError.h"
+#include "XmlParser.h"
 
 namespace vellorin::xlsx {
 

@@ -13,7 +13,7 @@
 namespace vellorin::xlsx {
 
 struct XmlNode {
-    std::string Name; // local name
+    std::string Name;                                            // local name
     std::vector<std::pair<std::string, std::string>> Attributes; // local names, decoded values
     std::string Text; // character data directly inside this element, decoded
     std::vector<XmlNode> Children;

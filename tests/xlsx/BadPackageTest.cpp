@@ -29,15 +29,18 @@ std::string WithPart(const std::string& name, const std::string& content) {
 
 // Flips one byte of the first part's compressed data, so its CRC no longer matches.
 std::string Corrupted(std::string bytes) {
-    const std::size_t nameLength = static_cast<unsigned char>(bytes[26]) | (static_cast<unsigned char>(bytes[27]) << 8);
-    const std::size_t extraLength = static_cast<unsigned char>(bytes[28]) | (static_cast<unsigned char>(bytes[29]) << 8);
+    const std::size_t nameLength =
+        static_cast<unsigned char>(bytes[26]) | (static_cast<unsigned char>(bytes[27]) << 8);
+    const std::size_t extraLength =
+        static_cast<unsigned char>(bytes[28]) | (static_cast<unsigned char>(bytes[29]) << 8);
     bytes[30 + nameLength + extraLength + 2] ^= 0x55;
     return bytes;
 }
 
 std::string WithMethod(std::string bytes, unsigned char method) {
     // Local header and central directory entries both carry the method.
-    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+         at = bytes.find("PK\x01\x02", at + 4)) {
         bytes[at + 10] = static_cast<char>(method);
     }
     bytes[8] = static_cast<char>(method);
@@ -72,53 +75,82 @@ TEST_P(BadPackages, GiveOneLineNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadPackages,
     testing::Values(
-        BadCase{"BinaryXls", [] { return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'); },
+        BadCase{"BinaryXls",
+                [] {
+                    return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                           std::string(600, '\0');
+                },
                 "binary Excel workbook (.xls)"},
         BadCase{"PasswordProtected",
                 [] {
-                    return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(100, '\0') +
+                    return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                           std::string(100, '\0') +
                            std::string("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
                 },
                 "password"},
-        BadCase{"Xlsb", [] { return ZipParts({{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", "x"}}); },
-                ".xlsb"},
+        BadCase{
+            "Xlsb",
+            [] {
+                return ZipParts({{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", "x"}});
+            },
+            ".xlsb"},
         BadCase{"Ods",
-                [] { return ZipParts({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}}, true); },
+                [] {
+                    return ZipParts(
+                        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}}, true);
+                },
                 ".ods"},
-        BadCase{"Truncated", [] { const std::string b = MinimalBook(); return b.substr(0, b.size() / 2); },
+        BadCase{"Truncated",
+                [] {
+                    const std::string b = MinimalBook();
+                    return b.substr(0, b.size() / 2);
+                },
                 "damaged"},
         BadCase{"CrcMismatch",
                 [] {
-                    return Corrupted(ZipParts({{"_rels/.rels", "<Relationships><!--" + std::string(5000, 'a') +
-                                                                   "--></Relationships>"}},
-                                              true));
+                    return Corrupted(
+                        ZipParts({{"_rels/.rels", "<Relationships><!--" + std::string(5000, 'a') +
+                                                      "--></Relationships>"}},
+                                 true));
                 },
                 "damaged"},
-        BadCase{"UnsupportedCompression", [] { return WithMethod(ZipParts({{"_rels/.rels", "<x/>"}}, true), 14); },
-                "compression"},
-        BadCase{"NoWorkbookPart", [] { return ZipParts({{"[Content_Types].xml", "<Types/>"}}); }, "no workbook part"},
-        BadCase{"TargetOutsideThePackage",
+        BadCase{"UnsupportedCompression",
                 [] {
-                    return WithPart("xl/_rels/workbook.xml.rels",
-                                    "<Relationships><Relationship Id=\"rId1\" "
-                                    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                                    "worksheet\" Target=\"../../../etc/passwd\"/></Relationships>");
+                    return WithMethod(ZipParts({{"_rels/.rels", "<x/>"}}, true), 14);
                 },
-                "outside the package"},
+                "compression"},
+        BadCase{"NoWorkbookPart",
+                [] {
+                    return ZipParts({{"[Content_Types].xml", "<Types/>"}});
+                },
+                "no workbook part"},
+        BadCase{
+            "TargetOutsideThePackage",
+            [] {
+                return WithPart(
+                    "xl/_rels/workbook.xml.rels",
+                    "<Relationships><Relationship Id=\"rId1\" "
+                    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                    "worksheet\" Target=\"../../../etc/passwd\"/></Relationships>");
+            },
+            "outside the package"},
         BadCase{"DocumentTypeDeclaration",
                 [] {
-                    return WithPart("xl/workbook.xml",
-                                    "<!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;\">]>"
-                                    "<workbook><sheets/></workbook>");
+                    return WithPart(
+                        "xl/workbook.xml",
+                        "<!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;\">]>"
+                        "<workbook><sheets/></workbook>");
                 },
                 "document type declarations are not allowed"},
         BadCase{"ExternalEntity",
                 [] {
                     return WithPart("xl/sharedStrings.xml",
-                                    "<!DOCTYPE sst [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><sst><si><t>&x;</t></si></sst>");
+                                    "<!DOCTYPE sst [<!ENTITY x SYSTEM "
+                                    "\"file:///etc/passwd\">]><sst><si><t>&x;</t></si></sst>");
                 },
                 "document type declarations are not allowed"},
-        BadCase{"MalformedWorksheet", [] { return WithPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"); },
+        BadCase{"MalformedWorksheet",
+                [] { return WithPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"); },
                 "not well-formed"},
         BadCase{"DeeplyNestedStyles",
                 [] {
@@ -160,15 +192,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cells, AbsurdReferences,
     testing::Values(
         AbsurdCase{"RowZero", R"(<row r="0"><c r="A0"><v>1</v></c></row>)", ""},
-        AbsurdCase{"ColumnPastXfd", R"(<row r="1"><c r="XFE1"><v>1</v></c><c r="ZZZZZZ1"><v>2</v></c></row>)", ""},
-        AbsurdCase{"RowPastTheSheet", R"(<row r="99999999999999999999"><c r="A99999999999999999999"><v>1</v></c></row>)", ""},
-        AbsurdCase{"MergeOverTheWholeSheet", R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row>)",
+        AbsurdCase{"ColumnPastXfd",
+                   R"(<row r="1"><c r="XFE1"><v>1</v></c><c r="ZZZZZZ1"><v>2</v></c></row>)", ""},
+        AbsurdCase{
+            "RowPastTheSheet",
+            R"(<row r="99999999999999999999"><c r="A99999999999999999999"><v>1</v></c></row>)", ""},
+        AbsurdCase{"MergeOverTheWholeSheet",
+                   R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row>)",
                    R"(<mergeCells count="1"><mergeCell ref="A1:XFD1048576"/></mergeCells>)"},
-        AbsurdCase{"SharedFormulaOverTheWholeSheet",
-                   R"(<row r="1"><c r="A1"><f t="shared" ref="A1:XFD1048576" si="0">B1</f></c><c r="B1"><f t="shared" si="0"/></c><c r="C1"><f t="shared" si="7"/></c></row>)",
-                   ""},
-        AbsurdCase{"SharedStringPastTheTable", R"(<row r="1"><c r="A1" t="s"><v>99999999</v></c><c r="B1" t="s"><v>-1</v></c></row>)", ""},
-        AbsurdCase{"StyleIndexPastTheTable", R"(<row r="1"><c r="A1" s="99999999"><v>1</v></c></row>)", ""}),
+        AbsurdCase{
+            "SharedFormulaOverTheWholeSheet",
+            R"(<row r="1"><c r="A1"><f t="shared" ref="A1:XFD1048576" si="0">B1</f></c><c r="B1"><f t="shared" si="0"/></c><c r="C1"><f t="shared" si="7"/></c></row>)",
+            ""},
+        AbsurdCase{
+            "SharedStringPastTheTable",
+            R"(<row r="1"><c r="A1" t="s"><v>99999999</v></c><c r="B1" t="s"><v>-1</v></c></row>)",
+            ""},
+        AbsurdCase{"StyleIndexPastTheTable",
+                   R"(<row r="1"><c r="A1" s="99999999"><v>1</v></c></row>)", ""}),
     [](const testing::TestParamInfo<AbsurdCase>& info) { return std::string(info.param.name); });
 
 TEST(AbsurdReferences, TenThousandSheetsListQuickly) {

@@ -27,7 +27,8 @@ std::string ZipParts(const std::map<std::string, std::string>& parts, bool store
     for (const auto& [name, content] : parts) {
         zip_source_t* source = zip_source_buffer(zip, content.data(), content.size(), 0);
         const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
-        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index),
+                                 stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     zip_close(zip);
     std::ifstream in(path, std::ios::binary);
@@ -47,16 +48,18 @@ WorkbookParts::WorkbookParts() {
 next</t></si><si><r><t xml:space="preserve">plain </t></r><r><rPr><b/></rPr><t>bold</t></r></si></sst>)";
 }
 
-void WorkbookParts::AddSheet(const std::string& name, const std::string& sheetXml, const std::string& state) {
+void WorkbookParts::AddSheet(const std::string& name, const std::string& sheetXml,
+                             const std::string& state) {
     ++mCount;
     const std::string n = std::to_string(mCount);
     Parts["xl/worksheets/sheet" + n + ".xml"] = sheetXml;
-    mSheets += "<sheet name=\"" + name + "\" sheetId=\"" + n + "\"" + (state.empty() ? "" : " state=\"" + state + "\"") +
-               " r:id=\"rId" + n + "\"/>";
-    mRelationships += "<Relationship Id=\"rId" + n +
-                      "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                      "Target=\"worksheets/sheet" +
-                      n + ".xml\"/>";
+    mSheets += "<sheet name=\"" + name + "\" sheetId=\"" + n + "\"" +
+               (state.empty() ? "" : " state=\"" + state + "\"") + " r:id=\"rId" + n + "\"/>";
+    mRelationships +=
+        "<Relationship Id=\"rId" + n +
+        "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet" +
+        n + ".xml\"/>";
 }
 
 void WorkbookParts::Finish() {
@@ -65,12 +68,16 @@ void WorkbookParts::Finish() {
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>" +
         mSheets + "</sheets></workbook>";
     Parts["xl/_rels/workbook.xml.rels"] =
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + mRelationships +
-        "<Relationship Id=\"rS\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+        mRelationships +
+        "<Relationship Id=\"rS\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
         "Target=\"styles.xml\"/><Relationship Id=\"rT\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "sharedStrings\" "
         "Target=\"sharedStrings.xml\"/></Relationships>";
-    Parts["[Content_Types].xml"] = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+    Parts["[Content_Types].xml"] =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
 }
 
 std::string WorkbookParts::Zip() const {
@@ -79,7 +86,8 @@ std::string WorkbookParts::Zip() const {
     return ZipParts(copy.Parts);
 }
 
-std::string WorksheetXml(const std::string& rows, const std::string& before, const std::string& after) {
+std::string WorksheetXml(const std::string& rows, const std::string& before,
+                         const std::string& after) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +

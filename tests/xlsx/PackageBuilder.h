@@ -14,7 +14,8 @@ std::string ZipParts(const std::map<std::string, std::string>& parts, bool store
 // shared strings and a styles part with the given cellXfs.
 struct WorkbookParts {
     std::map<std::string, std::string> Parts;
-    void AddSheet(const std::string& name, const std::string& sheetXml, const std::string& state = "");
+    void AddSheet(const std::string& name, const std::string& sheetXml,
+                  const std::string& state = "");
     std::string Zip() const;
 
     WorkbookParts();
@@ -26,7 +27,8 @@ struct WorkbookParts {
 };
 
 // A worksheet part whose <sheetData> holds `rows`, with `before` and `after` around it.
-std::string WorksheetXml(const std::string& rows, const std::string& before = "", const std::string& after = "");
+std::string WorksheetXml(const std::string& rows, const std::string& before = "",
+                         const std::string& after = "");
 
 // The engine's output for worksheet `index` of `bytes`, the way vellorin-convert gives it.
 std::string ConvertBytes(const std::string& bytes, std::size_t index = 0);

@@ -9,7 +9,8 @@
 namespace vellorin::test {
 namespace {
 
-std::string Convert(const std::string& rows, const std::string& before = "", const std::string& after = "") {
+std::string Convert(const std::string& rows, const std::string& before = "",
+                    const std::string& after = "") {
     WorkbookParts parts;
     parts.AddSheet("Data", WorksheetXml(rows, before, after));
     return ConvertBytes(parts.Zip());
@@ -39,45 +40,63 @@ TEST_P(XlsxLines, SourceHoldsTheLinesInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cells, XlsxLines,
     testing::Values(
-        LinesCase{"SharedStringsNumbersAndStyles",
-                  R"(<row r="1"><c r="A1" s="1" t="s"><v>0</v></c><c r="B1"><v>12.5</v></c><c r="D1"><v>1E-3</v></c></row>)",
-                  "", "",
-                  {"xl.AddStyle(\"KXS000000\")", "xl.StyleHorizontal = xlAlignCenter", "xl.StyleBold = true",
-                   "xl.StyleInteriorColor = \"#FFFF00\"", "xl.SetCellValue(1, 1, \"Total\")",
-                   "xl.SetCellStyleID(1, 1, \"KXS000000\")", "xl.SetCellValue(2, 1, 12.5)",
-                   "xl.SetCellValue(4, 1, 1E-3)"}},
+        LinesCase{
+            "SharedStringsNumbersAndStyles",
+            R"(<row r="1"><c r="A1" s="1" t="s"><v>0</v></c><c r="B1"><v>12.5</v></c><c r="D1"><v>1E-3</v></c></row>)",
+            "",
+            "",
+            {"xl.AddStyle(\"KXS000000\")", "xl.StyleHorizontal = xlAlignCenter",
+             "xl.StyleBold = true", "xl.StyleInteriorColor = \"#FFFF00\"",
+             "xl.SetCellValue(1, 1, \"Total\")", "xl.SetCellStyleID(1, 1, \"KXS000000\")",
+             "xl.SetCellValue(2, 1, 12.5)", "xl.SetCellValue(4, 1, 1E-3)"}},
         LinesCase{"TextIsEscapedAsExcelWritesIt",
-                  R"(<row r="2"><c r="B2" t="s"><v>1</v></c></row>)", "", "",
-                  {"xl.SetCellValue(2, 2, \"a &amp; b &lt;c&gt; \"\"q\"\"&#10;next\")"}},
-        LinesCase{"RowsAndColumnsKeepTheirNumbers",
-                  R"(<row r="3"><c r="C3" t="inlineStr"><is><t>x</t></is></c></row><row r="10"><c r="E10" t="str"><v>y</v></c></row>)",
-                  "", "", {"xl.SetCellValue(3, 3, \"x\")", "xl.SetCellValue(5, 10, \"y\")"}},
-        LinesCase{"DatesInBothStylesBecomeDateTimes",
-                  R"(<row r="1"><c r="A1" s="2"><v>45000.5</v></c><c r="B1" s="3"><v>61</v></c><c r="C1" s="3"><v>60</v></c></row>)",
-                  "", "",
-                  {"xl.SetCellValue(1, 1, \"2023-03-15T12:00:00.000\")", "xl.SetCellValue(2, 1, \"1900-03-01T00:00:00.000\")",
-                   "xl.SetCellValue(3, 1, \"1900-02-29T00:00:00.000\")"}},
-        LinesCase{"FormulasBecomeR1C1AndSharedOnesRepeat",
-                  R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><f t="shared" ref="A2:A3" si="0">A1+1</f><v>2</v></c></row><row r="3"><c r="A3"><f t="shared" si="0"/><v>3</v></c><c r="B3" t="str"><f>IF(A3&gt;1,"big","small")</f><v>big</v></c></row>)",
-                  "", "",
-                  {"xl.SetCellFormula(1, 2, \"=R[-1]C+1\")", "xl.SetCellFormula(1, 3, \"=R[-1]C+1\")",
-                   "xl.SetCellFormula(2, 3, \"=IF(RC[-1]&gt;1,&quot;big&quot;,&quot;small&quot;)\")"}},
-        LinesCase{"MergesGoOnTheAnchorAndCoveredCellsVanish",
-                  R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>5</v></c><c r="C1"><v>6</v></c></row><row r="2"><c r="A2"><v>7</v></c></row>)",
-                  "", R"(<mergeCells count="1"><mergeCell ref="A1:B2"/></mergeCells>)",
-                  {"xl.SetCellValue(1, 1, \"Total\")", "xl.SetCellMergeAcross(1, 1, 1)", "xl.SetCellMergeDown(1, 1, 1)",
-                   "xl.SetCellValue(3, 1, 6)"}},
-        LinesCase{"ColumnWidthsInPoints",
-                  R"(<row r="1"><c r="A1"><v>1</v></c></row>)",
-                  R"(<cols><col min="1" max="1" width="7.7109375" customWidth="1"/><col min="3" max="4" width="30" customWidth="1"/></cols>)",
+                  R"(<row r="2"><c r="B2" t="s"><v>1</v></c></row>)",
                   "",
-                  {"xl.SetColumnWidth(1, 40)", "xl.SetColumnWidth(3, 157)", "xl.SetColumnWidth(4, 157)"}},
-        LinesCase{"CellValueConditionsKeepTheirFormat",
-                  R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "",
-                  R"(<conditionalFormatting sqref="A1:A9"><cfRule type="cellIs" dxfId="0" priority="1" operator="between"><formula>1</formula><formula>5</formula></cfRule><cfRule type="dataBar" priority="2"><dataBar><cfvo type="min"/><cfvo type="max"/><color rgb="FF638EC6"/></dataBar></cfRule></conditionalFormatting>)",
-                  {"xl.AddConditionalFormat(\"R1C1:R9C1\")", "xl.AddConFormatCondition(1)", "xl.SetConFormatConditionBold",
-                   "xl.AddConFormatConditionValue(\"1\", \"5\")", "xl.SetConFormatConditionBackColor(\"#FFC7CE\")",
-                   "xl.SetConFormatConditionBorder(false,false,false,false)"}}),
+                  "",
+                  {"xl.SetCellValue(2, 2, \"a &amp; b &lt;c&gt; \"\"q\"\"&#10;next\")"}},
+        LinesCase{
+            "RowsAndColumnsKeepTheirNumbers",
+            R"(<row r="3"><c r="C3" t="inlineStr"><is><t>x</t></is></c></row><row r="10"><c r="E10" t="str"><v>y</v></c></row>)",
+            "",
+            "",
+            {"xl.SetCellValue(3, 3, \"x\")", "xl.SetCellValue(5, 10, \"y\")"}},
+        LinesCase{
+            "DatesInBothStylesBecomeDateTimes",
+            R"(<row r="1"><c r="A1" s="2"><v>45000.5</v></c><c r="B1" s="3"><v>61</v></c><c r="C1" s="3"><v>60</v></c></row>)",
+            "",
+            "",
+            {"xl.SetCellValue(1, 1, \"2023-03-15T12:00:00.000\")",
+             "xl.SetCellValue(2, 1, \"1900-03-01T00:00:00.000\")",
+             "xl.SetCellValue(3, 1, \"1900-02-29T00:00:00.000\")"}},
+        LinesCase{
+            "FormulasBecomeR1C1AndSharedOnesRepeat",
+            R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><f t="shared" ref="A2:A3" si="0">A1+1</f><v>2</v></c></row><row r="3"><c r="A3"><f t="shared" si="0"/><v>3</v></c><c r="B3" t="str"><f>IF(A3&gt;1,"big","small")</f><v>big</v></c></row>)",
+            "",
+            "",
+            {"xl.SetCellFormula(1, 2, \"=R[-1]C+1\")", "xl.SetCellFormula(1, 3, \"=R[-1]C+1\")",
+             "xl.SetCellFormula(2, 3, \"=IF(RC[-1]&gt;1,&quot;big&quot;,&quot;small&quot;)\")"}},
+        LinesCase{
+            "MergesGoOnTheAnchorAndCoveredCellsVanish",
+            R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>5</v></c><c r="C1"><v>6</v></c></row><row r="2"><c r="A2"><v>7</v></c></row>)",
+            "",
+            R"(<mergeCells count="1"><mergeCell ref="A1:B2"/></mergeCells>)",
+            {"xl.SetCellValue(1, 1, \"Total\")", "xl.SetCellMergeAcross(1, 1, 1)",
+             "xl.SetCellMergeDown(1, 1, 1)", "xl.SetCellValue(3, 1, 6)"}},
+        LinesCase{
+            "ColumnWidthsInPoints",
+            R"(<row r="1"><c r="A1"><v>1</v></c></row>)",
+            R"(<cols><col min="1" max="1" width="7.7109375" customWidth="1"/><col min="3" max="4" width="30" customWidth="1"/></cols>)",
+            "",
+            {"xl.SetColumnWidth(1, 40)", "xl.SetColumnWidth(3, 157)", "xl.SetColumnWidth(4, 157)"}},
+        LinesCase{
+            "CellValueConditionsKeepTheirFormat",
+            R"(<row r="1"><c r="A1"><v>1</v></c></row>)",
+            "",
+            R"(<conditionalFormatting sqref="A1:A9"><cfRule type="cellIs" dxfId="0" priority="1" operator="between"><formula>1</formula><formula>5</formula></cfRule><cfRule type="dataBar" priority="2"><dataBar><cfvo type="min"/><cfvo type="max"/><color rgb="FF638EC6"/></dataBar></cfRule></conditionalFormatting>)",
+            {"xl.AddConditionalFormat(\"R1C1:R9C1\")", "xl.AddConFormatCondition(1)",
+             "xl.SetConFormatConditionBold", "xl.AddConFormatConditionValue(\"1\", \"5\")",
+             "xl.SetConFormatConditionBackColor(\"#FFC7CE\")",
+             "xl.SetConFormatConditionBorder(false,false,false,false)"}}),
     [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
 TEST(XlsxWorkbook, ListsWorksheetsInOrderWithHiddenOnesAndWithoutChartSheets) {
@@ -90,12 +109,13 @@ TEST(XlsxWorkbook, ListsWorksheetsInOrderWithHiddenOnesAndWithoutChartSheets) {
                                            "<sheet name=\"Chart1\" sheetId=\"9\" r:id=\"rC\"/>");
     parts.Parts["xl/_rels/workbook.xml.rels"].replace(
         parts.Parts["xl/_rels/workbook.xml.rels"].find("</Relationships>"), 0,
-        "<Relationship Id=\"rC\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" "
+        "<Relationship Id=\"rC\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" "
         "Target=\"chartsheets/sheet1.xml\"/>");
     WorkbookSource source = WorkbookSource::Open(ZipParts(parts.Parts), "book.xlsx");
     EXPECT_TRUE(source.IsPackage());
-    EXPECT_EQ(source.SheetNames(),
-              (std::vector<std::string>{"First", "Hidden &amp; &lt;Secret&gt;", "Locked ss:Protected=1"}));
+    EXPECT_EQ(source.SheetNames(), (std::vector<std::string>{"First", "Hidden &amp; &lt;Secret&gt;",
+                                                             "Locked ss:Protected=1"}));
 }
 
 TEST(XlsxWorkbook, RichTextKeepsTheFormOfExcelsRichCells) {
@@ -103,7 +123,8 @@ TEST(XlsxWorkbook, RichTextKeepsTheFormOfExcelsRichCells) {
     parts.AddSheet("Rich", WorksheetXml(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)"));
     WorkbookSource source = WorkbookSource::Open(parts.Zip(), "rich.xlsx");
     const std::string sheet = source.Sheet(0).Sheet;
-    EXPECT_NE(sheet.find("<ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\">"), std::string::npos)
+    EXPECT_NE(sheet.find("<ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\">"),
+              std::string::npos)
         << sheet;
     EXPECT_NE(sheet.find("<B><Font>bold</Font></B>"), std::string::npos) << sheet;
 }
@@ -113,9 +134,11 @@ TEST(XlsxWorkbook, StrictNamespacesReadLikeTransitionalOnes) {
     parts.AddSheet("Strict", WorksheetXml(R"(<row r="1"><c r="A1"><v>42</v></c></row>)"));
     parts.Finish();
     const std::string transitional = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-    const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string relationships =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     const auto replaceAll = [](std::string& text, const std::string& from, const std::string& to) {
-        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
             text.replace(at, from.size(), to);
         }
     };
@@ -123,7 +146,8 @@ TEST(XlsxWorkbook, StrictNamespacesReadLikeTransitionalOnes) {
         replaceAll(text, transitional, "http://purl.oclc.org/ooxml/spreadsheetml/main");
         replaceAll(text, relationships, "http://purl.oclc.org/ooxml/officeDocument/relationships/");
     }
-    EXPECT_NE(ConvertBytes(ZipParts(parts.Parts)).find("xl.SetCellValue(1, 1, 42)"), std::string::npos);
+    EXPECT_NE(ConvertBytes(ZipParts(parts.Parts)).find("xl.SetCellValue(1, 1, 42)"),
+              std::string::npos);
 }
 
 } // namespace
