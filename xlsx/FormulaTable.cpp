@@ -42,36 +42,36 @@ struct Specifier {
     std::vector<std::string> Columns; // one name, or two for a [A]:[B] span
 };
 
-bool AddItem(Specifier& spec, std::string_view item, bool spanWithPrevious) {
+bool AddItem(Specifier& specifier, std::string_view item, bool spanWithPrevious) {
     if (!item.empty() && item.front() == '#') {
         if (spanWithPrevious) {
             return false;
         }
         if (EqualsNoCase(item, "#All")) {
-            spec.All = true;
+            specifier.All = true;
         } else if (EqualsNoCase(item, "#Data")) {
-            spec.Data = true;
+            specifier.Data = true;
         } else if (EqualsNoCase(item, "#Headers")) {
-            spec.Headers = true;
+            specifier.Headers = true;
         } else if (EqualsNoCase(item, "#Totals")) {
-            spec.Totals = true;
+            specifier.Totals = true;
         } else if (EqualsNoCase(item, "#This Row")) {
-            spec.ThisRow = true;
+            specifier.ThisRow = true;
         } else {
             return false;
         }
         return true;
     }
     // A second column is only allowed as the end of a span.
-    if (spec.Columns.size() != (spanWithPrevious ? 1u : 0u)) {
+    if (specifier.Columns.size() != (spanWithPrevious ? 1u : 0u)) {
         return false;
     }
-    spec.Columns.emplace_back(item);
+    specifier.Columns.emplace_back(item);
     return true;
 }
 
 // The items of "[[...],[...]:[...]]" after its opening "[" (at `pos`); ends after the "]".
-bool ReadItemList(std::string_view text, std::size_t& pos, Specifier& spec) {
+bool ReadItemList(std::string_view text, std::size_t& pos, Specifier& specifier) {
     bool span = false;
     while (true) {
         SkipSpaces(text, pos);
@@ -80,7 +80,7 @@ bool ReadItemList(std::string_view text, std::size_t& pos, Specifier& spec) {
         }
         ++pos;
         std::optional<std::string> item = ReadItem(text, pos);
-        if (!item || !AddItem(spec, *item, span)) {
+        if (!item || !AddItem(specifier, *item, span)) {
             return false;
         }
         SkipSpaces(text, pos);
@@ -98,25 +98,25 @@ bool ReadItemList(std::string_view text, std::size_t& pos, Specifier& spec) {
     }
 }
 
-bool ReadSpecifier(std::string_view text, std::size_t& pos, Specifier& spec) {
+bool ReadSpecifier(std::string_view text, std::size_t& pos, Specifier& specifier) {
     // pos is just after the opening "[".
     if (pos < text.size() && text[pos] == '[') {
-        return ReadItemList(text, pos, spec);
+        return ReadItemList(text, pos, specifier);
     }
     if (pos < text.size() && text[pos] == '@') {
         // Table1[@Col], Table1[@[Col]], Table1[@[A]:[B]], Table1[@]: the row of the formula.
-        spec.ThisRow = true;
+        specifier.ThisRow = true;
         ++pos;
         if (pos < text.size() && text[pos] == '[') {
             // "[Col]]" or "[A]:[B]]" is an item list whose closing "]" is the outer one.
-            return ReadItemList(text, pos, spec);
+            return ReadItemList(text, pos, specifier);
         }
     }
     std::optional<std::string> item = ReadItem(text, pos);
     if (!item) {
         return false;
     }
-    return item->empty() || AddItem(spec, *item, false);
+    return item->empty() || AddItem(specifier, *item, false);
 }
 
 const FormulaTable* FindTable(std::string_view name, const Origin& origin,
@@ -171,8 +171,8 @@ std::size_t TranslateStructuredReference(std::string_view text, std::size_t brac
         return NotFound;
     }
     std::size_t pos = bracket + 1;
-    Specifier spec;
-    if (!ReadSpecifier(text, pos, spec)) {
+    Specifier specifier;
+    if (!ReadSpecifier(text, pos, specifier)) {
         return NotFound;
     }
 
@@ -186,24 +186,25 @@ std::size_t TranslateStructuredReference(std::string_view text, std::size_t brac
         first = last < first ? from : std::min(first, from);
         last = std::max(last, to);
     };
-    bool anyRows = spec.All || spec.Data || spec.Headers || spec.Totals || spec.ThisRow;
-    if (spec.All) {
+    bool anyRows = specifier.All || specifier.Data || specifier.Headers || specifier.Totals ||
+                   specifier.ThisRow;
+    if (specifier.All) {
         include(table->FirstRow, table->LastRow);
     }
-    if (spec.Headers) {
+    if (specifier.Headers) {
         include(table->FirstRow, dataFirst - 1);
     }
-    if (spec.Data || !anyRows) {
+    if (specifier.Data || !anyRows) {
         include(dataFirst, dataLast);
     }
-    if (spec.Totals) {
+    if (specifier.Totals) {
         include(dataLast + 1, table->LastRow);
     }
 
     Area area;
     area.Kind = AreaKind::Cell;
-    if (spec.ThisRow) {
-        if (spec.All || spec.Data || spec.Headers || spec.Totals) {
+    if (specifier.ThisRow) {
+        if (specifier.All || specifier.Data || specifier.Headers || specifier.Totals) {
             return NotFound;
         }
         // The row of the formula itself: a relative row with no offset.
@@ -216,9 +217,9 @@ std::size_t TranslateStructuredReference(std::string_view text, std::size_t brac
         area.Row2 = Coordinate{last, true};
     }
     std::int64_t colFirst = table->FirstCol, colLast = table->LastCol;
-    if (!spec.Columns.empty()) {
-        colFirst = ColumnOf(*table, spec.Columns.front());
-        colLast = ColumnOf(*table, spec.Columns.back());
+    if (!specifier.Columns.empty()) {
+        colFirst = ColumnOf(*table, specifier.Columns.front());
+        colLast = ColumnOf(*table, specifier.Columns.back());
         if (colFirst == 0 || colLast == 0) {
             return NotFound;
         }
