@@ -1,6 +1,6 @@
 #pragma once
 // The kinds of lost content as numbers, in report order, and the tally that collects
-// them while the texts are read. Internal to the loss report.
+// them while the texts are read. The package reader names its places with CellName too.
 
 #include "LossReport.h"
 

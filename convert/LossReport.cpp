@@ -59,6 +59,12 @@ void LossReport::Add(const LossEntry& entry) {
     mEntries.insert(at, std::move(added));
 }
 
+void LossReport::Add(const LossReport& other) {
+    for (const LossEntry& entry : other.Entries()) {
+        Add(entry);
+    }
+}
+
 std::string LossReport::Where(const LossEntry& entry) {
     std::string where;
     for (const std::string& place : entry.Places) {
@@ -97,7 +103,10 @@ std::string_view LossReport::UnitOf(std::string_view kind) {
         {"named-ranges", "names"},
         {"sheet-options", "settings"},
         {"page-setup", "settings"},
-        {"conditional-format-details", "conditions"}};
+        {"conditional-format-details", "conditions"},
+        {"data-bars", "rules"},
+        {"colour-scales", "rules"},
+        {"icon-sets", "rules"}};
     for (const auto& [name, unit] : units) {
         if (name == kind) {
             return unit;

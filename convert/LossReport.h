@@ -40,6 +40,8 @@ public:
     // of a kind already present adds its count and its places; places beyond
     // MaxLossPlaces are left out and set More. Entries with a count of 0 are ignored.
     void Add(const LossEntry& entry);
+    // Adds every entry of another report.
+    void Add(const LossReport& other);
 
     // In the order of LossKinds(); kinds that list does not know come last, in the order
     // they were added.

@@ -8,6 +8,7 @@
 #include "GetFileIconPng.h"
 #include "InfoBar.h"
 #include "KxUtils.h"
+#include "LossSummary.h"
 #include "MenuBar1.h"
 #include "MsgBox.h"
 #include "ProgWheel.h"
@@ -181,6 +182,10 @@ void Main::BuildCodePage(QWidget* page) {
     Label2 = Make<QLabel>(page, "Label2");
     Label2->setText(QStringLiteral("Source Code:"));
     anchors->Place(Label2, {20, 14, 100, 20}, Edge::Top | Edge::Left);
+
+    // What the source does not rebuild, beside "Source Code:" in the room above the code.
+    mLossSummary = new LossSummary(page);
+    anchors->Place(mLossSummary, {130, 12, 350, 26}, Edge::Top | Edge::Left | Edge::Right);
 
     // A plain-text editor: generated code can run to millions of lines, which a
     // rich-text document would lay out far too slowly. There is no spell checking;

@@ -30,6 +30,7 @@ class CodeLoader;
 class CodeView;
 class FindBar;
 class InfoBar;
+class LossSummary;
 class ProgWheel;
 struct ConvertedSource;
 
@@ -143,6 +144,7 @@ private:
     QPushButton* btnCopy = nullptr;
     QPushButton* btnSave = nullptr;
     InfoBar* IBar = nullptr;
+    LossSummary* mLossSummary = nullptr; // what the source does not rebuild
 
     std::shared_ptr<const LoadedWorkbook> mWorkbook;
     // The work under way on a worker thread; deleting it abandons the work.

@@ -9,6 +9,7 @@
 #include "CodeView.h"
 #include "InfoBar.h"
 #include "KxUtils.h"
+#include "LossSummary.h"
 #include "MenuBar1.h"
 #include "MsgBox.h"
 #include "ProgWheel.h"
@@ -175,11 +176,7 @@ void Main::ProcessAction() {
     std::shared_ptr<const LoadedWorkbook> workbook = mWorkbook;
     const auto index = static_cast<std::size_t>(row);
     mJob = RunInBackground<ConvertedSource>(
-        this,
-        [workbook, index] {
-            WorksheetTexts texts = TextsOfWorksheet(*workbook, index);
-            return ConvertWorksheet(texts.Styles, texts.Sheet);
-        },
+        this, [workbook, index] { return ConvertWorksheet(TextsOfWorksheet(*workbook, index)); },
         [this, row](ConvertedSource&& source, const QString& failure) {
             SourceConverted(row, std::move(source), failure);
         });
@@ -196,6 +193,7 @@ void Main::SourceConverted(int row, ConvertedSource&& source, const QString& fai
         lbWorksheets->setFocus();
         return;
     }
+    mLossSummary->SetReport(std::move(source.Losses));
     ShowSource(std::move(source));
     PP1->setCurrentIndex(1);
     txtSource->setFocus();

@@ -7,11 +7,16 @@
 
 namespace vellorin {
 
-ConvertedSource ConvertWorksheet(std::string styles, std::string sheet) {
+ConvertedSource ConvertWorksheet(WorksheetTexts texts) {
+    // The report reads the same texts the converter is about to take over.
+    LossReport losses = LossReport::Compute(texts.Sheet, texts.Styles);
+    losses.Add(texts.PackageLosses);
     TWorksheet converter;
-    converter.SetStyleSheet(std::move(styles));
-    converter.SetSheet(std::move(sheet));
-    return DecodeSource(KxUtils::ASCII(converter.SourceCode()));
+    converter.SetStyleSheet(std::move(texts.Styles));
+    converter.SetSheet(std::move(texts.Sheet));
+    ConvertedSource source = DecodeSource(KxUtils::ASCII(converter.SourceCode()));
+    source.Losses = std::move(losses);
+    return source;
 }
 
 ConvertedSource DecodeSource(std::string bytes) {

@@ -45,9 +45,9 @@ WorksheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t inde
     if (workbook.Package) {
         const std::lock_guard<std::mutex> lock(*workbook.PackageLock);
         WorkbookSource::SheetTexts texts = workbook.Package->Sheet(index);
-        return {std::move(texts.Styles), std::move(texts.Sheet)};
+        return {std::move(texts.Styles), std::move(texts.Sheet), std::move(texts.PackageLosses)};
     }
-    return {workbook.RawStyles, workbook.Sheets.at(index)};
+    return {workbook.RawStyles, workbook.Sheets.at(index), {}};
 }
 
 } // namespace vellorin

@@ -2,6 +2,8 @@
 // Turning a workbook file into what the window lists and converts. Runs on a worker
 // thread; it touches no widget.
 
+#include <LossReport.h>
+
 #include <QString>
 
 #include <memory>
@@ -33,6 +35,7 @@ struct LoadedWorkbook {
 struct WorksheetTexts {
     std::string Styles;
     std::string Sheet;
+    LossReport PackageLosses; // what a package held that the texts have no place for
 };
 WorksheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index);
 

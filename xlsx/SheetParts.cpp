@@ -1,6 +1,7 @@
 #include "SheetParts.h"
 
 #include "Formula.h"
+#include "PackageLosses.h"
 #include "TextOut.h"
 #include "XmlTree.h"
 
@@ -459,7 +460,7 @@ std::pair<std::size_t, std::size_t> FindSheetData(std::string_view xml) {
     return {none, none};
 }
 
-SheetLayout ReadSheetLayout(std::string_view xml, const WorksheetInput& input) {
+SheetLayout ReadSheetLayout(std::string_view xml, const WorksheetInput& input, LossReport* losses) {
     const auto [start, end] = FindSheetData(xml);
     std::string skeleton;
     if (start == std::string_view::npos) {
@@ -484,6 +485,9 @@ SheetLayout ReadSheetLayout(std::string_view xml, const WorksheetInput& input) {
     ReadOptions(root, input, layout);
     ReadValidationAndFilter(root, layout);
     ReadConditionalFormats(root, input, layout);
+    if (losses) {
+        NoteWorksheetLosses(root, *losses);
+    }
     return layout;
 }
 

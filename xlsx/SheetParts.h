@@ -51,8 +51,10 @@ struct SheetLayout {
     std::string Trailing; // DataValidation, AutoFilter and ConditionalFormatting elements
 };
 
-// Reads the layout from the part text without parsing its cell data.
-SheetLayout ReadSheetLayout(std::string_view xml, const WorksheetInput& input);
+// Reads the layout from the part text without parsing its cell data; notes in `losses`, when
+// given, what the layout holds that the 2003 text cannot.
+SheetLayout ReadSheetLayout(std::string_view xml, const WorksheetInput& input,
+                            LossReport* losses = nullptr);
 
 void WriteSheetNames(std::string& out, const WorksheetInput& input);
 void WriteTableStart(std::string& out, const SheetLayout& layout);

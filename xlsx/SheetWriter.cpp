@@ -497,8 +497,9 @@ private:
 
 } // namespace
 
-std::string TranslateWorksheet(std::string_view xml, const WorksheetInput& input) {
-    const SheetLayout layout = ReadSheetLayout(xml, input);
+std::string TranslateWorksheet(std::string_view xml, const WorksheetInput& input,
+                               LossReport* losses) {
+    const SheetLayout layout = ReadSheetLayout(xml, input, losses);
     std::string out;
     out.reserve(xml.size() + xml.size() / 4);
     out += "<Worksheet ss:Name=\"";

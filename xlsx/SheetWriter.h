@@ -3,6 +3,7 @@
 // XML Spreadsheet file.
 
 #include "Formula.h"
+#include "LossReport.h"
 #include "SharedStrings.h"
 #include "Styles.h"
 
@@ -34,8 +35,10 @@ struct WorksheetInput {
     std::map<std::pair<std::int64_t, std::int64_t>, SheetComment> Comments; // (row, col) -> comment
 };
 
-// `xml` is the whole worksheet part. Returns "<Worksheet ...>...</Worksheet>".
-std::string TranslateWorksheet(std::string_view xml, const WorksheetInput& input);
+// `xml` is the whole worksheet part. Returns "<Worksheet ...>...</Worksheet>"; adds to
+// `losses`, when given, the conditional formats and sparklines the text cannot carry.
+std::string TranslateWorksheet(std::string_view xml, const WorksheetInput& input,
+                               LossReport* losses = nullptr);
 
 // The opening tag's attributes Excel writes after the name: " ss:Protected=\"1\"" for a
 // protected worksheet, else empty. Reads only the given part text.

@@ -114,7 +114,7 @@ WorkbookSource::SheetTexts WorkbookSource::Sheet(std::size_t i) {
     if (mImpl->Package) {
         NamingTheFile(mImpl->FileName, [&] {
             texts.Styles = mImpl->Package->StylesText();
-            texts.Sheet = mImpl->Package->WorksheetText(i);
+            texts.Sheet = mImpl->Package->WorksheetText(i, &texts.PackageLosses);
             return 0;
         });
         NormaliseWorkbookTextInPlace(texts.Styles);

@@ -3,6 +3,8 @@
 // Spreadsheet text, or an .xlsx package read as the text Excel would have saved for it.
 // The format is told by content, not by the file name.
 
+#include "LossReport.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -28,6 +30,8 @@ public:
     struct SheetTexts {
         std::string Styles; // the text between <Styles> and </Styles>
         std::string Sheet;  // "<Worksheet ..." through "</Worksheet>", normalised
+        // What a package held for the worksheet that the 2003 text has no place for.
+        LossReport PackageLosses;
     };
     // The texts a TWorksheet converts for worksheet i (0-based).
     SheetTexts Sheet(std::size_t i);

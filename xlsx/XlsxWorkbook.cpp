@@ -1,6 +1,7 @@
 #include "XlsxWorkbook.h"
 
 #include "Formula.h"
+#include "PackageLosses.h"
 #include "Relationships.h"
 #include "SharedStrings.h"
 #include "SheetWriter.h"
@@ -206,7 +207,7 @@ std::string XlsxWorkbook::StylesText() {
     return std::string(element);
 }
 
-std::string XlsxWorkbook::WorksheetText(std::size_t i) {
+std::string XlsxWorkbook::WorksheetText(std::size_t i, LossReport* losses) {
     const Sheet& sheet = mSheets.at(i);
     WorksheetInput input;
     input.Name = sheet.Name;
@@ -228,14 +229,18 @@ std::string XlsxWorkbook::WorksheetText(std::size_t i) {
             input.LocalNames.emplace_back(name.first, FormulaToR1C1(name.second, 1, 1, formulas));
         }
     }
-    for (const auto& [id, relationship] : ReadRelationships(mPackage, sheet.Part)) {
+    const RelationshipMap relationships = ReadRelationships(mPackage, sheet.Part);
+    if (losses) {
+        NoteRelatedLosses(mPackage, relationships, *losses);
+    }
+    for (const auto& [id, relationship] : relationships) {
         if (EndsWith(relationship.Type, "/hyperlink")) {
             input.HyperlinkTargets[id] = relationship.Target;
         } else if (EndsWith(relationship.Type, "/comments") && !relationship.External) {
             ReadComments(mPackage, relationship.Target, input.Comments);
         }
     }
-    return TranslateWorksheet(mPackage.Read(sheet.Part), input);
+    return TranslateWorksheet(mPackage.Read(sheet.Part), input, losses);
 }
 
 } // namespace vellorin::xlsx

@@ -3,6 +3,7 @@
 // the 2003 XML Spreadsheet format. Opening reads only the workbook part and its
 // relationships; a worksheet is inflated and translated only when it is asked for.
 
+#include "LossReport.h"
 #include "Package.h"
 
 #include <cstdint>
@@ -32,8 +33,9 @@ public:
 
     // The inner text of the <Styles> element.
     std::string StylesText();
-    // The whole <Worksheet> element of worksheet i.
-    std::string WorksheetText(std::size_t i);
+    // The whole <Worksheet> element of worksheet i. Adds to `losses`, when given, what the
+    // package holds for it that the text cannot carry.
+    std::string WorksheetText(std::size_t i, LossReport* losses = nullptr);
 
 private:
     struct Sheet {

@@ -3,12 +3,12 @@
 #include "NumberFormat.h"
 #include "Package.h"
 #include "XlsxError.h"
+#include "XmlParser.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +53,45 @@ std::string CellXfs(std::string_view xfs) {
 
 std::string Styles(std::string_view inner) {
     return "<Styles>" + std::string(defaultStyle) + std::string(inner) + "</Styles>";
+}
+
+// Collects the style indices (s="N") that cells, rows and columns of a worksheet name.
+struct UsedStyles : XmlHandler {
+    std::vector<std::size_t> Indices;
+    void StartElement(std::string_view name, const XmlAttributes& attributes) override {
+        if (name != "c" && name != "row" && name != "col") {
+            return;
+        }
+        if (const char* index = attributes.Find("s")) {
+            Indices.push_back(std::stoul(index));
+        }
+    }
+    void EndElement(std::string_view) override {}
+    void Characters(std::string_view) override {}
+};
+
+// The 2003 text as Excel lays it out, on one line: blanks between tags removed, every line
+// break with the blanks around it made one space.
+std::string CollapseLayout(std::string_view text) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            out += c;
+            ++at;
+            continue;
+        }
+        const std::size_t end = text.find_first_not_of(" \t\r\n", at);
+        const std::string_view blanks = text.substr(at, end - at);
+        const bool betweenTags =
+            !out.empty() && out.back() == '>' && end != std::string_view::npos && text[end] == '<';
+        if (!betweenTags) {
+            out += blanks.find('\n') == std::string_view::npos ? std::string(blanks) : " ";
+        }
+        at = end == std::string_view::npos ? text.size() : end;
+    }
+    return out;
 }
 
 } // namespace
@@ -384,16 +423,10 @@ TEST(StylesTest, MatchesExcelOnCorpusPairs) {
             package.Has("xl/theme/theme1.xml") ? package.Read("xl/theme/theme1.xml") : "";
         const StyleTable table = TranslateStyles(package.Read("xl/styles.xml"), theme);
         // The formats cells, rows and columns use.
-        std::vector<std::size_t> used;
-        const std::regex styleIndex("<(?:c|row|col)\\b[^>]*?\\bs=\"(\\d+)\"");
+        UsedStyles used;
         for (const std::string& part : package.PartNames()) {
-            if (part.rfind("xl/worksheets/sheet", 0) != 0) {
-                continue;
-            }
-            const std::string sheet = package.Read(part);
-            for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), styleIndex);
-                 it != std::sregex_iterator(); ++it) {
-                used.push_back(std::stoul((*it)[1]));
+            if (part.rfind("xl/worksheets/sheet", 0) == 0) {
+                XmlParser(used, part).Feed(package.Read(part), true);
             }
         }
         const std::string twin = readFile(corpus / (stem + ".xml"));
@@ -402,8 +435,6 @@ TEST(StylesTest, MatchesExcelOnCorpusPairs) {
         ASSERT_NE(begin, std::string::npos);
         ASSERT_NE(end, std::string::npos);
         std::string expected = twin.substr(begin, end + 9 - begin);
-        expected = std::regex_replace(expected, std::regex(">\\s+<"), "><");
-        expected = std::regex_replace(expected, std::regex("\\s*\\r?\\n\\s*"), " ");
-        EXPECT_EQ(StylesElementFor(table, used), expected);
+        EXPECT_EQ(StylesElementFor(table, used.Indices), CollapseLayout(expected));
     }
 }

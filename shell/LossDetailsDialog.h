@@ -1,0 +1,31 @@
+#pragma once
+// The kinds, counts and places of a loss report, one row per kind, copyable as the same
+// tab-separated lines that vellorin-convert --report prints.
+
+#include <LossReport.h>
+
+#include <QDialog>
+
+class QTreeWidget;
+
+namespace vellorin {
+
+class LossDetailsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit LossDetailsDialog(QWidget* parent = nullptr);
+
+    void SetReport(const LossReport& report);
+    // What Copy places on the clipboard.
+    QString PlainText() const { return mText; }
+    QTreeWidget* Table() const { return mTable; }
+
+private:
+    void Copy();
+
+    QTreeWidget* mTable = nullptr;
+    QString mText;
+};
+
+} // namespace vellorin
