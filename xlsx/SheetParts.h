@@ -49,6 +49,8 @@ struct SheetLayout {
     std::map<std::pair<std::int64_t, std::int64_t>, std::string> Hyperlinks; // cell -> HRef
     std::string Options;  // the WorksheetOptions element
     std::string Trailing; // DataValidation, AutoFilter and ConditionalFormatting elements
+    // The style IDs of merged areas that have a style of their own, by anchor cell.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::string> MergedStyleIds;
 };
 
 // Reads the layout from the part text without parsing its cell data; notes in `losses`, when

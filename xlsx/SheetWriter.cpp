@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace vellorin::xlsx {
 
@@ -27,6 +29,136 @@ std::int64_t ToInt(const char* text, std::int64_t fallback = 0) {
 
 bool IsOn(const char* text) {
     return text && (std::string_view(text) == "1" || std::string_view(text) == "true");
+}
+
+// Where the rows and cells of <sheetData> stand. A row without r follows the one before;
+// a cell without r (or with one naming another row) follows the cell before in its row.
+class CellCursor {
+public:
+    std::int64_t StartRow(const XmlAttributes& attributes) {
+        std::int64_t row = ToInt(attributes.Find("r"), mLastRow + 1);
+        if (row < 1 || row > MaxRow) {
+            row = mLastRow + 1;
+        }
+        mLastRow = row;
+        mNextCol = 1;
+        return row;
+    }
+
+    std::int64_t StartCell(const XmlAttributes& attributes) {
+        std::int64_t col = mNextCol;
+        std::int64_t refRow = 0;
+        std::int64_t refCol = 0;
+        if (const char* ref = attributes.Find("r");
+            ref && ParseCellReference(ref, refRow, refCol) && refRow == mLastRow) {
+            col = refCol;
+        }
+        col = std::clamp<std::int64_t>(col, 1, MaxCol);
+        mNextCol = col + 1;
+        return col;
+    }
+
+    std::int64_t LastRow() const { return mLastRow; }
+
+private:
+    std::int64_t mLastRow = 0;
+    std::int64_t mNextCol = 1;
+};
+
+// The formats of the cells at the corners of merged areas, read ahead of the writer, which
+// needs them at each area's anchor. Reading stops after the last row an area reaches.
+class MergeCornerReader : public XmlHandler {
+public:
+    struct Finished {};
+
+    explicit MergeCornerReader(const std::vector<MergeArea>& merges) {
+        for (const MergeArea& area : merges) {
+            if (area.Bottom > area.Top || area.Right > area.Left) {
+                mWanted.emplace(area.Top, area.Left);
+                mWanted.emplace(area.Bottom, area.Right);
+                mLastRow = std::max(mLastRow, area.Bottom);
+            }
+        }
+    }
+
+    bool Empty() const { return mWanted.empty(); }
+
+    void StartElement(std::string_view name, const XmlAttributes& attributes) override {
+        if (name == "sheetData") {
+            mInData = true;
+        } else if (mInData && name == "row") {
+            mRow = mCursor.StartRow(attributes);
+            if (mRow > mLastRow) {
+                throw Finished{};
+            }
+            if (IsOn(attributes.Find("customFormat"))) {
+                mRowFormats[mRow] = ToInt(attributes.Find("s"));
+            }
+        } else if (mInData && name == "c") {
+            const std::int64_t col = mCursor.StartCell(attributes);
+            if (mWanted.count({mRow, col})) {
+                mFormats[{mRow, col}] = ToInt(attributes.Find("s"));
+            }
+        }
+    }
+    void EndElement(std::string_view name) override {
+        if (name == "sheetData") {
+            throw Finished{};
+        }
+    }
+    void Characters(std::string_view) override {}
+
+    // The format of a cell; a cell the data leaves out has its row's.
+    std::int64_t FormatAt(std::int64_t row, std::int64_t col) const {
+        if (const auto found = mFormats.find({row, col}); found != mFormats.end()) {
+            return found->second;
+        }
+        const auto rowFormat = mRowFormats.find(row);
+        return rowFormat == mRowFormats.end() ? 0 : rowFormat->second;
+    }
+
+private:
+    std::set<std::pair<std::int64_t, std::int64_t>> mWanted;
+    std::int64_t mLastRow = 0;
+    bool mInData = false;
+    CellCursor mCursor;
+    std::int64_t mRow = 0;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> mFormats;
+    std::map<std::int64_t, std::int64_t> mRowFormats;
+};
+
+// Excel gives a merged area whose corner cells carry other edges than its anchor a style of
+// its own ("m" styles); notes their IDs in the layout and returns their Style elements.
+std::string MergedAreaStyles(std::string_view xml, const WorksheetInput& input,
+                             SheetLayout& layout) {
+    MergeCornerReader corners(layout.Merges);
+    if (!input.Styles || corners.Empty()) {
+        return {};
+    }
+    try {
+        XmlParser parser(corners, input.PartName);
+        constexpr std::size_t piece = 1 << 20;
+        for (std::size_t at = 0; at < xml.size(); at += piece) {
+            parser.Feed(xml.substr(at, piece), at + piece >= xml.size());
+        }
+    } catch (const MergeCornerReader::Finished&) {
+    }
+    std::string styles;
+    for (const MergeArea& area : layout.Merges) {
+        const std::int64_t anchor = corners.FormatAt(area.Top, area.Left);
+        const std::int64_t corner = corners.FormatAt(area.Bottom, area.Right);
+        if (anchor < 0 || corner < 0 || (area.Bottom == area.Top && area.Right == area.Left)) {
+            continue;
+        }
+        const std::string id = "m" + std::to_string(layout.MergedStyleIds.size() + 1);
+        std::string style = MergedAreaStyle(*input.Styles, static_cast<std::size_t>(anchor),
+                                            static_cast<std::size_t>(corner), id);
+        if (!style.empty()) {
+            layout.MergedStyleIds.emplace(std::make_pair(area.Top, area.Left), id);
+            styles += style;
+        }
+    }
+    return styles;
 }
 
 // Walks the rows and cells of <sheetData> and writes the 2003 Row and Cell elements.
@@ -105,13 +237,9 @@ public:
 
 private:
     void StartRow(const XmlAttributes& attributes) {
-        std::int64_t row = ToInt(attributes.Find("r"), mLastRowSeen + 1);
-        if (row < 1 || row > MaxRow) {
-            row = mLastRowSeen + 1;
-        }
+        const std::int64_t row = mCursor.StartRow(attributes);
         FlushCommentsBefore(row, 0);
         mRow = row;
-        mLastRowSeen = row;
         mNextCol = 1;
         mRowOpen = false;
         mRowAttributes.clear();
@@ -171,17 +299,7 @@ private:
 
     void StartCell(const XmlAttributes& attributes) {
         mInCell = true;
-        mCol = mNextColSeen;
-        std::int64_t row = mRow;
-        std::int64_t col = 0;
-        if (const char* ref = attributes.Find("r");
-            ref && ParseCellReference(ref, row, col) && row == mRow) {
-            mCol = col;
-        }
-        if (mCol < 1 || mCol > MaxCol) {
-            mCol = std::clamp<std::int64_t>(mCol, 1, MaxCol);
-        }
-        mNextColSeen = mCol + 1;
+        mCol = mCursor.StartCell(attributes);
         mStyle = ToInt(attributes.Find("s"));
         mType = attributes.Find("t") ? attributes.Find("t") : "n";
         mValue.clear();
@@ -206,10 +324,10 @@ private:
         }
         std::string data = DataElement();
         std::string formula = FormulaAttributes();
-        const std::string& styleId = StyleIdOf(mStyle);
+        const bool anchor = merge.Across > 0 || merge.Down > 0;
+        const std::string& styleId = anchor ? AnchorStyleId() : StyleIdOf(mStyle);
         const auto link = mLayout.Hyperlinks.find({mRow, mCol});
         const SheetComment* comment = FindComment(mRow, mCol);
-        const bool anchor = merge.Across > 0 || merge.Down > 0;
         if (data.empty() && formula.empty() && styleId.empty() && !comment && !anchor &&
             link == mLayout.Hyperlinks.end()) {
             return; // an empty cell in the default style: Excel keeps no record of it
@@ -375,6 +493,11 @@ private:
         return attributes;
     }
 
+    const std::string& AnchorStyleId() const {
+        const auto merged = mLayout.MergedStyleIds.find({mRow, mCol});
+        return merged != mLayout.MergedStyleIds.end() ? merged->second : StyleIdOf(mStyle);
+    }
+
     const std::string& StyleIdOf(std::int64_t index) const {
         static const std::string none;
         if (!mInput.Styles || index < 0 ||
@@ -410,7 +533,7 @@ private:
             if (commentRow > row || (commentRow == row && commentCol >= col)) {
                 return;
             }
-            if (commentRow < mLastRowSeen && commentRow != mRow) {
+            if (commentRow < mCursor.LastRow() && commentRow != mRow) {
                 // Behind the rows already written (rows out of order): nothing can hold it now.
                 if (commentRow < mLastRowWritten) {
                     ++mNextComment;
@@ -474,12 +597,11 @@ private:
     bool mInCell = false;
     bool mInString = false;
     std::int64_t mRow = 0;
-    std::int64_t mLastRowSeen = 0;
+    CellCursor mCursor;
     std::int64_t mLastRowWritten = 0;
     std::string mRowAttributes;
     bool mRowOpen = false;
-    std::int64_t mNextCol = 1;     // column a cell written now would have without ss:Index
-    std::int64_t mNextColSeen = 1; // column of a <c> without r
+    std::int64_t mNextCol = 1; // column a cell written now would have without ss:Index
     std::int64_t mCol = 0;
     std::int64_t mStyle = 0;
     std::string mType;
@@ -497,10 +619,11 @@ private:
 
 } // namespace
 
-std::string TranslateWorksheet(std::string_view xml, const WorksheetInput& input,
-                               LossReport* losses) {
-    const SheetLayout layout = ReadSheetLayout(xml, input, losses);
-    std::string out;
+TranslatedWorksheet TranslateWorksheet(std::string_view xml, const WorksheetInput& input) {
+    TranslatedWorksheet result;
+    SheetLayout layout = ReadSheetLayout(xml, input, &result.Losses);
+    result.MergedStyles = MergedAreaStyles(xml, input, layout);
+    std::string& out = result.Text;
     out.reserve(xml.size() + xml.size() / 4);
     out += "<Worksheet ss:Name=\"";
     AppendEscapedAttribute(out, input.Name);
@@ -517,7 +640,7 @@ std::string TranslateWorksheet(std::string_view xml, const WorksheetInput& input
     out += "</Table>";
     WriteSheetTail(out, layout, input);
     out += "</Worksheet>";
-    return out;
+    return result;
 }
 
 } // namespace vellorin::xlsx

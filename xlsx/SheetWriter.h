@@ -35,10 +35,14 @@ struct WorksheetInput {
     std::map<std::pair<std::int64_t, std::int64_t>, SheetComment> Comments; // (row, col) -> comment
 };
 
-// `xml` is the whole worksheet part. Returns "<Worksheet ...>...</Worksheet>"; adds to
-// `losses`, when given, the conditional formats and sparklines the text cannot carry.
-std::string TranslateWorksheet(std::string_view xml, const WorksheetInput& input,
-                               LossReport* losses = nullptr);
+struct TranslatedWorksheet {
+    std::string Text;         // "<Worksheet ...>...</Worksheet>"
+    std::string MergedStyles; // Style elements of merged areas, for the end of <Styles>
+    LossReport Losses;        // conditional formats and sparklines the text cannot carry
+};
+
+// `xml` is the whole worksheet part.
+TranslatedWorksheet TranslateWorksheet(std::string_view xml, const WorksheetInput& input);
 
 // The opening tag's attributes Excel writes after the name: " ss:Protected=\"1\"" for a
 // protected worksheet, else empty. Reads only the given part text.

@@ -239,6 +239,10 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
     table.IsDateTime.assign(cellCount, false);
     table.CellStyleElements.assign(cellCount, std::string());
     table.CellStyleParents.assign(cellCount, table.NamedStyleElements.size());
+    table.CellFormats.assign(cellCount, StyleTable::CellFormat());
+    for (const XmlNode* border : sheet.Borders) {
+        table.BorderNodes.push_back(*border);
+    }
     std::map<std::string, std::size_t> firstWithKey;
     for (std::size_t i = 0; i < cellCount; ++i) {
         const XmlNode& xf = *sheet.CellXfs[i];
@@ -249,12 +253,22 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
         // A cell format writes the parts it applies, and any that differ from its style
         // even where a writer left the apply flag out.
         const Groups own = sheet.GroupsOf(xf);
+        StyleTable::CellFormat& format = table.CellFormats[i];
         std::string body;
         for (std::size_t g = 0; g < own.size(); ++g) {
-            if (ApplyFlag(xf, static_cast<Group>(g)).value_or(false) || own[g] != inherited[g]) {
+            const bool written =
+                ApplyFlag(xf, static_cast<Group>(g)).value_or(false) || own[g] != inherited[g];
+            if (written) {
                 body += own[g];
             }
+            format.Parts.push_back(own[g]);
+            format.Written.push_back(written);
         }
+        format.BorderApplied = ApplyFlag(xf, BordersPart).value_or(false);
+        format.InheritedBorders = inherited[BordersPart];
+        format.ParentId = named ? namedIds[parent] : std::string();
+        const std::size_t borderId = ParseIndex(xf.Attribute("borderId")).value_or(0);
+        format.Border = borderId < sheet.Borders.size() ? borderId : 0;
         if (named) {
             table.CellStyleParents[i] = parent;
         }
@@ -300,6 +314,42 @@ std::string StylesElementFor(const StyleTable& table, const std::vector<std::siz
 
 std::string ResolveColour(const XmlNode& colour, const StyleTable& table) {
     return ResolveColour(colour, table.Palette);
+}
+
+std::string MergedAreaStyle(const StyleTable& table, std::size_t anchorXf, std::size_t cornerXf,
+                            std::string_view id) {
+    const std::vector<StyleTable::CellFormat>& formats = table.CellFormats;
+    if (anchorXf >= formats.size() || table.BorderNodes.empty()) {
+        return {};
+    }
+    const StyleTable::CellFormat& anchor = formats[anchorXf];
+    const StyleTable::CellFormat& corner = formats[cornerXf < formats.size() ? cornerXf : 0];
+    // The anchor's border with the corner's right and bottom edges.
+    XmlNode border = table.BorderNodes[anchor.Border];
+    const auto isRightOrBottom = [](const XmlNode& edge) {
+        return edge.Name == "right" || edge.Name == "end" || edge.Name == "bottom";
+    };
+    std::erase_if(border.Children, isRightOrBottom);
+    for (const XmlNode& edge : table.BorderNodes[corner.Border].Children) {
+        if (isRightOrBottom(edge)) {
+            border.Children.push_back(edge);
+        }
+    }
+    const std::string borders = BordersElement(&border, table.Palette);
+    if (borders == anchor.Parts[BordersPart]) {
+        return {};
+    }
+    std::string body;
+    for (std::size_t g = 0; g < anchor.Parts.size(); ++g) {
+        if (g == BordersPart) {
+            if (anchor.BorderApplied || borders != anchor.InheritedBorders) {
+                body += borders;
+            }
+        } else if (anchor.Written[g]) {
+            body += anchor.Parts[g];
+        }
+    }
+    return StyleElement(id, "", anchor.ParentId, body);
 }
 
 } // namespace vellorin::xlsx

@@ -36,6 +36,19 @@ struct StyleTable {
     std::vector<std::string> NamedStyleElements; // per cellStyleXfs index; empty if unnamed
     std::vector<std::string> CellStyleElements;  // per cellXfs index; empty if none
     std::vector<std::size_t> CellStyleParents;   // per cellXfs index: cellStyleXfs index
+
+    // What a merged area's style is built from: per cellXfs index, the six 2003 parts of
+    // the format in Excel's order, which of them its style writes, and its border.
+    struct CellFormat {
+        std::vector<std::string> Parts;
+        std::vector<bool> Written;
+        bool BorderApplied = false;
+        std::string InheritedBorders; // the Borders part of the style it is based on
+        std::string ParentId;
+        std::size_t Border = 0; // index into BorderNodes
+    };
+    std::vector<CellFormat> CellFormats;
+    std::vector<XmlNode> BorderNodes;
 };
 
 // `themeXml` may be empty (no theme part). Throws XlsxError for malformed XML; anything
@@ -46,6 +59,12 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
 // ones are ignored; the first format always counts, as cells without s= use it) and the
 // named styles they are based on, as Excel writes it.
 std::string StylesElementFor(const StyleTable& table, const std::vector<std::size_t>& usedCellXfs);
+
+// The style Excel writes for a merged area whose anchor has format `anchorXf`: the anchor's
+// format with the right and bottom edges of `cornerXf`, the format of the area's bottom
+// right cell. Empty when that gives the anchor's own borders, so that its style serves.
+std::string MergedAreaStyle(const StyleTable& table, std::size_t anchorXf, std::size_t cornerXf,
+                            std::string_view id);
 
 // A colour element resolved to "#RRGGBB" as Excel writes it; empty when automatic.
 std::string ResolveColour(const XmlNode& colour, const StyleTable& table);

@@ -113,8 +113,10 @@ WorkbookSource::SheetTexts WorkbookSource::Sheet(std::size_t i) {
     SheetTexts texts;
     if (mImpl->Package) {
         NamingTheFile(mImpl->FileName, [&] {
-            texts.Styles = mImpl->Package->StylesText();
-            texts.Sheet = mImpl->Package->WorksheetText(i, &texts.PackageLosses);
+            xlsx::TranslatedWorksheet sheet = mImpl->Package->Worksheet(i);
+            texts.Styles = mImpl->Package->StylesText() + sheet.MergedStyles;
+            texts.Sheet = std::move(sheet.Text);
+            texts.PackageLosses = std::move(sheet.Losses);
             return 0;
         });
         NormaliseWorkbookTextInPlace(texts.Styles);

@@ -207,7 +207,7 @@ std::string XlsxWorkbook::StylesText() {
     return std::string(element);
 }
 
-std::string XlsxWorkbook::WorksheetText(std::size_t i, LossReport* losses) {
+TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i) {
     const Sheet& sheet = mSheets.at(i);
     WorksheetInput input;
     input.Name = sheet.Name;
@@ -230,9 +230,6 @@ std::string XlsxWorkbook::WorksheetText(std::size_t i, LossReport* losses) {
         }
     }
     const RelationshipMap relationships = ReadRelationships(mPackage, sheet.Part);
-    if (losses) {
-        NoteRelatedLosses(mPackage, relationships, *losses);
-    }
     for (const auto& [id, relationship] : relationships) {
         if (EndsWith(relationship.Type, "/hyperlink")) {
             input.HyperlinkTargets[id] = relationship.Target;
@@ -240,7 +237,9 @@ std::string XlsxWorkbook::WorksheetText(std::size_t i, LossReport* losses) {
             ReadComments(mPackage, relationship.Target, input.Comments);
         }
     }
-    return TranslateWorksheet(mPackage.Read(sheet.Part), input, losses);
+    TranslatedWorksheet translated = TranslateWorksheet(mPackage.Read(sheet.Part), input);
+    NoteRelatedLosses(mPackage, relationships, translated.Losses);
+    return translated;
 }
 
 } // namespace vellorin::xlsx

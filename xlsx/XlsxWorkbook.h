@@ -5,6 +5,7 @@
 
 #include "LossReport.h"
 #include "Package.h"
+#include "SheetWriter.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,9 +34,8 @@ public:
 
     // The inner text of the <Styles> element.
     std::string StylesText();
-    // The whole <Worksheet> element of worksheet i. Adds to `losses`, when given, what the
-    // package holds for it that the text cannot carry.
-    std::string WorksheetText(std::size_t i, LossReport* losses = nullptr);
+    // Worksheet i translated, with what its package holds that the text cannot carry.
+    TranslatedWorksheet Worksheet(std::size_t i);
 
 private:
     struct Sheet {

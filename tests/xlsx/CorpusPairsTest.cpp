@@ -23,7 +23,6 @@ const fs::path PairsFolder = fs::path(VELLORIN_SOURCE_DIR) / ".." / "shared" / "
 const std::set<std::string> KnownDifferences = {
     "artifacts_wps_write/1", // the 2003 twin was written by another program, not by Excel
     "cell_style_simple/1",   // Excel 2011 rounded theme colours to a palette of its own
-    "issue/1",               // Excel gives merged areas styles that join their cells' borders
 };
 
 std::string Bytes(const fs::path& path) {

@@ -118,6 +118,57 @@ TEST(XlsxWorkbook, ListsWorksheetsInOrderWithHiddenOnesAndWithoutChartSheets) {
                                                              "Locked ss:Protected=1"}));
 }
 
+TEST(XlsxWorkbook, MergedAreasTakeTheRightAndBottomEdgesOfTheirCornerCell) {
+    WorkbookParts parts;
+    std::string& styles = parts.Parts["xl/styles.xml"];
+    // Borders: 1 left and top, 2 right and bottom, 3 left, top, right and bottom.
+    styles.replace(styles.find("<borders count=\"1\">"), 19, "<borders count=\"4\">");
+    styles.replace(styles.find("</borders>"), 0,
+                   "<border><left style=\"thin\"/><right/><top style=\"thin\"/><bottom/></border>"
+                   "<border><left/><right style=\"medium\"/><top/><bottom style=\"medium\"/>"
+                   "</border><border><left style=\"thin\"/><right style=\"medium\"/><top "
+                   "style=\"thin\"/><bottom style=\"medium\"/></border>");
+    styles.replace(styles.find("</cellXfs>"), 0,
+                   "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"1\" xfId=\"0\" "
+                   "applyFont=\"1\" applyBorder=\"1\"/><xf numFmtId=\"0\" fontId=\"0\" "
+                   "fillId=\"0\" borderId=\"2\" xfId=\"0\" applyBorder=\"1\"/><xf numFmtId=\"0\" "
+                   "fontId=\"0\" fillId=\"0\" borderId=\"3\" xfId=\"0\" applyBorder=\"1\"/>");
+    // A1:B2 joins the anchor's edges with the corner's; D1:E1 has one format throughout;
+    // A4:B4 has a corner the cell data leaves out. Cells without r follow the cell before,
+    // from the first column of their row.
+    parts.AddSheet(
+        "Merged", WorksheetXml(R"(<row r="1"><c r="A1" s="4"/><c r="B1" s="4"/><c r="D1" s="6"/>)"
+                               R"(<c r="E1" s="6"/></row><row r="2"><c s="5"/><c s="5"/></row>)"
+                               R"(<row r="4"><c r="A4" s="4"/></row>)",
+                               "",
+                               R"(<mergeCells count="3"><mergeCell ref="A1:B2"/>)"
+                               R"(<mergeCell ref="D1:E1"/><mergeCell ref="A4:B4"/></mergeCells>)"));
+    WorkbookSource source = WorkbookSource::Open(parts.Zip(), "merged.xlsx");
+    const WorkbookSource::SheetTexts texts = source.Sheet(0);
+    EXPECT_NE(texts.Styles.find(
+                  "<Style ss:ID=\"m1\"><Borders>"
+                  "<Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"2\"/>"
+                  "<Border ss:Position=\"Left\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>"
+                  "<Border ss:Position=\"Right\" ss:LineStyle=\"Continuous\" ss:Weight=\"2\"/>"
+                  "<Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>"
+                  "</Borders><Font ss:FontName=\"Calibri\" ss:Size=\"11\" ss:Bold=\"1\"/>"
+                  "</Style>"),
+              std::string::npos)
+        << texts.Styles;
+    EXPECT_EQ(texts.Styles.find("ss:ID=\"m2\""), std::string::npos) << texts.Styles;
+    EXPECT_NE(texts.Sheet.find("<Cell ss:MergeAcross=\"1\" ss:MergeDown=\"1\" ss:StyleID=\"m1\"/>"),
+              std::string::npos)
+        << texts.Sheet;
+    EXPECT_NE(texts.Sheet.find("<Cell ss:Index=\"4\" ss:MergeAcross=\"1\" ss:StyleID=\"s21\"/>"),
+              std::string::npos)
+        << texts.Sheet;
+    // Without its corner, A4:B4 loses the anchor's right and bottom edges, which it has none of.
+    EXPECT_NE(
+        texts.Sheet.find("<Row ss:Index=\"4\"><Cell ss:MergeAcross=\"1\" ss:StyleID=\"s19\"/>"),
+        std::string::npos)
+        << texts.Sheet;
+}
+
 TEST(XlsxWorkbook, RichTextKeepsTheFormOfExcelsRichCells) {
     WorkbookParts parts;
     parts.AddSheet("Rich", WorksheetXml(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)"));
