@@ -624,7 +624,10 @@ TranslatedWorksheet TranslateWorksheet(std::string_view xml, const WorksheetInpu
     SheetLayout layout = ReadSheetLayout(xml, input, &result.Losses);
     result.MergedStyles = MergedAreaStyles(xml, input, layout);
     std::string& out = result.Text;
-    out.reserve(xml.size() + xml.size() / 4);
+    // The 2003 text of a cell runs to about twice its package text. Address space reserved
+    // beyond what is written is never touched, so it costs no memory, and the text is never
+    // copied to grow.
+    out.reserve(2 * xml.size() + 4096);
     out += "<Worksheet ss:Name=\"";
     AppendEscapedAttribute(out, input.Name);
     out += '"';
