@@ -294,7 +294,7 @@ private:
         if (end == mPos) {
             return;
         }
-        if (At(end) == '(' || At(end) == '[' || !TryReference(end)) {
+        if (At(end) == '(' || At(end) == '[' || !TryReference(end, true)) {
             mOut.append(mText.substr(mPos, end - mPos));
             mPos = end;
         }
@@ -345,15 +345,16 @@ private:
             mPos = end;
             return;
         }
-        if (!TryReference(end)) {
+        if (!TryReference(end, false)) {
             mOut.append(StripFutureMarks(word));
             mPos = end;
         }
     }
 
     // A reference starting at mPos whose first word ends at `end`: a cell, a cell range, a
-    // column range or a row range. Writes it and advances on success.
-    bool TryReference(std::size_t end) {
+    // column range or a row range. Writes it and advances on success. `prefixed`: a sheet
+    // name is already written in front of it.
+    bool TryReference(std::size_t end, bool prefixed) {
         std::string_view first = mText.substr(mPos, end - mPos);
         Area area;
         std::size_t stop = end;
@@ -375,6 +376,10 @@ private:
             return false;
         }
         formula::NormalizeArea(area);
+        if (!prefixed && mContext.QualifyReferences && !mContext.CurrentSheet.empty()) {
+            mOut += formula::QuoteSheetName(mContext.CurrentSheet);
+            mOut += '!';
+        }
         if (!formula::AppendArea(mOut, area, mOrigin)) {
             mOut += "#REF!";
         }

@@ -36,6 +36,9 @@ struct FormulaContext {
     // The worksheet the formula belongs to. Structured references to a table on another sheet
     // get that sheet's name in front; empty means "the sheet of the table".
     std::string CurrentSheet;
+    // References without a sheet get CurrentSheet's name in front, as Excel writes the
+    // formulas of conditional formats.
+    bool QualifyReferences = false;
 };
 
 // `formula`: the text of an .xlsx <f> element, XML-decoded, A1 style, without leading "=".

@@ -73,13 +73,13 @@ void StringItemBuilder::Characters(std::string_view text) {
 CellText StringItemBuilder::Finish() {
     CellText cell;
     if (mRuns.empty()) {
-        AppendEscapedText(cell.Content, mPlain);
+        AppendEscaped(cell.Content, mPlain);
         return cell;
     }
     cell.Rich = true;
     std::string& out = cell.Content;
     if (!mPlain.empty()) {
-        AppendEscapedText(out, mPlain);
+        AppendEscaped(out, mPlain);
     }
     for (const Run& run : mRuns) {
         std::string open;
@@ -109,16 +109,16 @@ CellText StringItemBuilder::Finish() {
         out += "<Font";
         if (!run.Face.empty()) {
             out += " html:Face=\"";
-            AppendEscapedAttribute(out, run.Face);
+            AppendEscaped(out, run.Face);
             out += '"';
         }
         if (!run.Size.empty()) {
             out += " html:Size=\"";
-            AppendEscapedAttribute(out, run.Size);
+            AppendEscaped(out, run.Size);
             out += '"';
         }
         out += '>';
-        AppendEscapedText(out, run.Text);
+        AppendEscaped(out, run.Text);
         out += "</Font>";
         out += close;
     }

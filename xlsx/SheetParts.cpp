@@ -1,6 +1,7 @@
 #include "SheetParts.h"
 
 #include "Formula.h"
+#include "LossKinds.h"
 #include "PackageLosses.h"
 #include "TextOut.h"
 #include "XmlTree.h"
@@ -307,6 +308,59 @@ std::pair<std::int64_t, std::int64_t> FirstCell(std::string_view sqref) {
     return {row, col};
 }
 
+// The first area of an sqref with absolute references ("$U$1:$U$10"); empty when it is not
+// a reference.
+std::string AbsoluteFirstArea(std::string_view sqref) {
+    while (!sqref.empty() && sqref.front() == ' ') {
+        sqref.remove_prefix(1);
+    }
+    const std::string_view area = sqref.substr(0, sqref.find(' '));
+    std::string out;
+    std::size_t at = 0;
+    while (at <= area.size()) {
+        const std::size_t colon = std::min(area.find(':', at), area.size());
+        std::int64_t row = 0;
+        std::int64_t col = 0;
+        if (!ParseCellReference(area.substr(at, colon - at), row, col)) {
+            return {};
+        }
+        if (!out.empty()) {
+            out += ':';
+        }
+        out += '$' + loss::ColumnLetters(col) + '$' + std::to_string(row);
+        at = colon + 1;
+    }
+    return out;
+}
+
+// The formula Excel writes for a rule that the 2003 format has no type for: above or below
+// the average (or some standard deviations from it), duplicate and unique values. As Excel
+// writes them, they test the cell A1, taken relative to the area's first cell. Empty for any
+// other rule.
+std::string FormulaOfRule(const XmlNode& rule, std::string_view sqref) {
+    const std::string_view type = rule.AttributeOr("type", "");
+    if (type != "aboveAverage" && type != "duplicateValues" && type != "uniqueValues") {
+        return {};
+    }
+    const std::string range = AbsoluteFirstArea(sqref);
+    if (range.empty()) {
+        return {};
+    }
+    if (type != "aboveAverage") {
+        return "AND(COUNTIF(" + range + ", A1)" + (type == "duplicateValues" ? ">1" : "=1") +
+               ",NOT(ISBLANK(A1)))";
+    }
+    const bool above = On(&rule, "aboveAverage", true);
+    const std::string_view deviations = rule.AttributeOr("stdDev", "");
+    if (!deviations.empty() && deviations != "0") {
+        return "(A1-AVERAGE(" + range + "))" + (above ? ">=" : "<=") + "STDEVP(" + range + ")*(" +
+               (above ? "" : "-") + std::string(deviations) + ")";
+    }
+    const bool equal = On(&rule, "equalAverage", false);
+    return std::string("A1") + (above ? ">" : "<") + (equal ? "=" : "") + "AVERAGE( IF(ISERROR(" +
+           range + "), \"\", IF(ISBLANK(" + range + "), \"\", " + range + ")))";
+}
+
 const char* QualifierOf(std::string_view op) {
     static const std::pair<std::string_view, const char*> names[] = {
         {"between", "Between"},
@@ -329,13 +383,20 @@ void AppendTextElement(std::string& out, std::string_view name, std::string_view
     out += '<';
     out += name;
     out += '>';
-    AppendEscapedText(out, text);
+    AppendEscaped(out, text);
     out += "</";
     out += name;
     out += '>';
 }
 
 void ReadConditionalFormats(const XmlNode& root, const WorksheetInput& input, SheetLayout& layout) {
+    // Excel names the worksheet in every reference of a conditional format's formulas.
+    FormulaContext formulas;
+    if (input.Formulas) {
+        formulas = *input.Formulas;
+    }
+    formulas.CurrentSheet = input.Name;
+    formulas.QualifyReferences = true;
     for (const XmlNode* block : root.ChildrenNamed("conditionalFormatting")) {
         const std::string_view sqref = block->AttributeOr("sqref", "");
         const std::string range = SqrefToR1C1(sqref);
@@ -350,32 +411,36 @@ void ReadConditionalFormats(const XmlNode& root, const WorksheetInput& input, Sh
         AppendTextElement(out, "Range", range);
         for (const XmlNode* rule : block->ChildrenNamed("cfRule")) {
             const std::string_view type = rule->AttributeOr("type", "");
-            const auto formulas = rule->ChildrenNamed("formula");
+            std::vector<std::string> values;
+            for (const XmlNode* formula : rule->ChildrenNamed("formula")) {
+                values.push_back(formula->Text);
+            }
             const char* qualifier = nullptr;
             if (type == "cellIs") {
                 qualifier = QualifierOf(rule->AttributeOr("operator", ""));
-                if (!qualifier || formulas.empty()) {
+                if (!qualifier || values.empty()) {
                     continue;
                 }
-            } else if (formulas.empty()) {
-                continue; // data bars, colour scales, icon sets, top/bottom, duplicates ...
+            } else if (values.empty()) {
+                values.push_back(FormulaOfRule(*rule, sqref));
+                if (values.front().empty()) {
+                    continue; // data bars, colour scales, icon sets, top and bottom ranks
+                }
             }
             out += "<Condition>";
             if (qualifier) {
                 AppendTextElement(out, "Qualifier", qualifier);
             }
-            const auto value = [&](const XmlNode* formula) {
-                std::string text = input.Formulas
-                                       ? FormulaToR1C1(formula->Text, row, col, *input.Formulas)
-                                       : "=" + formula->Text;
+            const auto value = [&](const std::string& formula) {
+                std::string text = FormulaToR1C1(formula, row, col, formulas);
                 if (!text.empty() && text.front() == '=') {
                     text.erase(0, 1);
                 }
                 return text;
             };
-            AppendTextElement(out, "Value1", value(formulas[0]));
-            if (qualifier && formulas.size() > 1) {
-                AppendTextElement(out, "Value2", value(formulas[1]));
+            AppendTextElement(out, "Value1", value(values[0]));
+            if (qualifier && values.size() > 1) {
+                AppendTextElement(out, "Value2", value(values[1]));
             }
             const auto dxf = static_cast<std::int64_t>(Number(rule, "dxfId", -1));
             if (input.Styles && dxf >= 0 &&
@@ -384,7 +449,7 @@ void ReadConditionalFormats(const XmlNode& root, const WorksheetInput& input, Sh
                     input.Styles->DifferentialStyles[static_cast<std::size_t>(dxf)];
                 if (!css.empty()) {
                     out += "<Format Style='";
-                    AppendEscapedText(out, css);
+                    AppendEscaped(out, css);
                     out += "'/>";
                 }
             }
@@ -414,7 +479,7 @@ void ReadValidationAndFilter(const XmlNode& root, SheetLayout& layout) {
         const std::string range = SqrefToR1C1(filter->AttributeOr("ref", ""));
         if (!range.empty()) {
             out += "<AutoFilter x:Range=\"";
-            AppendEscapedAttribute(out, range);
+            AppendEscaped(out, range);
             out += "\" xmlns=\"urn:schemas-microsoft-com:office:excel\"></AutoFilter>";
         }
     }
@@ -498,9 +563,9 @@ void WriteSheetNames(std::string& out, const WorksheetInput& input) {
     out += "<Names>";
     for (const auto& [name, refersTo] : input.LocalNames) {
         out += "<NamedRange ss:Name=\"";
-        AppendEscapedAttribute(out, name);
+        AppendEscaped(out, name);
         out += "\" ss:RefersTo=\"";
-        AppendEscapedAttribute(out, refersTo);
+        AppendEscaped(out, refersTo);
         out += "\"/>";
     }
     out += "</Names>";

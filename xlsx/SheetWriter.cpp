@@ -338,7 +338,7 @@ private:
         }
         if (link != mLayout.Hyperlinks.end()) {
             mOut += " ss:HRef=\"";
-            AppendEscapedAttribute(mOut, link->second);
+            AppendEscaped(mOut, link->second);
             mOut += '"';
         }
         mOut += formula;
@@ -378,11 +378,11 @@ private:
         mOut += "<Comment";
         if (!comment.Author.empty()) {
             mOut += " ss:Author=\"";
-            AppendEscapedAttribute(mOut, comment.Author);
+            AppendEscaped(mOut, comment.Author);
             mOut += '"';
         }
         mOut += "><ss:Data xmlns=\"http://www.w3.org/TR/REC-html40\">";
-        AppendEscapedText(mOut, comment.Text);
+        AppendEscaped(mOut, comment.Text);
         mOut += "</ss:Data></Comment>";
     }
 
@@ -421,17 +421,17 @@ private:
             }
         } else if (mType == "str") {
             std::string content;
-            AppendEscapedText(content, mValue);
+            AppendEscaped(content, mValue);
             plain("String", content);
         } else if (mType == "b") {
             plain("Boolean", IsOn(mValue.c_str()) ? "1" : "0");
         } else if (mType == "e") {
             std::string content;
-            AppendEscapedText(content, mValue);
+            AppendEscaped(content, mValue);
             plain("Error", content);
         } else if (mType == "d") {
             std::string content;
-            AppendEscapedText(content, mValue);
+            AppendEscaped(content, mValue);
             if (content.find('.') == std::string::npos && content.size() == 19) {
                 content += ".000";
             }
@@ -484,11 +484,11 @@ private:
         std::string attributes;
         if (!array.empty()) {
             attributes += " ss:ArrayRange=\"";
-            AppendEscapedAttribute(attributes, array);
+            AppendEscaped(attributes, array);
             attributes += '"';
         }
         attributes += " ss:Formula=\"";
-        AppendEscapedAttribute(attributes, r1c1);
+        AppendEscaped(attributes, r1c1);
         attributes += '"';
         return attributes;
     }
@@ -629,7 +629,7 @@ TranslatedWorksheet TranslateWorksheet(std::string_view xml, const WorksheetInpu
     // copied to grow.
     out.reserve(2 * xml.size() + 4096);
     out += "<Worksheet ss:Name=\"";
-    AppendEscapedAttribute(out, input.Name);
+    AppendEscaped(out, input.Name);
     out += '"';
     if (layout.Protected) {
         out += " ss:Protected=\"1\"";

@@ -8,9 +8,7 @@
 
 namespace vellorin::xlsx {
 
-namespace {
-
-template <bool Attribute> void AppendEscaped(std::string& out, std::string_view text) {
+void AppendEscaped(std::string& out, std::string_view text) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char* entity = nullptr;
@@ -31,7 +29,7 @@ template <bool Attribute> void AppendEscaped(std::string& out, std::string_view 
             entity = "&#13;";
             break;
         case '"':
-            entity = Attribute ? "&quot;" : nullptr;
+            entity = "&quot;";
             break;
         default:
             break;
@@ -45,18 +43,9 @@ template <bool Attribute> void AppendEscaped(std::string& out, std::string_view 
     out.append(text.substr(plain));
 }
 
-} // namespace
-
-void AppendEscapedText(std::string& out, std::string_view text) {
-    AppendEscaped<false>(out, text);
-}
-void AppendEscapedAttribute(std::string& out, std::string_view text) {
-    AppendEscaped<true>(out, text);
-}
-
-std::string EscapedAttribute(std::string_view text) {
+std::string Escaped(std::string_view text) {
     std::string out;
-    AppendEscapedAttribute(out, text);
+    AppendEscaped(out, text);
     return out;
 }
 

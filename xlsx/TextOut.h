@@ -9,11 +9,10 @@
 
 namespace vellorin::xlsx {
 
-// Element content: &, < and > escaped, line feeds and carriage returns as references.
-void AppendEscapedText(std::string& out, std::string_view text);
-// Attribute values: the same, and double quotes as &quot;.
-void AppendEscapedAttribute(std::string& out, std::string_view text);
-std::string EscapedAttribute(std::string_view text);
+// Element content and attribute values alike, as Excel escapes them: &, <, > and double
+// quotes as entities, line feeds and carriage returns as character references.
+void AppendEscaped(std::string& out, std::string_view text);
+std::string Escaped(std::string_view text);
 
 // A number as Excel writes it: up to 17 significant digits without trailing zeros, in
 // exponent form ("6.25E-2", "1.6E+19") below 0.1 and from 1E+17 on.

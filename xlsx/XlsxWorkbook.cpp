@@ -169,7 +169,7 @@ XlsxWorkbook& XlsxWorkbook::operator=(XlsxWorkbook&&) noexcept = default;
 
 std::string XlsxWorkbook::WorksheetStartTag(std::size_t i) const {
     const Sheet& sheet = mSheets.at(i);
-    std::string tag = "<Worksheet ss:Name=\"" + EscapedAttribute(sheet.Name) + "\"";
+    std::string tag = "<Worksheet ss:Name=\"" + Escaped(sheet.Name) + "\"";
     if (sheet.Protected) {
         tag += " ss:Protected=\"1\"";
     }

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(<row r="2"><c r="B2" t="s"><v>1</v></c></row>)",
                   "",
                   "",
-                  {"xl.SetCellValue(2, 2, \"a &amp; b &lt;c&gt; \"\"q\"\"&#10;next\")"}},
+                  {"xl.SetCellValue(2, 2, \"a &amp; b &lt;c&gt; &quot;q&quot;&#10;next\")"}},
         LinesCase{
             "RowsAndColumnsKeepTheirNumbers",
             R"(<row r="3"><c r="C3" t="inlineStr"><is><t>x</t></is></c></row><row r="10"><c r="E10" t="str"><v>y</v></c></row>)",
@@ -168,6 +168,76 @@ TEST(XlsxWorkbook, MergedAreasTakeTheRightAndBottomEdgesOfTheirCornerCell) {
         std::string::npos)
         << texts.Sheet;
 }
+
+struct RuleCase {
+    std::string sqref;
+    std::string rule;   // the cfRule element's attributes and content
+    std::string value1; // what Excel writes, XML-escaped; empty: no condition at all
+};
+
+class ConditionRules : public testing::TestWithParam<RuleCase> {};
+
+// Excel names the worksheet in every reference of a condition, and writes the rules that the
+// 2003 format has no type for as formulas testing A1, taken relative to the area's first cell.
+TEST_P(ConditionRules, BecomeTheFormulasExcelWrites) {
+    const RuleCase& c = GetParam();
+    WorkbookParts parts;
+    parts.AddSheet("Sheet1",
+                   WorksheetXml("", "",
+                                "<conditionalFormatting sqref=\"" + c.sqref + "\"><cfRule " +
+                                    c.rule + "</cfRule></conditionalFormatting>"));
+    WorkbookSource source = WorkbookSource::Open(parts.Zip(), "rules.xlsx");
+    const std::string sheet = source.Sheet(0).Sheet;
+    const std::size_t block = sheet.find("<ConditionalFormatting");
+    ASSERT_NE(block, std::string::npos) << sheet;
+    const std::size_t value = sheet.find("<Value1>", block);
+    if (c.value1.empty()) {
+        EXPECT_EQ(value, std::string::npos) << sheet;
+        return;
+    }
+    ASSERT_NE(value, std::string::npos) << sheet;
+    EXPECT_EQ(sheet.substr(value + 8, sheet.find("</Value1>", value) - value - 8), c.value1);
+}
+
+const std::string Avg21 = "AVERAGE( IF(ISERROR(Sheet1!R1C21:R10C21), &quot;&quot;, "
+                          "IF(ISBLANK(Sheet1!R1C21:R10C21), &quot;&quot;, Sheet1!R1C21:R10C21)))";
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, ConditionRules,
+    testing::Values(
+        RuleCase{"Q1:Q10",
+                 R"(type="containsText" priority="1" operator="containsText" text="3">)"
+                 R"(<formula>NOT(ISERROR(SEARCH("3",A1)))</formula>)",
+                 "NOT(ISERROR(SEARCH(&quot;3&quot;,Sheet1!RC[-16])))"},
+        RuleCase{"R1:R10",
+                 R"(type="cellIs" priority="1" operator="between"><formula>2</formula>)"
+                 R"(<formula>7</formula>)",
+                 "2"},
+        RuleCase{"U1:U10", R"(type="aboveAverage" priority="1">)", "Sheet1!RC[-20]&gt;" + Avg21},
+        RuleCase{"U1:U10", R"(type="aboveAverage" priority="1" aboveAverage="0">)",
+                 "Sheet1!RC[-20]&lt;" + Avg21},
+        RuleCase{"U1:U10", R"(type="aboveAverage" priority="1" equalAverage="1">)",
+                 "Sheet1!RC[-20]&gt;=" + Avg21},
+        RuleCase{"Y1:Y10", R"(type="aboveAverage" priority="1" aboveAverage="0" stdDev="1">)",
+                 "(Sheet1!RC[-24]-AVERAGE(Sheet1!R1C25:R10C25))&lt;=STDEVP(Sheet1!R1C25:R10C25)"
+                 "*(-1)"},
+        RuleCase{"AA1:AA10", R"(type="aboveAverage" priority="1" stdDev="2">)",
+                 "(Sheet1!RC[-26]-AVERAGE(Sheet1!R1C27:R10C27))&gt;=STDEVP(Sheet1!R1C27:R10C27)"
+                 "*(2)"},
+        RuleCase{
+            "AB1:AB10", R"(type="duplicateValues" priority="1">)",
+            "AND(COUNTIF(Sheet1!R1C28:R10C28, Sheet1!RC[-27])&gt;1,NOT(ISBLANK(Sheet1!RC[-27])))"},
+        RuleCase{
+            "AC1:AC10", R"(type="uniqueValues" priority="1">)",
+            "AND(COUNTIF(Sheet1!R1C29:R10C29, Sheet1!RC[-28])=1,NOT(ISBLANK(Sheet1!RC[-28])))"},
+        RuleCase{"AD1:AD10", R"(type="expression" priority="1"><formula>A1&gt;3</formula>)",
+                 "Sheet1!RC[-29]&gt;3"},
+        RuleCase{"S1:S10", R"(type="top10" priority="1" rank="10">)", ""},
+        RuleCase{"B1:B10",
+                 R"(type="colorScale" priority="1"><colorScale><cfvo type="min"/>)"
+                 R"(<cfvo type="max"/><color rgb="FFFF0000"/><color rgb="FF00FF00"/>)"
+                 R"(</colorScale>)",
+                 ""}));
 
 TEST(XlsxWorkbook, RichTextKeepsTheFormOfExcelsRichCells) {
     WorkbookParts parts;
