@@ -224,6 +224,7 @@ public:
         } else if (name == "sheetData") {
             mInData = false;
             FlushCommentsBefore(MaxRow + 1, 0);
+            FlushEmptyRows();
         }
     }
 
@@ -269,6 +270,7 @@ private:
         if (mRowOpen) {
             return;
         }
+        FlushEmptyRows();
         mOut += "<Row";
         if (mRow != mLastRowWritten + 1) {
             mOut += " ss:Index=\"" + std::to_string(mRow) + "\"";
@@ -285,16 +287,34 @@ private:
         if (mRowOpen) {
             mOut += "</Row>";
         } else if (!mRowAttributes.empty()) {
-            mOut += "<Row";
-            if (mRow != mLastRowWritten + 1) {
-                mOut += " ss:Index=\"" + std::to_string(mRow) + "\"";
+            // Excel writes a run of alike rows without cells as one Row with ss:Span.
+            if (mRunFirst != 0 && mRow == mRunLast + 1 && mRowAttributes == mRunAttributes) {
+                mRunLast = mRow;
+            } else {
+                FlushEmptyRows();
+                mRunFirst = mRunLast = mRow;
+                mRunAttributes = mRowAttributes;
             }
-            mOut += mRowAttributes;
-            mOut += "/>";
-            mLastRowWritten = mRow;
         }
         mRowOpen = false;
         mRow = 0;
+    }
+
+    void FlushEmptyRows() {
+        if (mRunFirst == 0) {
+            return;
+        }
+        mOut += "<Row";
+        if (mRunFirst != mLastRowWritten + 1) {
+            mOut += " ss:Index=\"" + std::to_string(mRunFirst) + "\"";
+        }
+        mOut += mRunAttributes;
+        if (mRunLast > mRunFirst) {
+            mOut += " ss:Span=\"" + std::to_string(mRunLast - mRunFirst) + "\"";
+        }
+        mOut += "/>";
+        mLastRowWritten = mRunLast;
+        mRunFirst = 0;
     }
 
     void StartCell(const XmlAttributes& attributes) {
@@ -597,6 +617,10 @@ private:
     bool mInCell = false;
     bool mInString = false;
     std::int64_t mRow = 0;
+    // A run of rows without cells whose attributes are alike, not yet written.
+    std::int64_t mRunFirst = 0; // 0: no run
+    std::int64_t mRunLast = 0;
+    std::string mRunAttributes;
     CellCursor mCursor;
     std::int64_t mLastRowWritten = 0;
     std::string mRowAttributes;

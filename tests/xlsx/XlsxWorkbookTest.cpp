@@ -239,6 +239,28 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(</colorScale>)",
                  ""}));
 
+TEST(XlsxWorkbook, AlikeRowsWithoutCellsBecomeOneRowWithASpan) {
+    WorkbookParts parts;
+    const std::string tall = R"( ht="20" customHeight="1"/>)";
+    parts.AddSheet(
+        "Rows",
+        WorksheetXml("<row r=\"2\"" + tall + "<row r=\"3\"" + tall + "<row r=\"4\"" + tall +
+                     "<row r=\"5\" ht=\"30\" "
+                     "customHeight=\"1\"/><row r=\"6\"" +
+                     tall + R"(<row r="7"><c r="A7"><v>1</v></c></row>)" + "<row r=\"9\"" + tall));
+    WorkbookSource source = WorkbookSource::Open(parts.Zip(), "rows.xlsx");
+    const std::string sheet = source.Sheet(0).Sheet;
+    EXPECT_NE(sheet.find("<Row ss:Index=\"2\" ss:AutoFitHeight=\"0\" ss:Height=\"20\" "
+                         "ss:Span=\"2\"/><Row ss:AutoFitHeight=\"0\" ss:Height=\"30\"/>"
+                         "<Row ss:AutoFitHeight=\"0\" ss:Height=\"20\"/><Row><Cell>"),
+              std::string::npos)
+        << sheet;
+    EXPECT_NE(sheet.find("</Row><Row ss:Index=\"9\" ss:AutoFitHeight=\"0\" ss:Height=\"20\"/>"
+                         "</Table>"),
+              std::string::npos)
+        << sheet;
+}
+
 TEST(XlsxWorkbook, RichTextKeepsTheFormOfExcelsRichCells) {
     WorkbookParts parts;
     parts.AddSheet("Rich", WorksheetXml(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)"));
