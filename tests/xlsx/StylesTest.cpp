@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -355,6 +354,71 @@ TEST(StylesTest, ManyFormatsStayFast) {
     EXPECT_NE(table.CellStyleIds[2], table.CellStyleIds[1]);
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The style numbers a worksheet part uses: the first s="N" attribute of each c, row and col
+// start tag.
+std::vector<std::size_t> StyleNumbersUsed(std::string_view sheet) {
+    std::vector<std::size_t> used;
+    for (std::size_t at = sheet.find('<'); at != std::string_view::npos;
+         at = sheet.find('<', at + 1)) {
+        std::size_t nameEnd = at + 1;
+        while (nameEnd < sheet.size() && IsWordChar(sheet[nameEnd])) {
+            ++nameEnd;
+        }
+        const std::string_view name = sheet.substr(at + 1, nameEnd - at - 1);
+        if (name != "c" && name != "row" && name != "col") {
+            continue;
+        }
+        const std::size_t close = sheet.find('>', nameEnd);
+        const std::string_view tag =
+            sheet.substr(nameEnd, close == std::string_view::npos ? close : close - nameEnd);
+        for (std::size_t s = tag.find("s=\""); s != std::string_view::npos;
+             s = tag.find("s=\"", s + 1)) {
+            std::size_t end = s + 3;
+            while (end < tag.size() && tag[end] >= '0' && tag[end] <= '9') {
+                ++end;
+            }
+            if ((s == 0 || !IsWordChar(tag[s - 1])) && end > s + 3 && end < tag.size() &&
+                tag[end] == '"') {
+                used.push_back(std::stoul(std::string(tag.substr(s + 3, end - s - 3))));
+                break;
+            }
+        }
+    }
+    return used;
+}
+
+// A styles element as Excel indents it, made one line: blanks between two tags go, and
+// any other run of blanks that holds a line end becomes one space.
+std::string OnOneLine(std::string_view text) {
+    std::string line;
+    for (std::size_t at = 0; at < text.size();) {
+        if (!IsBlank(text[at])) {
+            line += text[at++];
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && IsBlank(text[end])) {
+            ++end;
+        }
+        const std::string_view run = text.substr(at, end - at);
+        const bool betweenTags =
+            at > 0 && text[at - 1] == '>' && end < text.size() && text[end] == '<';
+        if (!betweenTags) {
+            line += run.find('\n') != std::string_view::npos ? std::string_view(" ") : run;
+        }
+        at = end;
+    }
+    return line;
+}
+
 // Excel's own 2003 saves of the workbooks in the shared corpus, where it is present. Left
 // out: pairs whose style numbers depend on Excel's session (1904_1900, merge_cells,
 // cell_style_simple, which also rounds colours to the old palette), one written by another
@@ -385,25 +449,19 @@ TEST(StylesTest, MatchesExcelOnCorpusPairs) {
         const StyleTable table = TranslateStyles(package.Read("xl/styles.xml"), theme);
         // The formats cells, rows and columns use.
         std::vector<std::size_t> used;
-        const std::regex styleIndex("<(?:c|row|col)\\b[^>]*?\\bs=\"(\\d+)\"");
         for (const std::string& part : package.PartNames()) {
             if (part.rfind("xl/worksheets/sheet", 0) != 0) {
                 continue;
             }
-            const std::string sheet = package.Read(part);
-            for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), styleIndex);
-                 it != std::sregex_iterator(); ++it) {
-                used.push_back(std::stoul((*it)[1]));
-            }
+            const std::vector<std::size_t> inPart = StyleNumbersUsed(package.Read(part));
+            used.insert(used.end(), inPart.begin(), inPart.end());
         }
         const std::string twin = readFile(corpus / (stem + ".xml"));
         const std::size_t begin = twin.find("<Styles>");
         const std::size_t end = twin.find("</Styles>");
         ASSERT_NE(begin, std::string::npos);
         ASSERT_NE(end, std::string::npos);
-        std::string expected = twin.substr(begin, end + 9 - begin);
-        expected = std::regex_replace(expected, std::regex(">\\s+<"), "><");
-        expected = std::regex_replace(expected, std::regex("\\s*\\r?\\n\\s*"), " ");
+        const std::string expected = OnOneLine(twin.substr(begin, end + 9 - begin));
         EXPECT_EQ(StylesElementFor(table, used), expected);
     }
 }
