@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     MsgBox::SetRecording(true);
-    Main window;
+    Main window(Main::Startup::WindowOnly);
     window.show();
     auto* pages = window.findChild<QStackedWidget*>(QStringLiteral("PP1"));
     auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lbWorksheets"));

@@ -29,8 +29,10 @@ public:
     QString Orientation() const { return mOrientation; }
     void SetOrientation(const QString& value);
 
-    // Panels count from 1. Alignment 0 is left, 1 right, 2 centred; other values keep
-    // the panel's alignment. Panel numbers outside the bar are ignored.
+    // Panels count from 1; panel numbers outside the bar are ignored. Alignment 0 is left,
+    // 1 right, 2 centred; other values keep the panel's alignment. A bar of more than one
+    // panel takes its alignments from Orientation again whenever it paints, so there the
+    // alignment given here does not last.
     void SetPanelText(std::int64_t panel, const QString& text, std::int64_t alignment);
     QString GetPanelText(std::int64_t panel) const;
 
@@ -46,6 +48,7 @@ public:
     std::int64_t PanelStep() const { return mPanelStep; }
     std::int64_t MaxTextWidth() const { return mMaxTextWidth; }
     std::int64_t YPos() const { return mYPos; }
+    // The font family and point size, chosen when the bar is first shown.
     QString PrintFont() const { return mPrintFont; }
     std::int64_t TextSize() const { return mTextSize; }
 
@@ -58,7 +61,7 @@ public:
     const std::vector<DrawnText>& LastDrawn() const { return mLastDrawn; }
 
 signals:
-    // Raised once the bar has docked itself to its window.
+    // Raised once, when the bar is first shown, after it has docked to its window.
     void Open();
     // Raised during each paint, after the background and outline, before the panels.
     void Paint(QPainter& g);

@@ -33,7 +33,8 @@ public:
 
     // Read forms: the default when the application object, the header or the key is
     // missing, or the item holds another type. Integer and floating-point items read
-    // as each other (a floating-point value is cut toward zero).
+    // as each other (a floating-point value is cut toward zero); a value beyond the
+    // 64-bit integer range reads as the default in IntegerValue.
     std::string StringValue(const std::string& header, const std::string& key,
                             const std::string& defaultValue) const;
     std::int64_t IntegerValue(const std::string& header, const std::string& key,
@@ -57,8 +58,9 @@ public:
     // Replaces the file atomically. Throws std::runtime_error when it cannot be written;
     // the previous file and the document in memory are then unchanged.
     void SaveData() const;
-    // Replaces the document with the file's content. A file that is not a JSON object
-    // gives the empty document. Throws std::runtime_error when the file cannot be read.
+    // Replaces the document with the file's content. A file that is not a JSON object, or
+    // one nested more than 64 levels deep, gives the empty document. Throws
+    // std::runtime_error, leaving the document as it was, when the file cannot be read.
     void GetData();
 
     // The document as SaveData writes it.

@@ -14,10 +14,11 @@ namespace vellorin::Common {
 // The application's name: names the single-instance guard and the refusal message.
 inline const QString AppName = QStringLiteral("Vellorin");
 
-// "Version 2.3.0", set when the application opens.
+// "Version 2.3.0": the build's version as the status bar shows it.
 extern QString LVersion;
 
-// The one preferences store of the run, made when the application opens.
+// The one preferences store of the run, made when the application opens (tests make their
+// own). Without one, the remembered settings read as their defaults and are not kept.
 extern std::unique_ptr<DorvatPrefs> Ini;
 
 // Restores the window's position, size and maximised state from the preferences. A stored

@@ -19,7 +19,8 @@ class FindBar : public QWidget {
 public:
     explicit FindBar(CodeView* view);
 
-    // Shows the bar with the view's selected text (if any) as the term, focused.
+    // Shows the bar, focused, with the view's selected text as the term when the selection
+    // lies within one line (otherwise the term is left as it was).
     void Open();
     // Hides the bar, clears the marks and gives the focus back to the code.
     void Close();

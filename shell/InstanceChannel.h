@@ -1,7 +1,8 @@
 #pragma once
 // Lets a second start of the program hand a workbook to the running instance instead of
 // opening a window of its own. The running instance listens on a local socket beside its
-// single-instance lock file, in a folder only its user can enter.
+// single-instance lock file, in a folder only its user can write to; the socket itself
+// accepts only that user.
 
 #include <QObject>
 #include <QString>

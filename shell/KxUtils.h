@@ -1,6 +1,6 @@
 #pragma once
-// Shared shell utilities: the open and save dialogs for text files and the ASCII marking
-// of generated text.
+// Shared shell utilities: the open and save dialogs for text files, the single-instance
+// guard, and the hand-over of generated text to the code area.
 
 #include <QString>
 #include <QStringList>
@@ -28,11 +28,14 @@ QString GetSaveText(const QString& extensions, const QString& defaultBaseName,
 
 // True when another process of this user already holds the single-instance guard named
 // `name`. The guard taken here is kept in pMutex for the rest of the process; the system
-// releases it when the process ends, however it ends.
+// releases it when the process ends, however it ends. False, with a line on standard
+// error, when no folder can hold the guard: the program then starts unguarded.
 bool AppRunning(const QString& name);
 extern std::unique_ptr<InstanceLock> pMutex;
 
-// Generated text is 7-bit ASCII by construction; the bytes pass unchanged.
+// Generated text on its way to the code area. The bytes pass unchanged: they are UTF-8
+// (a cell's "Größe" stays as it is) and are decoded only when shown, so nothing here
+// narrows them to ASCII.
 std::string ASCII(std::string text);
 
 // What a dialog was asked to show.

@@ -64,7 +64,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 } // namespace
 
-Main::Main(QWidget* parent)
+Main::Main(Startup startup, QWidget* parent)
     : QMainWindow(parent), mWorkbook(std::make_shared<const LoadedWorkbook>()) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Vellorin"));
@@ -97,7 +97,7 @@ Main::Main(QWidget* parent)
 
     btnGetFile_Open();
     ConnectMenus();
-    Event_Open();
+    Event_Open(startup);
 }
 
 Main::~Main() = default;
@@ -259,11 +259,10 @@ void Main::BuildStatusBar(QWidget* content) {
     IBar->setGeometry(0, ContentSize.height() - 16, ContentSize.width(), 16);
 }
 
-// The window's open handler: update check, geometry, version text, converter, page 1.
-void Main::Event_Open() {
-    // The start-up steps belong to a running application; a window made on its own (as
-    // the tests make it) leaves the user's folders alone.
-    if (Common::Ini) {
+// The window's open handler: in the running program the update check and the remembered
+// geometry; then the version text, the remembered wrap setting and recent files, page 1.
+void Main::Event_Open(Startup startup) {
+    if (startup == Startup::Application) {
         UpdateCheck(QStringLiteral("Vellorin"));
         Common::GetControls(*this);
     }

@@ -38,7 +38,17 @@ class Main : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit Main(QWidget* parent = nullptr);
+    // What opening the window starts besides the window itself.
+    enum class Startup {
+        // The running program: the update check, and the geometry remembered in the
+        // preferences store (Common::Ini).
+        Application,
+        // A window on its own, as tests and benchmarks make it: nothing reaches the
+        // network or the user's folders, even when a preferences store is set.
+        WindowOnly,
+    };
+
+    explicit Main(Startup startup, QWidget* parent = nullptr);
     ~Main() override;
 
     // The results of the last workbook scan.
@@ -97,7 +107,7 @@ private:
     void BuildCodePage(QWidget* page);
     void BuildStatusBar(QWidget* content);
     void ConnectMenus();
-    void Event_Open();
+    void Event_Open(Startup startup);
 
     void btnGetFile_Action();
     void btnGetFile_Open();

@@ -20,8 +20,9 @@ public:
     enum class Answer { Save, Discard, Cancel };
     // Asks what to do with unsaved edits before they would be replaced.
     static Answer AskUnsaved(QWidget* parent, const QString& text);
-    // Test seam: the next question is not shown; it is recorded and gets `answer`.
-    // Unanswered questions get Cancel, which loses nothing.
+    // Test seam, with recording on: the next question gets `answer`. A recorded question
+    // with no answer set gets Cancel, which loses nothing. With recording off every
+    // question is shown and this answer waits.
     static void SetNextAnswer(Answer answer);
 
     struct Message {

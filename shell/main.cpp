@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Vellorin: %s\n", qPrintable(Common::Ini->LoadError()));
     }
 
-    Main window;
+    Main window(Main::Startup::Application);
     // Saving now tells at once whether the preferences can be kept at all.
     UserSettings::SetWrapLongLines(UserSettings::WrapLongLines());
     if (!UserSettings::SaveProblem().isEmpty()) {

@@ -1,3 +1,4 @@
+#include "GeneratedSource.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,20 +9,7 @@ namespace {
 using test::Lines;
 using test::Parse;
 
-const char* const kSkeleton =
-    "dim fn As FolderItem = GetExcelFileName(\"Untitled\")\n"
-    "if fn = nil then exit sub\n"
-    "\n"
-    "dim xl As new xlWorkbook\n"
-    "xl.OutputFile = fn\n"
-    "xl.SetZoom(125)\n"
-    "xl.SheetDisplayGrid = false\n"
-    "xl.SheetDisplayZeroes = false\n"
-    "\n"
-    "' Column Widths\n"
-    "' Styles\n"
-    "' Cells\n"
-    "SaveExcelFile(xl, True)\n";
+const std::string kSkeleton = testsupport::EmptySource();
 
 // The lines between "' Cells" and the first line after the cells.
 std::vector<std::string> CellLines(const std::string& source) {
@@ -74,18 +62,22 @@ TEST(SourceCode, CellStatements) {
         const char* cell;
         std::vector<std::string> lines;
     } cases[] = {
-        {"<Cell><Data ss:Type=\"String\">Total</Data></Cell>", {"xl.SetCellValue(1, 1, \"Total\")", ""}},
-        {"<Cell><Data ss:Type=\"string\">low</Data></Cell>", {"xl.SetCellValue(1, 1, \"low\")", ""}},
+        {"<Cell><Data ss:Type=\"String\">Total</Data></Cell>",
+         {"xl.SetCellValue(1, 1, \"Total\")", ""}},
+        {"<Cell><Data ss:Type=\"string\">low</Data></Cell>",
+         {"xl.SetCellValue(1, 1, \"low\")", ""}},
         {"<Cell><Data ss:Type=\"DateTime\">2026-01-01T00:00:00.000</Data></Cell>",
          {"xl.SetCellValue(1, 1, \"2026-01-01T00:00:00.000\")", ""}},
-        {"<Cell><Data ss:Type=\"Number\">-3.25E-2</Data></Cell>", {"xl.SetCellValue(1, 1, -3.25E-2)", ""}},
+        {"<Cell><Data ss:Type=\"Number\">-3.25E-2</Data></Cell>",
+         {"xl.SetCellValue(1, 1, -3.25E-2)", ""}},
         {"<Cell><Data ss:Type=\"Number\">0</Data></Cell>", {}},
         {"<Cell><Data ss:Type=\"Number\">0.0</Data></Cell>", {"xl.SetCellValue(1, 1, 0.0)", ""}},
         {"<Cell><Data ss:Type=\"String\"></Data></Cell>", {""}},
         {"<Cell ss:StyleID=\"s21\"><Data ss:Type=\"Boolean\">1</Data></Cell>",
          {"xl.SetCellStyleID(1, 1, \"KXS000000\")", ""}},
         {"<Cell><Data ss:Type=\"Error\">#N/A</Data></Cell>", {""}},
-        {"<Cell ss:Formula=\"=IF(RC[1]=&quot;x&quot;,1,2)\"><Data ss:Type=\"Number\">1</Data></Cell>",
+        {"<Cell ss:Formula=\"=IF(RC[1]=&quot;x&quot;,1,2)\"><Data "
+         "ss:Type=\"Number\">1</Data></Cell>",
          {"xl.SetCellFormula(1, 1, \"=IF(RC[1]=&quot;x&quot;,1,2)\")", ""}},
         // A value is read between double quotes, whatever quotes the attribute uses.
         {"<Cell ss:Formula='=\"a\"'><Data ss:Type=\"String\">a</Data></Cell>",
@@ -101,8 +93,8 @@ TEST(SourceCode, CellStatements) {
         {"<Cell/>", {}},
     };
     for (const auto& c : cases) {
-        const auto parsed = Parse("<Style ss:ID=\"s21\"></Style>",
-                                  std::string("<Row>") + c.cell + "</Row>");
+        const auto parsed =
+            Parse("<Style ss:ID=\"s21\"></Style>", std::string("<Row>") + c.cell + "</Row>");
         EXPECT_EQ(CellLines(parsed.source), c.lines) << c.cell;
     }
 }
@@ -121,14 +113,16 @@ TEST(SourceCode, StyleBlocks) {
         std::vector<std::string> lines;
     } cases[] = {
         {"", {"xl.AddStyle(\"KXS000000\")", "xl.StyleHorizontal = xlAlignLeft", ""}},
-        {"<Alignment ss:Horizontal=\"Justify\" ss:Vertical=\"Top\"/>", {"xl.AddStyle(\"KXS000000\")", ""}},
+        {"<Alignment ss:Horizontal=\"Justify\" ss:Vertical=\"Top\"/>",
+         {"xl.AddStyle(\"KXS000000\")", ""}},
         {"<Alignment ss:Horizontal=\"right\" ss:Vertical=\"Center\"/>",
          {"xl.AddStyle(\"KXS000000\")", "xl.StyleHorizontal = xlAlignRight",
           "xl.StyleVertical = xlAlignCenter", ""}},
         {"<Borders><Border ss:Position=\"Top\" ss:Weight=\"3\"/></Borders>",
          {"xl.AddStyle(\"KXS000000\")", "xl.SetStyleBorders(false,false,false,false)", ""}},
         {"<NumberFormat ss:Format=\"0.00%\"/><Font ss:Bold=\"1\"/>",
-         {"xl.AddStyle(\"KXS000000\")", "xl.StyleBold = true", "xl.StyleNumberFormat = \"0.00%\"", ""}},
+         {"xl.AddStyle(\"KXS000000\")", "xl.StyleBold = true", "xl.StyleNumberFormat = \"0.00%\"",
+          ""}},
     };
     for (const auto& c : cases) {
         const auto parsed = Parse(std::string("<Style ss:ID=\"s1\">") + c.style + "</Style>",
@@ -144,14 +138,15 @@ TEST(SourceCode, ConditionsAreGroupedUnderTheirBlocks) {
     TWorksheet sheet;
     test::Convert(
         sheet,
-        test::Workbook("<Style ss:ID=\"x\"></Style>",
-                       "<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>",
-                       "<ConditionalFormatting xmlns=\"x\"><Range>R1C1</Range><Condition><Value1>a</Value1>"
-                       "</Condition></ConditionalFormatting>"
-                       "<ConditionalFormatting xmlns=\"x\"><Range>R2C2</Range><Condition><Qualifier>Between"
-                       "</Qualifier><Value1>10</Value1><Value2>20</Value2></Condition>"
-                       "<Condition><Value1></Value1></Condition></ConditionalFormatting>"
-                       "<ConditionalFormatting xmlns=\"x\"><Range>R3C3</Range></ConditionalFormatting>"));
+        test::Workbook(
+            "<Style ss:ID=\"x\"></Style>",
+            "<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>",
+            "<ConditionalFormatting xmlns=\"x\"><Range>R1C1</Range><Condition><Value1>a</Value1>"
+            "</Condition></ConditionalFormatting>"
+            "<ConditionalFormatting xmlns=\"x\"><Range>R2C2</Range><Condition><Qualifier>Between"
+            "</Qualifier><Value1>10</Value1><Value2>20</Value2></Condition>"
+            "<Condition><Value1></Value1></Condition></ConditionalFormatting>"
+            "<ConditionalFormatting xmlns=\"x\"><Range>R3C3</Range></ConditionalFormatting>"));
     // Interleave the blocks' conditions and add one that names no block.
     std::swap(sheet.Conditions[0], sheet.Conditions[1]);
     structCond stray;

@@ -1,6 +1,6 @@
 // Files that are no workbook at all, or not one this program can read, handed to
 // vellorin-convert as a user would: each gives one clear line and status 1, or the
-// conversion the rules define, and never a crash or partial output.
+// exact source written out for it, and never a crash or partial output.
 
 #include "HostileSupport.h"
 

@@ -72,33 +72,6 @@ Outcome RunConvert(const std::vector<std::string>& args, const fs::path& scratch
     return outcome;
 }
 
-std::string Source(std::string_view columns, std::string_view styles, std::string_view cells,
-                   std::string_view formats) {
-    std::string text = "dim fn As FolderItem = GetExcelFileName(\"Untitled\")\n"
-                       "if fn = nil then exit sub\n"
-                       "\n"
-                       "dim xl As new xlWorkbook\n"
-                       "xl.OutputFile = fn\n"
-                       "xl.SetZoom(125)\n"
-                       "xl.SheetDisplayGrid = false\n"
-                       "xl.SheetDisplayZeroes = false\n"
-                       "\n"
-                       "' Column Widths\n";
-    text += columns;
-    if (!columns.empty()) {
-        text += "\n";
-    }
-    text += "' Styles\n";
-    text += styles;
-    text += "' Cells\n";
-    text += cells;
-    if (!formats.empty()) {
-        text += "' Conditional Formatting\n";
-        text += formats;
-    }
-    return text + "SaveExcelFile(xl, True)\n";
-}
-
 std::string StyleBlock(int index, const std::string& horiz, const std::string& vert, bool bold,
                        const std::string& color, const std::string& format,
                        const std::string& borders) {
@@ -124,6 +97,30 @@ std::string StyleBlock(int index, const std::string& horiz, const std::string& v
         text += "xl.SetStyleBorders(" + borders + ")\n";
     }
     return text + "\n";
+}
+
+const std::string& ExcelStyles() {
+    static const std::string styles =
+        "  <Style ss:ID=\"Default\" ss:Name=\"Normal\">\r\n"
+        "   <Alignment ss:Vertical=\"Bottom\"/>\r\n"
+        "  </Style>\r\n"
+        "  <Style ss:ID=\"s21\" ss:Parent=\"Default\">\r\n"
+        "   <Font ss:FontName=\"Calibri\" ss:Bold=\"1\"/>\r\n"
+        "   <Interior ss:Color=\"#FFFF00\" ss:Pattern=\"Solid\"/>\r\n"
+        "  </Style>\r\n"
+        "  <Style ss:ID=\"s22\">\r\n"
+        "   <Borders>\r\n"
+        "    <Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\r\n"
+        "   </Borders>\r\n"
+        "  </Style>\r\n";
+    return styles;
+}
+
+const std::string& ExcelStyleBlocks() {
+    static const std::string blocks =
+        StyleBlock(0, "", "", true, "#FFFF00") +
+        StyleBlock(1, "", "", false, "", "", "true,false,false,false");
+    return blocks;
 }
 
 Converted ConvertWorkbook(std::string workbook, std::size_t index) {

@@ -2,6 +2,7 @@
 // Helpers shared by the hostile-input tests: temporary folders, running vellorin-convert
 // as a user runs it, converting in-process, and the expected generated source.
 
+#include "GeneratedSource.h"
 #include "TWorksheet.h"
 
 #include <filesystem>
@@ -41,10 +42,14 @@ struct Outcome {
 Outcome RunConvert(const std::vector<std::string>& args, const fs::path& scratch,
                    const fs::path& stdinPath = {}, const std::string& shellPrefix = {});
 
-// The source of a worksheet, built from its sections: column lines, style blocks, cell
-// blocks and conditional-format blocks, each ending in "\n" as the generator writes them.
-std::string Source(std::string_view columns, std::string_view styles, std::string_view cells,
-                   std::string_view formats = {});
+using testsupport::Source;
+
+// The styles of an Excel-saved workbook, as several tests use them: "Default" (named
+// Normal, aligned to the bottom), "s21" (bold, a solid yellow interior, "Default" as its
+// parent) and "s22" (a top border).
+const std::string& ExcelStyles();
+// The style blocks the source writes when cells use s21 and then s22.
+const std::string& ExcelStyleBlocks();
 
 // One style block of the source, for the fields that write a line.
 std::string StyleBlock(int index, const std::string& horiz, const std::string& vert = "",

@@ -1,5 +1,5 @@
-// Worksheets whose values, numbers and sizes are hostile: each converts to exactly what
-// the rules give, in time and memory that grow no faster than the text.
+// Worksheets whose values, numbers and sizes are hostile: each converts to the exact source
+// written out in the test, in time and memory that grow no faster than the text.
 
 #include "HostileSupport.h"
 

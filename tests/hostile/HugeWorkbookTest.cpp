@@ -16,20 +16,6 @@
 namespace vellorin::hostile {
 namespace {
 
-const std::string kStyles =
-    "  <Style ss:ID=\"Default\" ss:Name=\"Normal\">\r\n"
-    "   <Alignment ss:Vertical=\"Bottom\"/>\r\n"
-    "  </Style>\r\n"
-    "  <Style ss:ID=\"s21\" ss:Parent=\"Default\">\r\n"
-    "   <Font ss:Bold=\"1\"/>\r\n"
-    "   <Interior ss:Color=\"#DDEBF7\" ss:Pattern=\"Solid\"/>\r\n"
-    "  </Style>\r\n"
-    "  <Style ss:ID=\"s22\">\r\n"
-    "   <Borders>\r\n"
-    "    <Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\r\n"
-    "   </Borders>\r\n"
-    "  </Style>\r\n";
-
 const std::string kTableStart = "  <Table ss:ExpandedColumnCount=\"8\" x:FullRows=\"1\">\r\n"
                                 "   <Column ss:Width=\"80.25\"/>\r\n"
                                 "   <Column ss:Width=\"54\" ss:Span=\"2\"/>\r\n";
@@ -81,9 +67,9 @@ std::string RowSource(std::int64_t written) {
 // Writes the workbook; returns the number of rows written.
 std::int64_t WriteWorkbook(const fs::path& path, std::uint64_t bytes) {
     const std::string whole = Workbook(
-        kStyles, {Worksheet("Ledger", {kTableStart, "@ROWS@", kAfterTable}),
-                  Worksheet("Notes", {"  <Table><Row><Cell><Data ss:Type=\"String\">n</Data>"
-                                      "</Cell></Row></Table>\r\n"})});
+        ExcelStyles(), {Worksheet("Ledger", {kTableStart, "@ROWS@", kAfterTable}),
+                        Worksheet("Notes", {"  <Table><Row><Cell><Data ss:Type=\"String\">n</Data>"
+                                            "</Cell></Row></Table>\r\n"})});
     const std::size_t split = whole.find("@ROWS@");
     std::ofstream out(path, std::ios::binary);
     out << whole.substr(0, split);
@@ -157,17 +143,14 @@ TEST(HugeWorkbook, ConvertsToExactlyTheSourceOfItsRows) {
     fs::remove(book);
     ASSERT_EQ(status, 0);
 
-    const std::string whole =
-        Source("xl.SetColumnWidth(1, 80)\nxl.SetColumnWidth(2, 54)\n"
-               "xl.SetColumnWidth(3, 54)\nxl.SetColumnWidth(4, 54)\n",
-               StyleBlock(0, "", "", true, "#DDEBF7") +
-                   StyleBlock(1, "", "", false, "", "", "true,false,false,false"),
-               "@CELLS@",
-               "xl.AddConditionalFormat(\"C1:C1048576\")\n"
-               "xl.AddConFormatCondition(3)\n"
-               "xl.AddConFormatConditionValue(\"1000\")\n"
-               "xl.SetConFormatConditionBackColor(\"#FFC7CE\")\n"
-               "xl.SetConFormatConditionBorder(false,false,false,false)\n\n");
+    const std::string whole = Source("xl.SetColumnWidth(1, 80)\nxl.SetColumnWidth(2, 54)\n"
+                                     "xl.SetColumnWidth(3, 54)\nxl.SetColumnWidth(4, 54)\n",
+                                     ExcelStyleBlocks(), "@CELLS@",
+                                     "xl.AddConditionalFormat(\"C1:C1048576\")\n"
+                                     "xl.AddConFormatCondition(3)\n"
+                                     "xl.AddConFormatConditionValue(\"1000\")\n"
+                                     "xl.SetConFormatConditionBackColor(\"#FFC7CE\")\n"
+                                     "xl.SetConFormatConditionBorder(false,false,false,false)\n\n");
     const std::size_t split = whole.find("@CELLS@");
     StreamCompare compare(source);
     ASSERT_TRUE(compare.Next(whole.substr(0, split)));

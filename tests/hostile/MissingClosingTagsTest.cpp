@@ -1,5 +1,5 @@
 // A workbook with each closing marker taken out in turn: every loop stops where its marker
-// has no counterpart, and the result is exactly what the rules give for the text left.
+// has no counterpart, and what is left converts to the exact source written out per case.
 
 #include "HostileSupport.h"
 
@@ -9,20 +9,6 @@
 
 namespace vellorin::hostile {
 namespace {
-
-const std::string kStyles =
-    "  <Style ss:ID=\"Default\" ss:Name=\"Normal\">\r\n"
-    "   <Alignment ss:Vertical=\"Bottom\"/>\r\n"
-    "  </Style>\r\n"
-    "  <Style ss:ID=\"s21\" ss:Parent=\"Default\">\r\n"
-    "   <Font ss:FontName=\"Calibri\" ss:Bold=\"1\"/>\r\n"
-    "   <Interior ss:Color=\"#FFFF00\" ss:Pattern=\"Solid\"/>\r\n"
-    "  </Style>\r\n"
-    "  <Style ss:ID=\"s22\">\r\n"
-    "   <Borders>\r\n"
-    "    <Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\r\n"
-    "   </Borders>\r\n"
-    "  </Style>\r\n";
 
 const std::string kFirstTable =
     "  <Table ss:ExpandedColumnCount=\"3\" x:FullRows=\"1\">\r\n"
@@ -62,8 +48,9 @@ const std::string kSecondTable = "  <Table>\r\n"
                                  "   <Row><Cell><Data ss:Type=\"String\">x</Data></Cell></Row>\r\n"
                                  "  </Table>\r\n";
 
-const std::string kWorkbook = Workbook(
-    kStyles, {Worksheet("One", {kFirstTable, kAfterFirstTable}), Worksheet("Two", {kSecondTable})});
+const std::string kWorkbook =
+    Workbook(ExcelStyles(),
+             {Worksheet("One", {kFirstTable, kAfterFirstTable}), Worksheet("Two", {kSecondTable})});
 
 // Every occurrence of `marker` taken out of the workbook.
 std::string Without(std::string_view marker) {
@@ -82,8 +69,6 @@ std::string WithoutColumnEnds() {
 }
 
 const std::string kColumns = "xl.SetColumnWidth(1, 54)\nxl.SetColumnWidth(3, 30)\n";
-const std::string kStyleBlocks = StyleBlock(0, "", "", true, "#FFFF00") +
-                                 StyleBlock(1, "", "", false, "", "", "true,false,false,false");
 const std::string kCells = "xl.SetCellValue(1, 1, \"Total\")\n"
                            "xl.SetCellStyleID(1, 1, \"KXS000000\")\n\n"
                            "xl.SetCellValue(2, 1, 12.5)\n\n"
@@ -99,7 +84,7 @@ const std::string kConditions = "xl.AddConFormatCondition(3)\n"
                                 "xl.SetConFormatConditionBorder(true,true,true,true)\n";
 const std::string kFormats = "xl.AddConditionalFormat(\"R1C2:R4C2\")\n" + kConditions + "\n";
 
-const std::string kFirst = Source(kColumns, kStyleBlocks, kCells, kFormats);
+const std::string kFirst = Source(kColumns, ExcelStyleBlocks(), kCells, kFormats);
 const std::string kSecond =
     Source("xl.SetColumnWidth(1, 20)\n", "", "xl.SetCellValue(1, 1, \"x\")\n\n");
 const std::string kSkeleton = Source("", "", "");
@@ -123,7 +108,7 @@ TEST(MissingClosingTags, EachMissingMarkerGivesTheResultOfTheTextLeft) {
          Source("xl.SetColumnWidth(1, 20)\n", "", "")},
         // An unclosed Data element holds no value: the cell keeps its attributes only.
         {"</Data>", Without("</Data>"), names,
-         Source(kColumns, kStyleBlocks,
+         Source(kColumns, ExcelStyleBlocks(),
                 "xl.SetCellStyleID(1, 1, \"KXS000000\")\n\n"
                 "xl.SetCellFormula(2, 4, \"=R[-3]C\")\n"
                 "xl.SetCellStyleID(2, 4, \"KXS000001\")\n\n",
@@ -137,12 +122,12 @@ TEST(MissingClosingTags, EachMissingMarkerGivesTheResultOfTheTextLeft) {
          kSecond},
         // The block stays in the text, behind the last row's cells.
         {"</ConditionalFormatting>", Without("</ConditionalFormatting>"), names,
-         Source(kColumns, kStyleBlocks, kCells), kSecond},
+         Source(kColumns, ExcelStyleBlocks(), kCells), kSecond},
         {"</Condition>", Without("</Condition>"), names,
-         Source(kColumns, kStyleBlocks, kCells, "xl.AddConditionalFormat(\"R1C2:R4C2\")\n\n"),
+         Source(kColumns, ExcelStyleBlocks(), kCells, "xl.AddConditionalFormat(\"R1C2:R4C2\")\n\n"),
          kSecond},
         {"</Range>", Without("</Range>"), names,
-         Source(kColumns, kStyleBlocks, kCells,
+         Source(kColumns, ExcelStyleBlocks(), kCells,
                 "xl.AddConditionalFormat(\"\")\n" + kConditions + "\n"),
          kSecond},
         // The first worksheet's Column element runs to the first "/>" after it, inside the

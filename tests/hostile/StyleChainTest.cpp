@@ -1,6 +1,6 @@
-// Parent chains of any depth and parent cycles of any length: each style resolves as the
-// rules fold it, a parent met again being absent, without deep recursion or a walk round
-// the cycle for every style.
+// Parent chains of any depth and parent cycles of any length: each style resolves to its
+// own elements laid over its parent's, a parent met again being absent, without deep
+// recursion or a walk round the cycle for every style.
 
 #include "HostileSupport.h"
 
@@ -146,7 +146,7 @@ std::string Body(const Own& own) {
     return body;
 }
 
-// The rules, followed literally: walk up the parents until there is none or one is met
+// The resolution done the obvious way: walk up the parents until there is none or one is met
 // again, then lay each style's own elements over its parent's result from the top down. A
 // parent ID that no style has resolves like a style without elements.
 structStyle Fold(const std::vector<Own>& owns, const std::vector<int>& parents, int id) {

@@ -1,9 +1,9 @@
-// The reference model of the worksheet conversion, written step by step as the
-// behaviour is described: positions count from 1, every search ignores ASCII letter
-// case, and every cut rebuilds the whole working text and searches it again from the
-// start. Slow on purpose; the fast engine must give the same results.
+// The reference model of the worksheet conversion, one plain step at a time: positions
+// count from 1, every search ignores ASCII letter case, and every cut rebuilds the whole
+// working text and searches it again from the start. Slow on purpose; the fast engine
+// must give the same results.
 //
-// Choices for inputs that the described steps leave open (the engine must agree):
+// What the model does with damaged or unusual input (the engine must agree):
 //  1. A cut "before the first X" with no X gives empty text; so does a quoted value
 //     without its closing quote (an opening quote missing too gives empty text).
 //  2. The text after position 0 is the whole text. "<Table " with no ">" anywhere
@@ -41,8 +41,9 @@
 //     "background:" leaves Backcolor empty. "font-weight:700" sets Bold on its own.
 // 12. A Cell start tag without ">" ends the row's walk; so does a Cell that is not
 //     self-closing and has no "</Cell>" after it. The end marker of a walked cell is
-//     searched from the start of the remaining row content, as described, so a stray
-//     earlier "/>" or "</Cell>" makes the walk meet the same cell again.
+//     searched from the start of the remaining row content, not from the cell's own
+//     start, so a stray earlier "/>" or "</Cell>" makes the walk meet the same cell
+//     again.
 // 13. "<Data" without "</Data>" after it: the data part is empty (Data "0", Type
 //     "Number") and the attribute part is the element text before "<Data", with the
 //     first "<Cell " and then the first "</Cell>" removed.

@@ -1,7 +1,9 @@
-// The reference model checked on its own against the written behaviour, so that the
-// differential test compares the engine with something trustworthy.
+// The reference model checked on its own against sources and records worked out by hand
+// for small workbooks, so that the differential test compares the engine with something
+// trustworthy.
 
 #include "ReferenceModel.h"
+#include "GeneratedSource.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +21,12 @@ std::string Lines(const std::vector<std::string>& lines) {
     return text;
 }
 
-const std::vector<std::string> Preamble = {
-    "dim fn As FolderItem = GetExcelFileName(\"Untitled\")",
-    "if fn = nil then exit sub",
-    "",
-    "dim xl As new xlWorkbook",
-    "xl.OutputFile = fn",
-    "xl.SetZoom(125)",
-    "xl.SheetDisplayGrid = false",
-    "xl.SheetDisplayZeroes = false",
-    "",
-};
-
-std::vector<std::string> WithPreamble(std::vector<std::string> body) {
-    std::vector<std::string> all = Preamble;
-    all.insert(all.end(), body.begin(), body.end());
-    return all;
+// The whole source: the fixed preamble, then `body`.
+std::string WithPreamble(const std::vector<std::string>& body) {
+    return std::string(testsupport::SourcePreamble) + Lines(body);
 }
 
-const std::string WorkedExampleSource = Lines(WithPreamble({
+const std::string WorkedExampleSource = WithPreamble({
     "' Column Widths",
     "xl.SetColumnWidth(1, 54)",
     "",
@@ -66,7 +55,7 @@ const std::string WorkedExampleSource = Lines(WithPreamble({
     "xl.SetConFormatConditionBorder(false,false,false,false)",
     "",
     "SaveExcelFile(xl, True)",
-}));
+});
 
 const char* const WorkedExampleWorkbook = R"(<?xml version="1.0"?>
 <Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet"
@@ -115,15 +104,17 @@ const char* const WorkedExampleWorkbook = R"(<?xml version="1.0"?>
 )";
 
 // A workbook around one worksheet body (the text between the worksheet's tags).
-ConvertResult ConvertBody(const std::string& body, const std::string& styles = "<Style ss:ID=\"Default\"/>") {
-    const ScanResult scan = Scan("<Workbook><Styles>" + styles + "</Styles><Worksheet ss:Name=\"S\">" +
-                                 body + "</Worksheet></Workbook>");
+ConvertResult ConvertBody(const std::string& body,
+                          const std::string& styles = "<Style ss:ID=\"Default\"/>") {
+    const ScanResult scan =
+        Scan("<Workbook><Styles>" + styles + "</Styles><Worksheet ss:Name=\"S\">" + body +
+             "</Worksheet></Workbook>");
     return Convert(scan.Sheets.at(0), scan.RawStyles);
 }
 
 TEST(ReferenceSource, EmptyListsGiveTheThirteenLineSkeleton) {
-    const std::string expected = Lines(WithPreamble({"' Column Widths", "' Styles", "' Cells",
-                                                     "SaveExcelFile(xl, True)"}));
+    const std::string expected =
+        WithPreamble({"' Column Widths", "' Styles", "' Cells", "SaveExcelFile(xl, True)"});
     EXPECT_EQ(RenderSource(Lists{}), expected);
     // Without a styles text the parse never runs.
     EXPECT_EQ(Convert("<Worksheet ss:Name=\"a\"><Table><Row><Cell><Data ss:Type=\"String\">x"
@@ -187,7 +178,7 @@ TEST(ReferenceSource, CellBlocks) {
         std::vector<std::string> body = {"' Column Widths", "' Styles", "' Cells"};
         body.insert(body.end(), c.lines.begin(), c.lines.end());
         body.push_back("SaveExcelFile(xl, True)");
-        EXPECT_EQ(RenderSource(lists), Lines(WithPreamble(body))) << c.cell.Data;
+        EXPECT_EQ(RenderSource(lists), WithPreamble(body)) << c.cell.Data;
     }
 }
 
@@ -223,9 +214,18 @@ TEST(ReferenceSource, ConditionsAreGroupedUnderTheirBlock) {
 
 TEST(ReferenceText, NumberAtStart) {
     const std::vector<std::pair<std::string, std::int64_t>> cases = {
-        {"54.75", 54},     {"-3.9", -3},   {"+7", 7},     {"", 0},      {" 5", 0},
-        {".5", 0},         {"12abc", 12},  {"1e9", 1},    {"--1", 0},   {"-", 0},
-        {"99999999999999999999", INT64_MAX}, {"-99999999999999999999", INT64_MIN},
+        {"54.75", 54},
+        {"-3.9", -3},
+        {"+7", 7},
+        {"", 0},
+        {" 5", 0},
+        {".5", 0},
+        {"12abc", 12},
+        {"1e9", 1},
+        {"--1", 0},
+        {"-", 0},
+        {"99999999999999999999", INT64_MAX},
+        {"-99999999999999999999", INT64_MIN},
         {"-9223372036854775808", INT64_MIN},
     };
     for (const auto& [text, value] : cases) {
@@ -235,10 +235,10 @@ TEST(ReferenceText, NumberAtStart) {
 
 TEST(ReferenceText, CapacityCutKeepsWholeSequences) {
     EXPECT_EQ(CutToCapacity("abc", 2), "ab");
-    EXPECT_EQ(CutToCapacity("a\xC3\xA9", 2), "a");          // é would be split
+    EXPECT_EQ(CutToCapacity("a\xC3\xA9", 2), "a"); // é would be split
     EXPECT_EQ(CutToCapacity("a\xC3\xA9", 3), "a\xC3\xA9");
     EXPECT_EQ(CutToCapacity("\xE2\x82\xAC\xE2\x82\xAC", 5), "\xE2\x82\xAC"); // €€
-    EXPECT_EQ(CutToCapacity("a\xC3", 2), "a\xC3");          // a lone lead byte counts as one
+    EXPECT_EQ(CutToCapacity("a\xC3", 2), "a\xC3"); // a lone lead byte counts as one
     EXPECT_EQ(CutToCapacity("\x80\x80\x80", 2), "\x80\x80");
     EXPECT_EQ(CutToCapacity("\xE0\x80\x80", 2), "\xE0\x80"); // overlong form: three bytes
     EXPECT_EQ(CutToCapacity("\xF0\x9F\x8D\xA3", 3), "");     // an emoji does not fit in 3
@@ -257,8 +257,9 @@ TEST(ReferenceScan, NormalisationAndCutting) {
     EXPECT_EQ(scan.Sheets[1], "<Worksheet x=\"1\"><Worksheet ss:Name=\"Late\"></Worksheet>");
     EXPECT_EQ(scan.SheetNames[1], "<Worksheet x=1");
 
-    const ScanResult unclosed = Scan("<Worksheet ss:Name=\"a\"><Worksheet ss:Name=\"b\"></Worksheet>"
-                                     "<Styles>x");
+    const ScanResult unclosed =
+        Scan("<Worksheet ss:Name=\"a\"><Worksheet ss:Name=\"b\"></Worksheet>"
+             "<Styles>x");
     ASSERT_EQ(unclosed.Sheets.size(), 1u);
     EXPECT_EQ(unclosed.Sheets[0], "<Worksheet ss:Name=\"a\"><Worksheet ss:Name=\"b\"></Worksheet>");
     const ScanResult open = Scan("a <Worksheet b<Worksheet ss:Name=\"c\">d</Worksheet>");
@@ -321,15 +322,16 @@ TEST(ReferenceRows, NumberingAndCellColumns) {
                     "rich</ss:Data></Cell></Row></Table>")
             .Records.Cells;
     const std::vector<structCell> expected = {
-        {1, 1, "String", 0, "a", "", "", 0},     {10, 1, "Number", 2, "1", "", "", 0},
-        {10, 4, "Number", 0, "0", "", "s1", 0},  {10, 7, "", 0, "&amp;", "", "", 0},
-        {10, 8, "Number", 0, "", "=1", "", 0},   {11, 1, "", 0, "rich", "", "", 0},
+        {1, 1, "String", 0, "a", "", "", 0},    {10, 1, "Number", 2, "1", "", "", 0},
+        {10, 4, "Number", 0, "0", "", "s1", 0}, {10, 7, "", 0, "&amp;", "", "", 0},
+        {10, 8, "Number", 0, "", "=1", "", 0},  {11, 1, "", 0, "rich", "", "", 0},
     };
     EXPECT_EQ(cells, expected);
 }
 
 TEST(ReferenceRows, StrayEndMarkerMeetsTheSameCellAgain) {
-    const auto cells = ConvertBody("<Table><Row>x/><Cell ss:StyleID=\"a\"/></Row></Table>").Records.Cells;
+    const auto cells =
+        ConvertBody("<Table><Row>x/><Cell ss:StyleID=\"a\"/></Row></Table>").Records.Cells;
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[1].Col, 2);
 }
@@ -375,9 +377,10 @@ TEST(ReferenceStyles, ResolutionWithParentsBordersAndCycles) {
     const auto styled = [](const std::string& id) {
         return "<Cell ss:StyleID=\"" + id + "\"><Data ss:Type=\"String\">t</Data></Cell>";
     };
-    const auto result = ConvertBody("<Table><Row><Cell/>" + styled("c") + styled("C") + styled("v") +
-                                        styled("x") + styled("none") + "</Row></Table>",
-                                    styles);
+    const auto result =
+        ConvertBody("<Table><Row><Cell/>" + styled("c") + styled("C") + styled("v") + styled("x") +
+                        styled("none") + "</Row></Table>",
+                    styles);
     const auto& s = result.Records.Styles;
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[0], (structStyle{"c", "", "", "Y", "N,Y,N,N", "", "0.00", "KXS000000"}));

@@ -1,6 +1,6 @@
 #pragma once
-// The text operations of the reference model, as the conversion describes them:
-// positions count from 1, searches and comparisons ignore ASCII letter case, and a
+// The text operations of the reference model, the slow and obvious way: positions
+// count from 1, searches and comparisons ignore ASCII letter case, and a
 // search that finds nothing gives 0.
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 // One TWorksheet of the reference model: the two texts, the five lists and the parse
-// steps, named as the conversion names them.
+// steps, named as the engine names them.
 
 #include "ReferenceModel.h"
 #include "ReferenceText.h"

@@ -56,6 +56,30 @@ class MainFilesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The user's data and configuration folders point into a folder of the test's own, so
+    // that nothing a window does here can reach the real ones.
+    void initTestCase() {
+        QVERIFY(mHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(mHome.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(mHome.filePath(QStringLiteral("config"))));
+    }
+
+    void AWindowOnItsOwnRunsNoStartupSteps() {
+        QSize designed;
+        {
+            MainHarness h;
+            designed = h.Window().size();
+        }
+        Preferences prefs(mHome.filePath(QStringLiteral("prefs")));
+        Common::Ini->SetIntegerValue("MainWindow", "Width", designed.width() + 300);
+        Common::Ini->SetIntegerValue("MainWindow", "Height", designed.height() + 200);
+        // Even with a preferences store set, the remembered geometry is not applied and
+        // no update check writes its note.
+        MainHarness h;
+        QCOMPARE(h.Window().size(), designed);
+        QVERIFY(!QFileInfo::exists(mHome.filePath(QStringLiteral("data/Vellorin"))));
+    }
+
     void CancelDuringALongConversionLeavesThePreviousState() {
         MainHarness h;
         h.ShowCode(0);
@@ -201,6 +225,9 @@ private slots:
         QTest::keyClick(h.txtSource(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!h.Window().isVisible());
     }
+
+private:
+    QTemporaryDir mHome;
 };
 
 QTEST_MAIN(MainFilesTest)

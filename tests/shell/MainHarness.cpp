@@ -39,7 +39,7 @@ const QByteArray TwoSheetWorkbook = R"(<?xml version="1.0"?>
 
 MainHarness::MainHarness() {
     MsgBox::SetRecording(true);
-    mWindow = std::make_unique<Main>();
+    mWindow = std::make_unique<Main>(Main::Startup::WindowOnly);
     mWindow->show();
     mWindow->activateWindow();
     if (!QTest::qWaitForWindowActive(mWindow.get())) {
