@@ -1,8 +1,12 @@
 // The desktop program started as a user starts it: one instance at a time, per user, and
 // a workbook given to a second start goes to the window already open.
 
+#include "InstanceChannel.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -10,8 +14,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -274,6 +282,52 @@ TEST(SingleInstance, WithoutADataFolderTheGuardMovesAndPreferencesAreSaidToBeLos
         EXPECT_TRUE(third.Said().contains(kHandedOver)) << third.Said().toStdString();
         EXPECT_TRUE(first.Running());
     }
+}
+
+// The window may ask something (unsaved edits) before it opens a handed-over file; the
+// sender has its answer by then and goes, and the channel must outlive that.
+TEST(InstanceChannel, AReceiverThatWaitsForTheUserOutlivesTheSendersGoing) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString socket = folder.filePath(QStringLiteral("Vellorin.socket"));
+    vellorin::InstanceChannel channel(socket);
+    ASSERT_TRUE(channel.Listening());
+    QStringList received;
+    std::atomic<bool> senderDone = false;
+    QObject::connect(&channel, &vellorin::InstanceChannel::FileReceived,
+                     [&received, &senderDone](const QString& path) {
+                         received << path;
+                         // A modal question: events run until the sender has gone.
+                         QEventLoop question;
+                         QTimer poll;
+                         QObject::connect(&poll, &QTimer::timeout, &question, [&] {
+                             if (senderDone) {
+                                 QTimer::singleShot(300, &question, &QEventLoop::quit);
+                             }
+                         });
+                         poll.start(20);
+                         QTimer::singleShot(30000, &question, &QEventLoop::quit);
+                         question.exec();
+                     });
+
+    for (const QString& file :
+         {QStringLiteral("/books/one.xml"), QStringLiteral("/books/two.xml")}) {
+        senderDone = false;
+        bool delivered = false;
+        std::thread sender([&] {
+            delivered = vellorin::InstanceChannel::Send(socket, file, 20000);
+            senderDone = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (received.size() < 1 + (file.contains(QStringLiteral("two")) ? 1 : 0) &&
+               timer.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        sender.join();
+        EXPECT_TRUE(delivered) << file.toStdString();
+    }
+    EXPECT_EQ(received, (QStringList{"/books/one.xml", "/books/two.xml"}));
 }
 
 } // namespace
