@@ -78,7 +78,10 @@ void CodeView::SetCodeDocument(QTextDocument* document) {
 void CodeView::SetWrapLongLines(bool on) {
     mWrap = on;
     setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    setWordWrapMode(on ? QTextOption::WordWrap : QTextOption::NoWrap);
+    // Between words where the line has room for whole words; a run with no break in it
+    // (an argument list without spaces) is cut where it must, since with wrapping on there
+    // is no horizontal scroll bar to reach its end.
+    setWordWrapMode(on ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 

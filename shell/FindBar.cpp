@@ -2,6 +2,7 @@
 
 #include "CodeView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -51,6 +52,12 @@ private:
 FindBar::FindBar(CodeView* view) : QWidget(view), mView(view) {
     setObjectName(QStringLiteral("FindBar"));
     setAutoFillBackground(true);
+    // The bar belongs to the window, not to the code: the code's large fixed-pitch font
+    // would leave the search field a few letters wide and cut the check boxes short. A
+    // font with every property marked as set is not merged with the code view's.
+    QFont windowFont = QApplication::font();
+    windowFont.setResolveMask(QFont::AllPropertiesResolved);
+    setFont(windowFont);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(4);
@@ -103,6 +110,16 @@ void FindBar::Open() {
         !selected.contains(QChar::LineSeparator)) {
         mTerm->setText(selected);
     }
+    if (isHidden()) {
+        // The code hides its selection while it lacks the focus, but the current match is
+        // a selection the user must see while typing here.
+        mViewColours = mView->palette();
+        QPalette colours = mViewColours;
+        for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+            colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+        }
+        mView->setPalette(colours);
+    }
     Place();
     show();
     mView->SetTopMargin(height());
@@ -112,6 +129,9 @@ void FindBar::Open() {
 }
 
 void FindBar::Close() {
+    if (!isHidden()) {
+        mView->setPalette(mViewColours);
+    }
     hide();
     mStatus->clear();
     mView->SetTopMargin(0);

@@ -2,6 +2,7 @@
 // The find bar over the code area: searches as the user types, with match case,
 // highlight all, next and previous; the search goes round the end of the text.
 
+#include <QPalette>
 #include <QWidget>
 
 class QCheckBox;
@@ -49,6 +50,7 @@ private:
     QToolButton* mNext;
     QToolButton* mClose;
     QLabel* mStatus;
+    QPalette mViewColours; // the code's own colours, while the bar lends it others
 };
 
 } // namespace vellorin

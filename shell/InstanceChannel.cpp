@@ -48,7 +48,11 @@ void InstanceChannel::Accept() {
             socket->write("ok\n");
             socket->flush();
             if (!path.isEmpty()) {
-                emit FileReceived(path);
+                // The window may ask about unsaved edits before it opens the file, in an
+                // event loop of its own; that must not run inside this socket's signal,
+                // since the sender goes once it has its answer and the socket with it.
+                QMetaObject::invokeMethod(
+                    this, [this, path] { emit FileReceived(path); }, Qt::QueuedConnection);
             }
         });
     }

@@ -421,7 +421,8 @@ void Main::ComeToFront() {
 }
 
 void Main::ShowPreferencesProblem(const QString& reason) {
-    mIdleStatus = QStringLiteral("Preferences cannot be saved");
+    // Short enough for the left panel at the designed width; the reason is in the tip.
+    mIdleStatus = QStringLiteral("Preferences not saved");
     IBar->SetPanelText(1, mIdleStatus, 0);
     IBar->setToolTip(reason);
 }

@@ -92,7 +92,7 @@ private slots:
                  (view.document()->blockCount() - 1) * CodeDocumentLayout::LinesPerBlock + 1);
     }
 
-    void WrappingBreaksOnlyBetweenWords() {
+    void WrappingBreaksBetweenWordsAndLeavesNothingOutOfReach() {
         CodeView view;
         view.resize(200, 300);
         Load(view, QStringLiteral("xl.SetCellFormula(4, 1, \"R4C1:R123725C1\") false false"));
@@ -107,6 +107,50 @@ private slots:
             const int start = block.layout()->lineAt(i).textStart();
             QVERIFY2(block.text().at(start - 1).isSpace(), qPrintable(block.text().mid(start)));
         }
+
+        // A run with no break in it is cut all the same: with wrapping on there is no
+        // horizontal scroll bar to reach its end.
+        Load(view, QStringLiteral("xl.SetStyleBorders(false,false,false,false,false,false,false)"));
+        view.viewport()->repaint();
+        const QTextLayout* run = view.document()->firstBlock().layout();
+        QVERIFY(run->lineCount() > 1);
+        for (int i = 0; i < run->lineCount(); ++i) {
+            QVERIFY(run->lineAt(i).naturalTextWidth() <= view.viewport()->width());
+        }
+    }
+
+    void TheFindBarKeepsItsFieldReadableAndTheMatchInSight() {
+        // The code area as the window makes it: a large fixed-pitch font, and a selection
+        // that is hidden while the code lacks the focus.
+        CodeView view;
+        QFont code(QStringLiteral("Courier New"), 12);
+        code.setStyleHint(QFont::TypeWriter);
+        view.setFont(code);
+        QPalette colours = view.palette();
+        colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                         colours.color(QPalette::Inactive, QPalette::Base));
+        view.setPalette(colours);
+        view.resize(463, 397);
+        FindBar bar(&view);
+        Load(view, QStringLiteral("xl.SetCellValue(1, 1, 1)\nxl.SetCellValue(2, 1, 2)"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        bar.Open();
+        const QString term = QStringLiteral("SetCellValue");
+        QTest::keyClicks(bar.Term(), term);
+        QCOMPARE(view.textCursor().selectedText(), term);
+        QTRY_VERIFY(bar.Term()->width() > bar.Term()->fontMetrics().horizontalAdvance(term));
+        for (QCheckBox* box : {bar.MatchCase(), bar.HighlightAll()}) {
+            QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->objectName()));
+        }
+        QVERIFY(bar.Term()->hasFocus());
+        QVERIFY(view.palette().color(QPalette::Inactive, QPalette::Highlight) !=
+                view.palette().color(QPalette::Inactive, QPalette::Base));
+
+        bar.Close();
+        QCOMPARE(view.palette().color(QPalette::Inactive, QPalette::Highlight),
+                 view.palette().color(QPalette::Inactive, QPalette::Base));
     }
 
     void FindGoesBothWaysWrapsAndMatchesCase() {
