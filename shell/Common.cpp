@@ -84,7 +84,10 @@ void SetControls(const QWidget& window) {
     // A maximised window keeps the place it goes back to when it is restored.
     const bool maximized = window.isMaximized();
     const QRect normal = maximized ? window.normalGeometry() : window.geometry();
-    const QPoint corner = maximized ? normal.topLeft() : window.pos();
+    // The stored corner is the frame's, as move() takes it; the normal geometry is the inner
+    // area's, so the frame's title bar and border are taken off it.
+    const QPoint frame = window.geometry().topLeft() - window.pos();
+    const QPoint corner = maximized ? normal.topLeft() - frame : window.pos();
     Ini->SetIntegerValue(kHeader, "Top", corner.y());
     Ini->SetIntegerValue(kHeader, "Left", corner.x());
     Ini->SetIntegerValue(kHeader, "Width", normal.width());
