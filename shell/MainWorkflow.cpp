@@ -87,8 +87,9 @@ void Main::WorkbookLoaded(const QString& path, LoadedWorkbook&& workbook, const 
         } else {
             // The command-line converter's words for the same case.
             Fail(QStringLiteral("%1: no worksheets found").arg(shownPath),
-                 QStringLiteral("The file is not an Excel 2003 XML Spreadsheet workbook, or it "
-                                "holds no worksheets."));
+                 QStringLiteral(
+                     "The file is not an Excel workbook (.xlsx or XML Spreadsheet 2003), or it "
+                     "holds no worksheets."));
         }
         return;
     }
