@@ -50,7 +50,8 @@ std::string TakeElement(std::string& text, std::string_view open, std::string_vi
 }
 
 void ReadFormatStyle(std::string_view condition, structCond& record) {
-    const std::size_t open = FindNoCase(condition, "<Format ");
+    constexpr std::string_view kFormatOpen = "<Format ";
+    const std::size_t open = FindNoCase(condition, kFormatOpen);
     if (open == npos) {
         return;
     }
@@ -58,7 +59,8 @@ void ReadFormatStyle(std::string_view condition, structCond& record) {
     if (close == npos) {
         return;
     }
-    std::string style(condition.substr(open + 8, close - (open + 8)));
+    const std::size_t styleStart = open + kFormatOpen.size();
+    std::string style(condition.substr(styleStart, close - styleStart));
     RemoveFirst(style, "Style='");
     RemoveFirst(style, "'");
 
@@ -72,14 +74,14 @@ void ReadFormatStyle(std::string_view condition, structCond& record) {
     if (has("border:")) {
         record.BorderTop = record.BorderBottom = record.BorderLeft = record.BorderRight = true;
     }
-    const std::size_t background = FindNoCase(style, "background:");
+    constexpr std::string_view kBackground = "background:";
+    const std::size_t background = FindNoCase(style, kBackground);
     if (background != npos) {
-        const std::size_t valueStart = background + 11;
+        const std::size_t valueStart = background + kBackground.size();
         const std::size_t semicolon = style.find(';', background);
         const std::string_view value =
-            semicolon == npos
-                ? std::string_view(style).substr(valueStart)
-                : std::string_view(style).substr(valueStart, semicolon - valueStart);
+            semicolon == npos ? std::string_view(style).substr(valueStart)
+                              : std::string_view(style).substr(valueStart, semicolon - valueStart);
         AssignCapped(record.Backcolor, value, structCond::BackcolorCapacity);
     }
     record.Bold = has("font-weight:700");
@@ -106,10 +108,13 @@ void TWorksheet::AddConFormat(std::string_view block) {
     ConFormats.push_back(std::move(format));
     const auto blockIndex = static_cast<std::int64_t>(ConFormats.size() - 1);
 
-    CutElements(rest, "<Condition>", "</Condition>", [&](std::string_view element) {
+    constexpr std::string_view kOpen = "<Condition>";
+    constexpr std::string_view kClose = "</Condition>";
+    CutElements(rest, kOpen, kClose, [&](std::string_view element) {
         structCond record;
         record.ConFormatIndex = blockIndex;
-        std::string condition(element.substr(11, element.size() - 11 - 12));
+        std::string condition(
+            element.substr(kOpen.size(), element.size() - kOpen.size() - kClose.size()));
         if (FindNoCase(condition, "<Qualifier>") != npos) {
             record.Qualifier = QualifierCode(TakeElement(condition, "<Qualifier>", "</Qualifier>"));
         }

@@ -8,9 +8,10 @@ namespace vellorin {
 
 namespace {
 
-// The number inside the quotes of `attribute="..."`, trimmed of blanks; 0 when absent.
-bool ReadColumnNumber(std::string_view element, std::string_view attribute,
-                      std::int64_t& value) {
+// Sets `value` to the number inside the quotes of `attribute` (given with its "="), trimmed
+// of blanks, and returns true; returns false and leaves `value` alone when the attribute is
+// absent.
+bool ReadColumnNumber(std::string_view element, std::string_view attribute, std::int64_t& value) {
     const std::size_t at = FindNoCase(element, attribute);
     if (at == npos) {
         return false;
@@ -51,8 +52,8 @@ void TWorksheet::StripColumns(std::string& text) {
 void TWorksheet::AddColumn(std::string_view element) {
     structColumn record;
     std::int64_t index = 0;
-    record.Col = ReadColumnNumber(element, "ss:Index=", index) ? index
-                                                               : AddSaturated(mLastColumn, 1);
+    record.Col =
+        ReadColumnNumber(element, "ss:Index=", index) ? index : AddSaturated(mLastColumn, 1);
     ReadColumnNumber(element, "ss:Width=", record.Width);
     ReadColumnNumber(element, "ss:Span=", record.Span);
 
@@ -73,27 +74,31 @@ void TWorksheet::AddColumn(std::string_view element) {
 }
 
 void TWorksheet::StripNames(std::string& text) {
+    constexpr std::string_view kClose = "</Names>";
     const std::size_t open = FindNoCase(text, "<Names>");
     if (open == npos) {
         return;
     }
-    const std::size_t close = FindNoCase(text, "</Names>", open + 1);
+    const std::size_t close = FindNoCase(text, kClose, open + 1);
     if (close != npos) {
-        text.erase(open, close + 8 - open);
+        text.erase(open, close + kClose.size() - open);
     }
 }
 
 void TWorksheet::StripWorksheetOptions(std::string& text) {
+    constexpr std::string_view kClose = "</WorksheetOptions>";
     const std::size_t open = FindNoCase(text, "<WorksheetOptions ");
     if (open == npos) {
         return;
     }
-    const std::size_t close = FindNoCase(text, "</WorksheetOptions>", open + 1);
+    const std::size_t close = FindNoCase(text, kClose, open + 1);
     if (close != npos) {
-        text.erase(open, close + 19 - open);
+        text.erase(open, close + kClose.size() - open);
     }
 }
 
-void TWorksheet::StripAutoHeight(std::string& text) { RemoveAll(text, " ss:AutoFitHeight=\"0\""); }
+void TWorksheet::StripAutoHeight(std::string& text) {
+    RemoveAll(text, " ss:AutoFitHeight=\"0\"");
+}
 
 } // namespace vellorin

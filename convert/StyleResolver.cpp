@@ -86,6 +86,12 @@ std::string_view StyleResolver::ValueUpToQuoteIn(std::size_t from, std::size_t e
     return quote == NotFound ? std::string_view() : mText.substr(from, quote - from);
 }
 
+std::string_view StyleResolver::AttributeValueIn(const Occurrences& name, std::size_t at,
+                                                 std::size_t end) const {
+    constexpr std::string_view kEqualsQuote = "=\"";
+    return ValueUpToQuoteIn(at + name.fragment.size() + kEqualsQuote.size(), end);
+}
+
 std::size_t StyleResolver::FindStyle(std::string_view id) const {
     if (id.size() > mLongestId) {
         return NotFound;
@@ -97,15 +103,6 @@ std::size_t StyleResolver::FindStyle(std::string_view id) const {
 StyleResolver::Range StyleResolver::StyleRange(std::size_t stylePos) const {
     const std::size_t close = FirstIn(mStyleClose, stylePos, mText.size());
     return close == NotFound ? Range{stylePos, stylePos} : Range{stylePos, close};
-}
-
-std::string_view StyleResolver::StyleText(std::string_view id) const {
-    const std::size_t pos = FindStyle(id);
-    if (pos == NotFound) {
-        return {};
-    }
-    const Range range = StyleRange(pos);
-    return mText.substr(range.begin, range.end - range.begin);
 }
 
 StyleResolver::Range StyleResolver::Segment(const Occurrences& open, Range within) const {
@@ -122,7 +119,7 @@ bool StyleResolver::ParentOf(Range style, std::string_view& parentId) const {
     if (at == NotFound) {
         return false;
     }
-    parentId = ValueUpToQuoteIn(at + 11, style.end);
+    parentId = AttributeValueIn(mParent, at, style.end);
     return true;
 }
 
@@ -163,12 +160,12 @@ OwnElements StyleResolver::ReadOwnElements(Range style) const {
     if (alignment.end > alignment.begin) {
         const std::size_t horizontal = FirstIn(mHorizontal, alignment.begin, alignment.end);
         if (horizontal != NotFound) {
-            own.Horiz = capped(ValueUpToQuoteIn(horizontal + 15, alignment.end),
+            own.Horiz = capped(AttributeValueIn(mHorizontal, horizontal, alignment.end),
                                structStyle::HorizCapacity);
         }
         const std::size_t vertical = FirstIn(mVertical, alignment.begin, alignment.end);
         if (vertical != NotFound) {
-            own.Vert = capped(ValueUpToQuoteIn(vertical + 13, alignment.end),
+            own.Vert = capped(AttributeValueIn(mVertical, vertical, alignment.end),
                               structStyle::VertCapacity);
         }
     }
@@ -178,7 +175,7 @@ OwnElements StyleResolver::ReadOwnElements(Range style) const {
     if (interior.end > interior.begin) {
         const std::size_t color = FirstIn(mColor, interior.begin, interior.end);
         if (color != NotFound) {
-            own.IntColor = capped(ValueUpToQuoteIn(color + 10, interior.end),
+            own.IntColor = capped(AttributeValueIn(mColor, color, interior.end),
                                   structStyle::IntColorCapacity);
         }
     }
@@ -186,7 +183,7 @@ OwnElements StyleResolver::ReadOwnElements(Range style) const {
     if (numberFormat.end > numberFormat.begin) {
         const std::size_t format = FirstIn(mFormat, numberFormat.begin, numberFormat.end);
         if (format != NotFound) {
-            own.NumFormat = capped(ValueUpToQuoteIn(format + 11, numberFormat.end),
+            own.NumFormat = capped(AttributeValueIn(mFormat, format, numberFormat.end),
                                    structStyle::NumFormatCapacity);
         }
     }

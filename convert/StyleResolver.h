@@ -22,10 +22,6 @@ public:
     // empty NewName.
     structStyle Resolve(std::string_view id);
 
-    // The text of the style with this ID, from its start tag up to "</Style>"; empty when
-    // the styles text holds no such style.
-    std::string_view StyleText(std::string_view id) const;
-
 private:
     static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
 
@@ -45,6 +41,10 @@ private:
     // First occurrence of `occ` lying wholly inside [begin, end), or NotFound.
     std::size_t FirstIn(const Occurrences& occ, std::size_t begin, std::size_t end) const;
     // From `from` up to the next double quote inside [from, end); empty without one.
+    // The value of the attribute `name` found at `at`: what follows its `="` up to the next
+    // quote before `end`.
+    std::string_view AttributeValueIn(const Occurrences& name, std::size_t at,
+                                      std::size_t end) const;
     std::string_view ValueUpToQuoteIn(std::size_t from, std::size_t end) const;
     // The element segment from `open` up to the first ">" after it, inside `within`.
     Range Segment(const Occurrences& open, Range within) const;
@@ -57,9 +57,9 @@ private:
     std::string BorderFlags(Range style) const;
 
     std::string_view mText;
-    Occurrences mStyleOpen, mStyleClose, mParent, mAlignment, mHorizontal, mVertical, mFont,
-        mBold, mInterior, mColor, mNumberFormat, mFormat, mBorders, mBordersClose, mTop,
-        mBottom, mLeft, mRight, mWeight, mQuote, mTagEnd;
+    Occurrences mStyleOpen, mStyleClose, mParent, mAlignment, mHorizontal, mVertical, mFont, mBold,
+        mInterior, mColor, mNumberFormat, mFormat, mBorders, mBordersClose, mTop, mBottom, mLeft,
+        mRight, mWeight, mQuote, mTagEnd;
     std::unordered_map<std::string, std::size_t> mStylePos; // folded ID -> start tag position
     std::size_t mLongestId = 0;
     // Results that hold wherever a chain reaches the style. A style of a parent cycle is
