@@ -10,7 +10,7 @@
 
 namespace vellorin::Common {
 
-QString LVersion = LongVersionText();
+const QString LVersion = LongVersionText();
 std::unique_ptr<DorvatPrefs> Ini;
 
 namespace {

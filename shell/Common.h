@@ -15,7 +15,7 @@ namespace vellorin::Common {
 inline const QString AppName = QStringLiteral("Vellorin");
 
 // "Version 2.3.0": the build's version as the status bar shows it.
-extern QString LVersion;
+extern const QString LVersion;
 
 // The one preferences store of the run, made when the application opens (tests make their
 // own). Without one, the remembered settings read as their defaults and are not kept.

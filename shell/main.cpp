@@ -13,7 +13,6 @@
 #include "MenuBar1.h"
 #include "MsgBox.h"
 #include "UserSettings.h"
-#include "VersionText.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -50,7 +49,6 @@ int main(int argc, char* argv[]) {
         MsgBox::Inform(nullptr, refusal);
         return 1;
     }
-    Common::LVersion = LongVersionText();
     Common::Ini = std::make_unique<DorvatPrefs>();
     if (!Common::Ini->LoadError().isEmpty()) {
         std::fprintf(stderr, "Vellorin: %s\n", qPrintable(Common::Ini->LoadError()));
