@@ -30,6 +30,15 @@ void TWorksheet::SetSheet(std::string text) {
     }
 }
 
+void TWorksheet::SetSheetConsumed(std::string text) {
+    if (mStyleSheet.empty()) {
+        SetSheet(std::move(text));
+        return;
+    }
+    mSheet.clear();
+    Process(text);
+}
+
 void TWorksheet::SetStyleSheet(std::string text) {
     mStyleSheet = std::move(text);
     if (!mSheet.empty()) {
@@ -41,6 +50,10 @@ void TWorksheet::Process() {
     std::string text; // the stored text is never changed by a parse
     ReserveLarge(text, mSheet.size());
     text.assign(mSheet);
+    Process(text);
+}
+
+void TWorksheet::Process(std::string& text) {
     StripWorksheet(text);
     StripTable(text);
     StripColumns(text);

@@ -1,6 +1,7 @@
 #pragma once
 // Finding the worksheets and the styles block in the text of a workbook file.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,11 @@ struct WorkbookScan {
     std::string RawStyles;               // between the first "<Styles>" and the "</Styles>" after it
 };
 
-// Removes CR and LF, then every space of a run that ends at "<" or begins at ">".
-std::string NormaliseWorkbookText(std::string_view text);
+// Removes CR and LF, then every space of a run that ends at "<" or begins at ">". The
+// result is written into one buffer the size of the text; `consumed(n)`, when given, is
+// told as the work goes on that the bytes before text[n] will not be read again.
+std::string NormaliseWorkbookText(std::string_view text,
+                                  const std::function<void(std::size_t)>& consumed = {});
 // Same result, computed in place (no second copy of a large text).
 void NormaliseWorkbookTextInPlace(std::string& text);
 
