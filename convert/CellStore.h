@@ -1,7 +1,8 @@
 #pragma once
 // The cells of a worksheet, held compactly: a million cells cost tens of megabytes, not
 // hundreds. Texts that repeat (types, style IDs, formulas) are stored once; values go into
-// large blocks. Records are handed out as structCell copies or as views.
+// blocks that grow with the worksheet. Records are handed out as structCell copies or as
+// views.
 
 #include "HugePages.h"
 #include "Records.h"
@@ -61,25 +62,45 @@ private:
         std::array<std::uint32_t, 64> mRecent{};
     };
 
+    // 32 bytes a cell. Row and column numbers beyond 32 bits and merges, all rare, are
+    // kept aside in mWide.
     struct Packed {
-        std::int64_t row;
-        std::int64_t col;
-        std::int64_t mergeAcross;
-        std::int64_t mergeDown;
         std::uint64_t dataAt; // block index << 32 | offset
+        std::int32_t row;
+        std::int32_t col;
         std::uint32_t type;
         std::uint32_t style;
         std::uint32_t formula;
         std::uint16_t dataSize;
+        std::uint16_t wide; // 1: the numbers are those of mWide's entry for this cell
+    };
+    struct Wide {
+        std::size_t index;
+        std::int64_t row;
+        std::int64_t col;
+        std::int64_t mergeAcross;
+        std::int64_t mergeDown;
     };
 
-    static constexpr std::size_t kBlockBytes = 4 << 20;
-    static constexpr std::size_t kChunkRecords = kBlockBytes / sizeof(Packed);
+    // Chunks of records and blocks of values start small and double up to a limit, so a
+    // small worksheet costs little and a large one few allocations.
+    static constexpr std::size_t kFirstChunkRecords = 64;
+    static constexpr std::size_t kGrowingChunks = 12;
+    static constexpr std::size_t kLargestChunkRecords = kFirstChunkRecords << (kGrowingChunks - 1);
+    static constexpr std::size_t kFirstBlockBytes = 4 << 10;
+    static constexpr std::size_t kLargestBlockBytes = 4 << 20;
+
+    const Packed& PackedAt(std::size_t index) const;
+    static void* Allocate(std::size_t bytes);
 
     std::vector<std::unique_ptr<Packed, FreeDeleter>> mChunks;
+    std::size_t mChunkUsed = 0;
+    std::size_t mChunkSize = 0;
     std::vector<std::unique_ptr<char, FreeDeleter>> mBlocks;
-    std::size_t mBlockUsed = kBlockBytes;
+    std::size_t mBlockUsed = 0;
+    std::size_t mBlockSize = 0;
     std::size_t mSize = 0;
+    std::vector<Wide> mWide;
     TextPool mTypes;
     TextPool mStyles;
     TextPool mFormulas;
