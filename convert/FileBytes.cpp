@@ -1,5 +1,6 @@
 #include "FileBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -32,9 +33,17 @@ std::runtime_error Failure(const std::string& name, const std::string& reason) {
     return std::runtime_error("cannot read " + name + ": " + reason);
 }
 
-InputTooLarge TooLarge(const std::string& name, const std::string& size, std::uint64_t limit) {
-    return InputTooLarge("cannot read " + name + ": it is " + size + ", more than the " +
-                         std::to_string(limit) + " bytes allowed for an input");
+std::string Allowed(std::uint64_t limit) {
+    return "the " + std::to_string(limit) + " bytes allowed for an input";
+}
+
+InputTooLarge TooLarge(const std::string& name, std::uint64_t size, std::uint64_t limit) {
+    return InputTooLarge("cannot read " + name + ": it is " + std::to_string(size) +
+                         " bytes, more than " + Allowed(limit));
+}
+
+InputTooLarge StreamTooLarge(const std::string& name, std::uint64_t limit) {
+    return InputTooLarge("cannot read " + name + ": it holds more than " + Allowed(limit));
 }
 
 std::string Quoted(const std::string& path) {
@@ -64,9 +73,11 @@ FileBytes FileBytes::ReadDescriptor(int fd, const std::string& name, std::uint64
     while (true) {
         if (size == text.size()) {
             if (size > limit) {
-                throw TooLarge(name, "more than " + std::to_string(limit) + " bytes", limit);
+                throw StreamTooLarge(name, limit);
             }
-            text.resize(text.size() * 2); // a stream: grow with it
+            // A stream: grow with it, but never past what shows it is too large.
+            const std::uint64_t grown = std::min<std::uint64_t>(size * 2, limit + 1);
+            text.resize(static_cast<std::size_t>(std::max<std::uint64_t>(grown, size + 1)));
         }
         const ssize_t got = ::read(fd, text.data() + size, text.size() - size);
         if (got < 0) {
@@ -81,7 +92,7 @@ FileBytes FileBytes::ReadDescriptor(int fd, const std::string& name, std::uint64
         size += static_cast<std::size_t>(got);
     }
     if (size > limit) {
-        throw TooLarge(name, "more than " + std::to_string(limit) + " bytes", limit);
+        throw StreamTooLarge(name, limit);
     }
     text.resize(size);
     text.shrink_to_fit();
@@ -108,7 +119,7 @@ FileBytes FileBytes::Read(const std::string& path, std::uint64_t limit) {
                             "a file or from standard input");
     }
     if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
-        throw TooLarge(name, std::to_string(info.st_size) + " bytes", limit);
+        throw TooLarge(name, static_cast<std::uint64_t>(info.st_size), limit);
     }
     if (!S_ISREG(info.st_mode) || info.st_size == 0) {
         // A pipe, or a file that tells no size (such as those under /proc).
