@@ -12,7 +12,6 @@
 
 namespace vellorin {
 
-static_assert(structCell::DataCapacity < 65536, "a value's size must fit the packed record");
 
 std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
     if (text.empty()) {
@@ -47,116 +46,144 @@ void CellStore::TextPool::Clear() {
     mRecent.fill(0);
 }
 
+namespace {
+
+void PutVarint(unsigned char*& at, std::uint64_t value) {
+    while (value >= 0x80) {
+        *at++ = static_cast<unsigned char>(value | 0x80);
+        value >>= 7;
+    }
+    *at++ = static_cast<unsigned char>(value);
+}
+
+std::uint64_t GetVarint(const unsigned char*& at) {
+    std::uint64_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const unsigned char byte = *at++;
+        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) {
+            return value;
+        }
+    }
+}
+
+// Signed numbers as small unsigned ones: 0, -1, 1, -2, ... become 0, 1, 2, 3, ...
+std::uint64_t ZigZag(std::uint64_t value) {
+    return (value << 1) ^ (0 - (value >> 63));
+}
+
+std::uint64_t UnZigZag(std::uint64_t value) {
+    return (value >> 1) ^ (0 - (value & 1));
+}
+
+constexpr std::size_t kMostVarint = 10;
+
+} // namespace
+
 CellStore::CellStore() { Clear(); }
 
 void CellStore::Clear() {
-    mChunks.clear();
-    mChunkUsed = 0;
-    mChunkSize = 0;
     mBlocks.clear();
-    mBlockUsed = 0;
-    mBlockSize = 0;
+    mLast = Previous{};
     mSize = 0;
-    mWide.clear();
     mTypes.Clear();
     mStyles.Clear();
     mFormulas.Clear();
 }
 
-void* CellStore::Allocate(std::size_t bytes) {
-    if (bytes >= (std::size_t{2} << 20)) {
-        return AllocateLarge(bytes);
+unsigned char* CellStore::Room(std::size_t bytes) {
+    if (mBlocks.empty() || mBlocks.back().size - mBlocks.back().used < bytes) {
+        std::size_t size = mBlocks.empty() ? kFirstBlockBytes
+                                           : std::min(mBlocks.back().size * 2, kLargestBlockBytes);
+        size = std::max(size, bytes);
+        void* p = size >= (std::size_t{2} << 20) ? AllocateLarge(size) : std::malloc(size);
+        if (p == nullptr) {
+            throw std::bad_alloc();
+        }
+        mBlocks.push_back({std::unique_ptr<unsigned char, FreeDeleter>(static_cast<unsigned char*>(p)),
+                           size, 0});
     }
-    void* p = std::malloc(bytes);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-
-const CellStore::Packed& CellStore::PackedAt(std::size_t index) const {
-    // Chunk k < kGrowingChunks holds kFirstChunkRecords << k records and starts at
-    // kFirstChunkRecords * (2^k - 1); every later chunk holds kLargestChunkRecords.
-    constexpr std::size_t kGrowingRecords = kFirstChunkRecords * ((std::size_t{1} << kGrowingChunks) - 1);
-    if (index >= kGrowingRecords) {
-        const std::size_t rest = index - kGrowingRecords;
-        return mChunks[kGrowingChunks + rest / kLargestChunkRecords]
-            .get()[rest % kLargestChunkRecords];
-    }
-    const std::size_t scaled = index / kFirstChunkRecords + 1;
-    const auto chunk = static_cast<std::size_t>(std::bit_width(scaled) - 1);
-    const std::size_t start = kFirstChunkRecords * ((std::size_t{1} << chunk) - 1);
-    return mChunks[chunk].get()[index - start];
+    Block& block = mBlocks.back();
+    return block.bytes.get() + block.used;
 }
 
 void CellStore::Add(const structCell& cell, std::int64_t row, std::int64_t col) {
-    if (mChunkUsed == mChunkSize) {
-        const std::size_t records =
-            mChunks.size() < kGrowingChunks ? kFirstChunkRecords << mChunks.size()
-                                            : kLargestChunkRecords;
-        mChunks.emplace_back(static_cast<Packed*>(Allocate(records * sizeof(Packed))));
-        mChunkSize = records;
-        mChunkUsed = 0;
-    }
-    Packed& packed = mChunks.back().get()[mChunkUsed];
-    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
-    const bool wide = row < kLow || row > kHigh || col < kLow || col > kHigh ||
-                      cell.MergeAcross != 0 || cell.MergeDown != 0;
-    if (wide) {
-        mWide.push_back({mSize, row, col, cell.MergeAcross, cell.MergeDown});
-        packed.row = 0;
-        packed.col = 0;
-    } else {
-        packed.row = static_cast<std::int32_t>(row);
-        packed.col = static_cast<std::int32_t>(col);
-    }
-    packed.wide = wide ? 1 : 0;
-    packed.type = mTypes.Intern(cell.Type);
-    packed.style = mStyles.Intern(cell.Style);
-    packed.formula = mFormulas.Intern(cell.Formula);
+    const std::uint32_t type = mTypes.Intern(cell.Type);
+    const std::uint32_t style = mStyles.Intern(cell.Style);
+    const std::uint32_t formula = mFormulas.Intern(cell.Formula);
     const std::size_t size = cell.Data.size();
-    if (mBlocks.empty() || mBlockUsed + size > mBlockSize) {
-        mBlockSize = std::min(mBlockSize == 0 ? kFirstBlockBytes : mBlockSize * 2,
-                              kLargestBlockBytes);
-        mBlocks.emplace_back(static_cast<char*>(Allocate(mBlockSize)));
-        mBlockUsed = 0;
+    unsigned char* const start = Room(1 + 7 * kMostVarint + 3 * 5 + size);
+    unsigned char* at = start + 1;
+    unsigned char flags = 0;
+    // Differences are taken modulo 2^64, so every pair of 64-bit numbers has one.
+    const auto urow = static_cast<std::uint64_t>(row);
+    const auto ucol = static_cast<std::uint64_t>(col);
+    if (mSize == 0 || urow != mLast.row) {
+        flags |= kRowChanged;
+        PutVarint(at, ZigZag(urow - mLast.row));
     }
+    if (mSize == 0 || ucol != mLast.col + 1) {
+        flags |= kColNotNext;
+        PutVarint(at, ZigZag(ucol - mLast.col));
+    }
+    if (type != mLast.type) {
+        flags |= kTypeChanged;
+        PutVarint(at, type);
+    }
+    if (style != mLast.style) {
+        flags |= kStyleChanged;
+        PutVarint(at, style);
+    }
+    if (formula != mLast.formula) {
+        flags |= kFormulaChanged;
+        PutVarint(at, formula);
+    }
+    if (cell.MergeAcross != 0 || cell.MergeDown != 0) {
+        flags |= kMerged;
+        PutVarint(at, ZigZag(static_cast<std::uint64_t>(cell.MergeAcross)));
+        PutVarint(at, ZigZag(static_cast<std::uint64_t>(cell.MergeDown)));
+    }
+    PutVarint(at, size);
     if (size > 0) {
-        std::memcpy(mBlocks.back().get() + mBlockUsed, cell.Data.data(), size);
+        std::memcpy(at, cell.Data.data(), size);
+        at += size;
     }
-    packed.dataAt = (static_cast<std::uint64_t>(mBlocks.size() - 1) << 32) | mBlockUsed;
-    packed.dataSize = static_cast<std::uint16_t>(size);
-    mBlockUsed += size;
-    ++mChunkUsed;
+    *start = flags;
+    mBlocks.back().used += static_cast<std::size_t>(at - start);
+    mLast = Previous{urow, ucol, type, style, formula};
     ++mSize;
 }
 
-CellStore::View CellStore::At(std::size_t index) const {
-    const Packed& packed = PackedAt(index);
-    const char* block = mBlocks[packed.dataAt >> 32].get();
-    View view{packed.row,
-              packed.col,
-              0,
-              0,
-              mTypes.Get(packed.type),
-              std::string_view(block + (packed.dataAt & 0xFFFFFFFFu), packed.dataSize),
-              mFormulas.Get(packed.formula),
-              mStyles.Get(packed.style),
-              packed.style};
-    if (packed.wide != 0) {
-        const auto it = std::lower_bound(mWide.begin(), mWide.end(), index,
-                                         [](const Wide& w, std::size_t i) { return w.index < i; });
-        view.Row = it->row;
-        view.Col = it->col;
-        view.MergeAcross = it->mergeAcross;
-        view.MergeDown = it->mergeDown;
+const unsigned char* CellStore::Decode(const unsigned char* at, Previous& previous,
+                                       std::int64_t& mergeAcross, std::int64_t& mergeDown,
+                                       std::string_view& data) {
+    const unsigned char flags = *at++;
+    if ((flags & kRowChanged) != 0) {
+        previous.row += UnZigZag(GetVarint(at));
     }
-    return view;
+    previous.col = (flags & kColNotNext) != 0 ? previous.col + UnZigZag(GetVarint(at))
+                                              : previous.col + 1;
+    if ((flags & kTypeChanged) != 0) {
+        previous.type = static_cast<std::uint32_t>(GetVarint(at));
+    }
+    if ((flags & kStyleChanged) != 0) {
+        previous.style = static_cast<std::uint32_t>(GetVarint(at));
+    }
+    if ((flags & kFormulaChanged) != 0) {
+        previous.formula = static_cast<std::uint32_t>(GetVarint(at));
+    }
+    mergeAcross = 0;
+    mergeDown = 0;
+    if ((flags & kMerged) != 0) {
+        mergeAcross = static_cast<std::int64_t>(UnZigZag(GetVarint(at)));
+        mergeDown = static_cast<std::int64_t>(UnZigZag(GetVarint(at)));
+    }
+    const std::size_t size = GetVarint(at);
+    data = std::string_view(reinterpret_cast<const char*>(at), size);
+    return at + size;
 }
 
-structCell CellStore::Record(std::size_t index) const {
-    const View view = At(index);
+structCell CellStore::Record(const View& view) {
     structCell cell;
     cell.Row = view.Row;
     cell.Col = view.Col;

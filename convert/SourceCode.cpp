@@ -185,8 +185,7 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
     // Each distinct style text is looked up once.
     std::vector<std::string> newNames(Cells.StyleKeyCount());
     std::vector<bool> named(Cells.StyleKeyCount(), false);
-    for (std::size_t i = 0; i < Cells.Size(); ++i) {
-        const CellStore::View cell = Cells.At(i);
+    Cells.ForEach([&](const CellStore::View& cell) {
         out.MakeRoom();
         const bool noValue = cell.Data == "0" && cell.Formula.empty();
         bool wrote = false;
@@ -229,7 +228,7 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
         if (!noValue || wrote) {
             out.EndLine();
         }
-    }
+    });
 
     if (!ConFormats.empty()) {
         out.Line("' Conditional Formatting");

@@ -70,16 +70,15 @@ void TWorksheet::CalculateStylesRequired() {
     std::vector<std::string> ids;
     std::unordered_set<std::string> seen;
     std::vector<bool> keySeen(Cells.StyleKeyCount(), false);
-    for (std::size_t i = 0; i < Cells.Size(); ++i) {
-        const CellStore::View cell = Cells.At(i);
+    Cells.ForEach([&](const CellStore::View& cell) {
         if (keySeen[cell.StyleKey]) {
-            continue;
+            return;
         }
         keySeen[cell.StyleKey] = true;
         if (!cell.Style.empty() && seen.insert(FoldText(cell.Style)).second) {
             ids.emplace_back(cell.Style);
         }
-    }
+    });
     if (!ids.empty()) {
         DoStyles(ids);
     }
@@ -104,9 +103,7 @@ structStyle TWorksheet::ReturnNewStyle(StyleResolver& resolver, std::string_view
 std::vector<structCell> TWorksheet::CellRecords() const {
     std::vector<structCell> records;
     records.reserve(Cells.Size());
-    for (std::size_t i = 0; i < Cells.Size(); ++i) {
-        records.push_back(Cells.Record(i));
-    }
+    Cells.ForEach([&records](const CellStore::View& cell) { records.push_back(CellStore::Record(cell)); });
     return records;
 }
 
