@@ -63,7 +63,9 @@ public:
     }
 
 private:
-    static constexpr std::size_t kFlushSize = 1 << 20;
+    // The buffer stays below the size malloc maps afresh for each request, so converting
+    // a small worksheet touches no new pages.
+    static constexpr std::size_t kFlushSize = 48 << 10;
     static constexpr std::size_t kSlack = 64 << 10;
     const std::function<void(std::string_view)>& mSink;
     std::unique_ptr<char[]> mBuffer;
