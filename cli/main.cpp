@@ -47,20 +47,28 @@ int Fail(const std::string& message, int status = 1) {
     return status;
 }
 
+int List(const Options& options) {
+    const std::vector<std::string> names =
+        WorkbookSource::SheetNamesOf(ReadInput(options), options.workbook);
+    if (names.empty()) {
+        return Fail(options.workbook + ": no worksheets found");
+    }
+    std::string listing;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        listing += std::to_string(i + 1) + '\t' + names[i] + '\n';
+    }
+    std::cout << listing << std::flush;
+    return std::cout ? 0 : Fail("cannot write the listing");
+}
+
 int Convert(const Options& options) {
+    if (options.list) {
+        return List(options);
+    }
     WorkbookSource source = WorkbookSource::Open(ReadInput(options), options.workbook);
     const std::vector<std::string>& names = source.SheetNames();
     if (names.empty()) {
         return Fail(options.workbook + ": no worksheets found");
-    }
-
-    if (options.list) {
-        std::string listing;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            listing += std::to_string(i + 1) + '\t' + names[i] + '\n';
-        }
-        std::cout << listing << std::flush;
-        return std::cout ? 0 : Fail("cannot write the listing");
     }
 
     std::size_t chosen = 0;

@@ -35,6 +35,12 @@ struct SheetRange {
 };
 // The worksheet entries of a normalised text, without copying them.
 std::vector<SheetRange> FindWorksheets(std::string_view normalised);
+// The names WorksheetDisplayName gives for the entries FindWorksheets finds in
+// NormaliseWorkbookText(raw), found without normalising the text: only the places where a
+// worksheet tag could begin are looked at closely, so a listing runs at the speed of
+// reading the bytes.
+std::vector<std::string> WorksheetNamesOfRawText(std::string_view raw);
+
 // The styles text of a normalised text (a view into it; empty when there is none).
 std::string_view FindStyles(std::string_view normalised);
 

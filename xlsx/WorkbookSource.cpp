@@ -85,6 +85,15 @@ WorkbookSource WorkbookSource::Open(FileBytes bytes, const std::string& fileName
     return source;
 }
 
+std::vector<std::string> WorkbookSource::SheetNamesOf(FileBytes bytes,
+                                                      const std::string& fileName) {
+    const std::string_view view = bytes.View();
+    if (IsCompoundFile(view) || xlsx::Package::LooksLikeZip(view) || !IsTakenUnchanged(view)) {
+        return Open(std::move(bytes), fileName).SheetNames();
+    }
+    return WorksheetNamesOfRawText(view);
+}
+
 void WorkbookSource::IndexText() {
     mImpl->Ranges = FindWorksheets(mImpl->Text);
     const std::string_view text = mImpl->Text;

@@ -22,6 +22,9 @@ public:
     // straight out of them into the one buffer it is kept in, and a mapping is handed
     // back to the system as that goes on.
     static WorkbookSource Open(FileBytes bytes, const std::string& fileName);
+    // The display names alone, as Open(bytes, fileName).SheetNames() gives them; a 2003
+    // text is listed without being normalised or copied.
+    static std::vector<std::string> SheetNamesOf(FileBytes bytes, const std::string& fileName);
 
     WorkbookSource(WorkbookSource&&) noexcept;
     WorkbookSource& operator=(WorkbookSource&&) noexcept;
