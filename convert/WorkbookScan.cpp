@@ -25,7 +25,8 @@ namespace {
 // Writes the normalised form of src[0, size) to dst and returns its length. dst may be src
 // itself: the writing never passes the reading. `consumed(n)` is told now and then that
 // the bytes before src + n are read for good.
-template <typename Consumed>
+// With `separate`, dst and src do not overlap and dst has room for `size` bytes.
+template <bool separate, typename Consumed>
 std::size_t NormaliseInto(const char* src, std::size_t size, char* dst, Consumed&& consumed) {
     // Line breaks go first, so spaces on both sides of a removed break form one run.
     // A run of spaces is then dropped when the character before it is ">" or the
@@ -58,7 +59,13 @@ std::size_t NormaliseInto(const char* src, std::size_t size, char* dst, Consumed
             }
             const auto plain = static_cast<unsigned>(__builtin_ctz(bits));
             if (dst + write != src + read) {
-                std::memmove(dst + write, src + read, plain);
+                if (separate) {
+                    // Writing the whole chunk is cheaper than a call for its first bytes;
+                    // the bytes after them are written over as the work goes on.
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + write), chunk);
+                } else {
+                    std::memmove(dst + write, src + read, plain);
+                }
             }
             write += plain;
             read += plain;
@@ -97,7 +104,7 @@ std::size_t NormaliseInto(const char* src, std::size_t size, char* dst, Consumed
 } // namespace
 
 void NormaliseWorkbookTextInPlace(std::string& text) {
-    text.resize(NormaliseInto(text.data(), text.size(), text.data(), [](std::size_t) {}));
+    text.resize(NormaliseInto<false>(text.data(), text.size(), text.data(), [](std::size_t) {}));
 }
 
 std::string NormaliseWorkbookText(std::string_view text,
@@ -105,7 +112,7 @@ std::string NormaliseWorkbookText(std::string_view text,
     std::string result;
     ReserveLarge(result, text.size());
     result.resize(text.size());
-    result.resize(NormaliseInto(text.data(), text.size(), result.data(), [&](std::size_t n) {
+    result.resize(NormaliseInto<true>(text.data(), text.size(), result.data(), [&](std::size_t n) {
         if (consumed) {
             consumed(n);
         }
