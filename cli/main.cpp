@@ -74,8 +74,9 @@ int Convert(const Options& options) {
     std::size_t chosen = 0;
     if (options.sheet) {
         if (*options.sheet < 1 || static_cast<unsigned long long>(*options.sheet) > names.size()) {
-            return Fail(options.workbook + ": there is no worksheet " + std::to_string(*options.sheet) +
-                        " (the workbook has " + std::to_string(names.size()) + ")");
+            return Fail(options.workbook + ": there is no worksheet " +
+                        std::to_string(*options.sheet) + " (the workbook has " +
+                        std::to_string(names.size()) + ")");
         }
         chosen = static_cast<std::size_t>(*options.sheet - 1);
     } else if (options.name) {
@@ -131,9 +132,10 @@ int Convert(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Converts a worksheet of an Excel workbook (.xlsx, .xlsm, or XML Spreadsheet 2003) "
-                 "into generated source that rebuilds it through xlWorkbook.",
-                 "vellorin-convert"};
+    CLI::App app{
+        "Converts a worksheet of an Excel workbook (.xlsx, .xlsm, or XML Spreadsheet 2003) "
+        "into generated source that rebuilds it through xlWorkbook.",
+        "vellorin-convert"};
     Options options;
     app.add_option("WORKBOOK", options.workbook, "workbook file (- reads standard input)")
         ->required();

@@ -7,20 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <memory>
+#include <new>
 
 namespace vellorin {
-
 
 std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
-    const std::size_t slot =
-        (text.size() * 31 + static_cast<unsigned char>(text.front()) * 7 +
-         static_cast<unsigned char>(text.back())) %
-        mRecent.size();
+    const std::size_t slot = (text.size() * 31 + static_cast<unsigned char>(text.front()) * 7 +
+                              static_cast<unsigned char>(text.back())) %
+                             mRecent.size();
     const std::uint32_t recent = mRecent[slot];
     if (mTexts[recent] == text) {
         return recent;
@@ -80,7 +78,9 @@ constexpr std::size_t kMostVarint = 10;
 
 } // namespace
 
-CellStore::CellStore() { Clear(); }
+CellStore::CellStore() {
+    Clear();
+}
 
 void CellStore::Clear() {
     mBlocks.clear();
@@ -100,8 +100,8 @@ unsigned char* CellStore::Room(std::size_t bytes) {
         if (p == nullptr) {
             throw std::bad_alloc();
         }
-        mBlocks.push_back({std::unique_ptr<unsigned char, FreeDeleter>(static_cast<unsigned char*>(p)),
-                           size, 0});
+        mBlocks.push_back(
+            {std::unique_ptr<unsigned char, FreeDeleter>(static_cast<unsigned char*>(p)), size, 0});
     }
     Block& block = mBlocks.back();
     return block.bytes.get() + block.used;
@@ -161,8 +161,8 @@ const unsigned char* CellStore::Decode(const unsigned char* at, Previous& previo
     if ((flags & kRowChanged) != 0) {
         previous.row += UnZigZag(GetVarint(at));
     }
-    previous.col = (flags & kColNotNext) != 0 ? previous.col + UnZigZag(GetVarint(at))
-                                              : previous.col + 1;
+    previous.col =
+        (flags & kColNotNext) != 0 ? previous.col + UnZigZag(GetVarint(at)) : previous.col + 1;
     if ((flags & kTypeChanged) != 0) {
         previous.type = static_cast<std::uint32_t>(GetVarint(at));
     }

@@ -141,7 +141,9 @@ FileBytes FileBytes::Read(const std::string& path, std::uint64_t limit) {
     return bytes;
 }
 
-FileBytes::FileBytes(FileBytes&& other) noexcept { *this = std::move(other); }
+FileBytes::FileBytes(FileBytes&& other) noexcept {
+    *this = std::move(other);
+}
 
 FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
     if (this != &other) {
@@ -157,7 +159,9 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
     return *this;
 }
 
-FileBytes::~FileBytes() { Unmap(); }
+FileBytes::~FileBytes() {
+    Unmap();
+}
 
 void FileBytes::Unmap() {
     if (mMap != nullptr) {

@@ -89,7 +89,8 @@ __attribute__((target("avx2"))) std::size_t Avx2Candidates(std::string_view raw,
 
 // Hands the positions of the "<" that may start a marker, from `from` on, to `found` until
 // it returns false.
-template <typename Found> void EachCandidate(std::string_view raw, std::size_t from, Found&& found) {
+template <typename Found>
+void EachCandidate(std::string_view raw, std::size_t from, Found&& found) {
     bool stop = false;
     std::size_t at = from;
 #if defined(__x86_64__) && defined(__GNUC__)

@@ -309,7 +309,8 @@ void TWorksheet::DoTheRows(std::string& text) {
         std::string_view content;
         const std::size_t indexAt = FindNoCase(piece, kRowIndex);
         if (indexAt != npos) {
-            row = LeadingNumber(CutBefore(piece.substr(std::min(indexAt + 14, piece.size())), "\""));
+            row =
+                LeadingNumber(CutBefore(piece.substr(std::min(indexAt + 14, piece.size())), "\""));
             const std::size_t tagEnd = piece.find('>');
             content = tagEnd == npos ? piece : piece.substr(tagEnd + 1);
         } else {

@@ -9,7 +9,9 @@
 
 namespace vellorin {
 
-TWorksheet::TWorksheet() { Reset(); }
+TWorksheet::TWorksheet() {
+    Reset();
+}
 
 void TWorksheet::Reset() {
     mSheet.clear();
@@ -103,7 +105,8 @@ structStyle TWorksheet::ReturnNewStyle(StyleResolver& resolver, std::string_view
 std::vector<structCell> TWorksheet::CellRecords() const {
     std::vector<structCell> records;
     records.reserve(Cells.Size());
-    Cells.ForEach([&records](const CellStore::View& cell) { records.push_back(CellStore::Record(cell)); });
+    Cells.ForEach(
+        [&records](const CellStore::View& cell) { records.push_back(CellStore::Record(cell)); });
     return records;
 }
 

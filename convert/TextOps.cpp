@@ -99,8 +99,7 @@ std::size_t FindNoCaseSse2(std::string_view text, const Marker& marker, std::siz
 // The same search 32 bytes at a time, for processors that have AVX2; the last stretch
 // shorter than a window is left to the SSE2 search.
 __attribute__((target("avx2"))) std::size_t FindNoCaseAvx2(std::string_view text,
-                                                           const Marker& marker,
-                                                           std::size_t from) {
+                                                           const Marker& marker, std::size_t from) {
     const std::string_view needle = marker.text;
     const std::size_t p0 = marker.p0;
     const std::size_t p1 = marker.p1;
@@ -123,10 +122,10 @@ __attribute__((target("avx2"))) std::size_t FindNoCaseAvx2(std::string_view text
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + p0));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + p1));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + p2));
-        const __m256i hit = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, mask0), value0),
-                             _mm256_cmpeq_epi8(_mm256_or_si256(b, mask1), value1)),
-            _mm256_cmpeq_epi8(_mm256_or_si256(c, mask2), value2));
+        const __m256i hit =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, mask0), value0),
+                                              _mm256_cmpeq_epi8(_mm256_or_si256(b, mask1), value1)),
+                             _mm256_cmpeq_epi8(_mm256_or_si256(c, mask2), value2));
         auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
         while (bits != 0) {
             const std::size_t candidate = pos + static_cast<std::size_t>(__builtin_ctz(bits));

@@ -111,7 +111,9 @@ void RemoveFirst(std::string& text, std::string_view needle);
 
 // Removes every occurrence of the marker (ignoring case) in one left-to-right pass.
 void RemoveAll(std::string& text, const Marker& marker);
-inline void RemoveAll(std::string& text, std::string_view needle) { RemoveAll(text, Marker(needle)); }
+inline void RemoveAll(std::string& text, std::string_view needle) {
+    RemoveAll(text, Marker(needle));
+}
 
 std::string_view TrimSpaces(std::string_view text);     // the space character only
 std::string_view TrimWhiteSpace(std::string_view text); // space, tab, CR, LF, VT, FF

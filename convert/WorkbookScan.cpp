@@ -129,8 +129,7 @@ std::vector<SheetRange> FindWorksheets(std::string_view text) {
         if (open == npos) {
             break;
         }
-        const std::size_t close =
-            closeMissing ? npos : FindNoCase(text, kWorksheetClose, open);
+        const std::size_t close = closeMissing ? npos : FindNoCase(text, kWorksheetClose, open);
         if (close == npos) {
             // An unclosed element yields only its opening marker; scanning goes on inside it.
             closeMissing = true;

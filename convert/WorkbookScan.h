@@ -12,7 +12,7 @@ struct WorkbookScan {
     std::string RawFileText;             // the whole text after normalisation
     std::vector<std::string> Sheets;     // "<Worksheet " ... "</Worksheet>", document order
     std::vector<std::string> SheetNames; // display name of each entry of Sheets
-    std::string RawStyles;               // between the first "<Styles>" and the "</Styles>" after it
+    std::string RawStyles; // between the first "<Styles>" and the "</Styles>" after it
 };
 
 // Removes CR and LF, then every space of a run that ends at "<" or begins at ">". The

@@ -182,16 +182,23 @@ TEST_F(ConvertCommand, InputsLargerThanTheLimitAreRefusedInOneLine) {
         std::string input;
         std::string message;
     } cases[] = {
-        {"a file", {book, "--max-input-size", limit, "-o", target.string()}, "",
-         "cannot read \"" + book + "\": it is " + std::to_string(size) +
-             " bytes, more than the " + limit + " bytes allowed for an input (see " +
-             "--max-input-size)\n"},
-        {"standard input", {"-", "--max-input-size", limit}, workbook,
+        {"a file",
+         {book, "--max-input-size", limit, "-o", target.string()},
+         "",
+         "cannot read \"" + book + "\": it is " + std::to_string(size) + " bytes, more than the " +
+             limit + " bytes allowed for an input (see " + "--max-input-size)\n"},
+        {"standard input",
+         {"-", "--max-input-size", limit},
+         workbook,
          "cannot read standard input: it holds more than the " + limit +
              " bytes allowed for an input (see --max-input-size)\n"},
-        {"a file beyond the default limit", {sparse.string(), "--list"}, "",
+        {"a file beyond the default limit",
+         {sparse.string(), "--list"},
+         "",
          "cannot read \"" + sparse.string() + "\": it is 1099511627776 bytes, more than the "},
-        {"an endless device", {"/dev/zero"}, "",
+        {"an endless device",
+         {"/dev/zero"},
+         "",
          "cannot read \"/dev/zero\": it is a device, whose size is not known; a workbook is "
          "read from a file or from standard input\n"},
     };

@@ -56,7 +56,8 @@ std::vector<std::string> NamesAfterNormalising(std::string_view raw) {
     const std::string text = NormaliseWorkbookText(raw);
     std::vector<std::string> names;
     for (const SheetRange& range : FindWorksheets(text)) {
-        names.push_back(WorksheetDisplayName(std::string_view(text).substr(range.Begin, range.End - range.Begin)));
+        names.push_back(WorksheetDisplayName(
+            std::string_view(text).substr(range.Begin, range.End - range.Begin)));
     }
     return names;
 }
@@ -69,7 +70,10 @@ TEST(WorkbookScan, ListingTheRawTextNamesWhatNormalisingWouldFind) {
         "<\r\nWork\r\nsheet\n ss:Name=\"A\"></\r\nWorksheet\n>",
         "<Worksheet\r\n ss:Name=\"A\">x<\n/Worksheet>",
         "<Worksheet  \r\n <Table/></Worksheet><Worksheet ss:Name=\"B\"></Worksheet>",
-        "<Worksheet \r\n\r\n", "<Worksheet", "<Worksheet ", "</Worksheet>",
+        "<Worksheet \r\n\r\n",
+        "<Worksheet",
+        "<Worksheet ",
+        "</Worksheet>",
         // A name with blanks and breaks inside its tag; a tag that never ends.
         "<Worksheet ss:Name=\"  Two\r\n words \" ></Worksheet>",
         "<Worksheet ss:Name=\"open</Worksheet>",
@@ -84,9 +88,23 @@ TEST(WorkbookScan, ListingTheRawTextNamesWhatNormalisingWouldFind) {
         EXPECT_EQ(WorksheetNamesOfRawText(c), NamesAfterNormalising(c)) << c;
     }
     // Random texts from the pieces that matter, long enough for the wide scan.
-    const char* pieces[] = {"<", "/", "W", "w", "orksheet", "Worksheet", " ", "\r\n", "\n",
-                            ">", "ss:Name=\"", "\"", "x", "<Worksheet ss:Name=\"N\">",
-                            "</Worksheet>", "  ", "<\r\n"};
+    const char* pieces[] = {"<",
+                            "/",
+                            "W",
+                            "w",
+                            "orksheet",
+                            "Worksheet",
+                            " ",
+                            "\r\n",
+                            "\n",
+                            ">",
+                            "ss:Name=\"",
+                            "\"",
+                            "x",
+                            "<Worksheet ss:Name=\"N\">",
+                            "</Worksheet>",
+                            "  ",
+                            "<\r\n"};
     std::uint64_t seed = 7;
     for (int round = 0; round < 3000; ++round) {
         std::string text;

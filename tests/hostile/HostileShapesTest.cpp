@@ -102,8 +102,9 @@ TEST(HostileShapes, ManyRecordsFromLittleTextStayWithinFourTimesTheFilePlus50MB)
          }},
         {"a style chain a hundred thousand deep",
          [&] {
-             return Workbook(ChainOfStyles(100'000),
-                             {Worksheet("S", {"<Table><Row><Cell ss:StyleID=\"s0\"/></Row></Table>"})});
+             return Workbook(
+                 ChainOfStyles(100'000),
+                 {Worksheet("S", {"<Table><Row><Cell ss:StyleID=\"s0\"/></Row></Table>"})});
          }},
     };
     TempFolder folder;
