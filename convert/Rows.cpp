@@ -99,9 +99,19 @@ void AssignValue(std::string& field, std::string_view value) {
     AssignCapped(field, visible, structCell::DataCapacity);
 }
 
-DecodedCell DecodeCell(std::string_view element) {
-    DecodedCell decoded;
+// Decodes into `decoded`, whose texts keep their room from the cell before: a worksheet's
+// cells then cost no allocation each.
+void DecodeCell(std::string_view element, DecodedCell& decoded) {
     structCell& cell = decoded.record;
+    cell.Row = 0;
+    cell.Col = 0;
+    cell.Type.clear();
+    cell.MergeAcross = 0;
+    cell.Data.clear();
+    cell.Formula.clear();
+    cell.Style.clear();
+    cell.MergeDown = 0;
+    decoded.hasIndex = false;
 
     std::string_view dataPart;
     std::string dataPartCopy;
@@ -194,7 +204,6 @@ DecodedCell DecodeCell(std::string_view element) {
     if (!cell.Formula.empty()) {
         cell.Data.clear();
     }
-    return decoded;
 }
 
 // Walks the Cell elements of one row's content. The end marker of each cell is searched
@@ -269,7 +278,9 @@ std::int64_t AppendCell(CellStore& cells, const DecodedCell& cell, std::int64_t 
 } // namespace
 
 void TWorksheet::AddCell(std::string_view element, std::int64_t row, std::int64_t col) {
-    AppendCell(Cells, DecodeCell(element), row, col);
+    DecodedCell decoded;
+    DecodeCell(element, decoded);
+    AppendCell(Cells, decoded, row, col);
 }
 
 void TWorksheet::DoTheRows(std::string& text) {
@@ -282,6 +293,7 @@ void TWorksheet::DoTheRows(std::string& text) {
 
     std::int64_t row = 0;
     std::string copy; // a row whose markers stand inside it, where cutting them joins text
+    DecodedCell last; // the cell last decoded, whose room the next one reuses
     for (std::size_t i = 0; i <= starts.size(); ++i) {
         const std::size_t begin = i == 0 ? 0 : starts[i - 1];
         const std::size_t end = i == starts.size() ? all.size() : starts[i];
@@ -330,10 +342,9 @@ void TWorksheet::DoTheRows(std::string& text) {
 
         // Cells met again (see CellWalk) decode to the same record but for their place.
         std::size_t lastElementAt = npos;
-        DecodedCell last;
         CellWalk(content).Run([&](std::string_view element, std::size_t at, std::int64_t column) {
             if (at != lastElementAt) {
-                last = DecodeCell(element);
+                DecodeCell(element, last);
                 lastElementAt = at;
             }
             return AppendCell(Cells, last, row, column);

@@ -29,6 +29,12 @@ public:
         mUsed += text.size();
         return *this;
     }
+    // A literal: its length is known here, so the copy is a few moves, not a call.
+    template <std::size_t N> SourceWriter& operator<<(const char (&literal)[N]) {
+        std::memcpy(mBuffer.get() + mUsed, literal, N - 1);
+        mUsed += N - 1;
+        return *this;
+    }
     SourceWriter& operator<<(std::int64_t number) {
         const auto result =
             std::to_chars(mBuffer.get() + mUsed, mBuffer.get() + mUsed + 24, number);
