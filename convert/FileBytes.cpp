@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace vellorin {
 
@@ -66,20 +68,27 @@ std::uint64_t DefaultInputLimit() {
 }
 
 FileBytes FileBytes::ReadDescriptor(int fd, const std::string& name, std::uint64_t limit) {
-    FileBytes bytes;
-    std::string& text = bytes.mRead;
-    std::size_t size = 0;
-    text.resize(std::size_t{1} << 16);
+    // A stream of unknown length is read into pieces that grow with it, then gathered into
+    // one string of its exact size, each piece given back as soon as it is copied: the
+    // bytes are never held twice, and no room is touched that the stream does not fill.
+    struct Piece {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+    };
+    std::vector<Piece> pieces;
+    std::uint64_t total = 0;
+    std::size_t pieceSize = std::size_t{64} << 10;
+    std::size_t used = 0;
     while (true) {
-        if (size == text.size()) {
-            if (size > limit) {
-                throw StreamTooLarge(name, limit);
+        if (pieces.empty() || used == pieces.back().size) {
+            if (!pieces.empty()) {
+                pieceSize = std::min(pieceSize * 2, std::size_t{16} << 20);
             }
-            // A stream: grow with it, but never past what shows it is too large.
-            const std::uint64_t grown = std::min<std::uint64_t>(size * 2, limit + 1);
-            text.resize(static_cast<std::size_t>(std::max<std::uint64_t>(grown, size + 1)));
+            pieces.push_back({std::unique_ptr<char[]>(new char[pieceSize]), pieceSize});
+            used = 0;
         }
-        const ssize_t got = ::read(fd, text.data() + size, text.size() - size);
+        Piece& piece = pieces.back();
+        const ssize_t got = ::read(fd, piece.bytes.get() + used, piece.size - used);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -89,13 +98,19 @@ FileBytes FileBytes::ReadDescriptor(int fd, const std::string& name, std::uint64
         if (got == 0) {
             break;
         }
-        size += static_cast<std::size_t>(got);
+        used += static_cast<std::size_t>(got);
+        total += static_cast<std::uint64_t>(got);
+        if (total > limit) {
+            throw StreamTooLarge(name, limit);
+        }
     }
-    if (size > limit) {
-        throw StreamTooLarge(name, limit);
+    FileBytes bytes;
+    std::string& text = bytes.mRead;
+    text.reserve(static_cast<std::size_t>(total)); // room only: touched as it is filled
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        text.append(pieces[i].bytes.get(), i + 1 == pieces.size() ? used : pieces[i].size);
+        pieces[i].bytes.reset();
     }
-    text.resize(size);
-    text.shrink_to_fit();
     bytes.mData = text.data();
     bytes.mSize = text.size();
     return bytes;

@@ -37,6 +37,8 @@ public:
     ~FileBytes();
 
     std::string_view View() const { return {mData, mSize}; }
+    // True when the bytes are a mapping of the file rather than read into memory.
+    bool IsMapped() const { return mMap != nullptr; }
     // Hands the pages wholly before `offset` back to the system: a mapped file read from
     // front to back then never holds more than a window of itself in memory. The bytes
     // before `offset` must not be read afterwards.

@@ -71,7 +71,10 @@ WorkbookSource WorkbookSource::Open(std::string bytes, const std::string& fileNa
 
 WorkbookSource WorkbookSource::Open(FileBytes bytes, const std::string& fileName) {
     const std::string_view view = bytes.View();
-    if (IsCompoundFile(view) || xlsx::Package::LooksLikeZip(view) || !IsTakenUnchanged(view)) {
+    // Bytes read from a stream are already in memory of their own: normalised where they
+    // are, they need no second buffer.
+    if (!bytes.IsMapped() || IsCompoundFile(view) || xlsx::Package::LooksLikeZip(view) ||
+        !IsTakenUnchanged(view)) {
         return Open(bytes.TakeString(), fileName);
     }
     WorkbookSource source;
