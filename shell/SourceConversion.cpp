@@ -10,7 +10,7 @@ namespace vellorin {
 ConvertedSource ConvertWorksheet(std::string styles, std::string sheet) {
     TWorksheet converter;
     converter.SetStyleSheet(std::move(styles));
-    converter.SetSheet(std::move(sheet));
+    converter.SetSheetConsumed(std::move(sheet)); // its own copy: parsed where it lies
     return DecodeSource(KxUtils::ASCII(converter.SourceCode()));
 }
 
