@@ -109,14 +109,30 @@ void NormaliseWorkbookTextInPlace(std::string& text) {
 
 std::string NormaliseWorkbookText(std::string_view text,
                                   const std::function<void(std::size_t)>& consumed) {
+    // The text goes in slices of about a megabyte, each cut between two bytes that are not
+    // blanks: no run of blanks spans a cut, so the slices normalise on their own to the
+    // same result. The string grows with each slice, so only memory that is written is
+    // touched (a string must be filled when it grows; a slice's worth is still in cache).
+    constexpr std::size_t kSlice = std::size_t{1} << 20;
+    const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
     std::string result;
     ReserveLarge(result, text.size());
-    result.resize(text.size());
-    result.resize(NormaliseInto<true>(text.data(), text.size(), result.data(), [&](std::size_t n) {
-        if (consumed) {
-            consumed(n);
+    std::size_t read = 0;
+    std::size_t write = 0;
+    while (read < text.size()) {
+        std::size_t end = std::min(text.size(), read + kSlice);
+        while (end < text.size() && (blank(text[end - 1]) || blank(text[end]))) {
+            ++end;
         }
-    }));
+        result.resize(write + (end - read));
+        write += NormaliseInto<true>(text.data() + read, end - read, result.data() + write,
+                                     [](std::size_t) {});
+        result.resize(write);
+        read = end;
+        if (consumed) {
+            consumed(read);
+        }
+    }
     return result;
 }
 
