@@ -1,7 +1,7 @@
 // vellorin-convert: the headless converter.
 
 #include "AtomicFile.h"
-#include "FileText.h"
+#include "FileBytes.h"
 #include "LossReport.h"
 #include "TWorksheet.h"
 #include "WorkbookScan.h"
@@ -29,30 +29,17 @@ struct Options {
     bool list = false;
     bool report = false;
     std::optional<std::string> output;
+    std::optional<std::uint64_t> maxInputSize;
 };
 
-std::string ReadInput(const std::string& workbook) {
-    if (workbook == "-") {
+FileBytes ReadInput(const Options& options) {
+    const std::uint64_t limit = options.maxInputSize ? *options.maxInputSize : DefaultInputLimit();
+    if (options.workbook == "-") {
         // Read the descriptor itself: a stream iterator would take a read error for the
         // end of the input and convert a workbook cut short.
-        std::string bytes;
-        char buffer[1 << 16];
-        while (true) {
-            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                throw std::runtime_error(std::string("cannot read standard input: ") +
-                                         std::strerror(errno));
-            }
-            if (got == 0) {
-                return bytes;
-            }
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        }
+        return FileBytes::ReadDescriptor(STDIN_FILENO, "standard input", limit);
     }
-    return ReadWholeFile(workbook);
+    return FileBytes::Read(options.workbook, limit);
 }
 
 int Fail(const std::string& message, int status = 1) {
@@ -60,20 +47,28 @@ int Fail(const std::string& message, int status = 1) {
     return status;
 }
 
-int Convert(const Options& options) {
-    WorkbookSource source = WorkbookSource::Open(ReadInput(options.workbook), options.workbook);
-    const std::vector<std::string>& names = source.SheetNames();
+int List(const Options& options) {
+    const std::vector<std::string> names =
+        WorkbookSource::SheetNamesOf(ReadInput(options), options.workbook);
     if (names.empty()) {
         return Fail(options.workbook + ": no worksheets found");
     }
+    std::string listing;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        listing += std::to_string(i + 1) + '\t' + names[i] + '\n';
+    }
+    std::cout << listing << std::flush;
+    return std::cout ? 0 : Fail("cannot write the listing");
+}
 
+int Convert(const Options& options) {
     if (options.list) {
-        std::string listing;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            listing += std::to_string(i + 1) + '\t' + names[i] + '\n';
-        }
-        std::cout << listing << std::flush;
-        return std::cout ? 0 : Fail("cannot write the listing");
+        return List(options);
+    }
+    WorkbookSource source = WorkbookSource::Open(ReadInput(options), options.workbook);
+    const std::vector<std::string>& names = source.SheetNames();
+    if (names.empty()) {
+        return Fail(options.workbook + ": no worksheets found");
     }
 
     std::size_t chosen = 0;
@@ -114,7 +109,7 @@ int Convert(const Options& options) {
     TWorksheet worksheet;
     worksheet.Reset();
     worksheet.SetStyleSheet(std::move(texts.Styles));
-    worksheet.SetSheet(std::move(texts.Sheet));
+    worksheet.SetSheetConsumed(std::move(texts.Sheet));
 
     if (options.output) {
         cli::AtomicFile file(*options.output);
@@ -156,6 +151,10 @@ int main(int argc, char** argv) {
                  "line) instead of the source; with -o the source goes to FILE")
         ->excludes(list);
     app.add_option("-o,--output", options.output, "write the source to FILE instead");
+    app.add_option("--max-input-size", options.maxInputSize,
+                   "refuse a workbook larger than SIZE bytes (suffixes K, M, G; the default is "
+                   "half of this machine's memory)")
+        ->transform(CLI::AsSizeValue(false));
     app.set_version_flag("--version", std::string("vellorin-convert ") + VELLORIN_VERSION);
 
     try {
@@ -171,6 +170,8 @@ int main(int argc, char** argv) {
 
     try {
         return Convert(options);
+    } catch (const InputTooLarge& e) {
+        return Fail(std::string(e.what()) + " (see --max-input-size)");
     } catch (const std::bad_alloc&) {
         return Fail("not enough memory to convert \"" + options.workbook + "\"");
     } catch (const std::length_error&) {

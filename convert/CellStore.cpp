@@ -2,21 +2,23 @@
 
 #include "HugePages.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 
 namespace vellorin {
-
-static_assert(structCell::DataCapacity < 65536, "a value's size must fit the packed record");
 
 std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
-    const std::size_t slot =
-        (text.size() * 31 + static_cast<unsigned char>(text.front()) * 7 +
-         static_cast<unsigned char>(text.back())) %
-        mRecent.size();
+    const std::size_t slot = (text.size() * 31 + static_cast<unsigned char>(text.front()) * 7 +
+                              static_cast<unsigned char>(text.back())) %
+                             mRecent.size();
     const std::uint32_t recent = mRecent[slot];
     if (mTexts[recent] == text) {
         return recent;
@@ -42,60 +44,146 @@ void CellStore::TextPool::Clear() {
     mRecent.fill(0);
 }
 
-CellStore::CellStore() { Clear(); }
+namespace {
+
+void PutVarint(unsigned char*& at, std::uint64_t value) {
+    while (value >= 0x80) {
+        *at++ = static_cast<unsigned char>(value | 0x80);
+        value >>= 7;
+    }
+    *at++ = static_cast<unsigned char>(value);
+}
+
+std::uint64_t GetVarint(const unsigned char*& at) {
+    std::uint64_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const unsigned char byte = *at++;
+        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) {
+            return value;
+        }
+    }
+}
+
+// Signed numbers as small unsigned ones: 0, -1, 1, -2, ... become 0, 1, 2, 3, ...
+std::uint64_t ZigZag(std::uint64_t value) {
+    return (value << 1) ^ (0 - (value >> 63));
+}
+
+std::uint64_t UnZigZag(std::uint64_t value) {
+    return (value >> 1) ^ (0 - (value & 1));
+}
+
+constexpr std::size_t kMostVarint = 10;
+
+} // namespace
+
+CellStore::CellStore() {
+    Clear();
+}
 
 void CellStore::Clear() {
-    mChunks.clear();
     mBlocks.clear();
-    mBlockUsed = kBlockBytes;
+    mLast = Previous{};
     mSize = 0;
     mTypes.Clear();
     mStyles.Clear();
     mFormulas.Clear();
 }
 
+unsigned char* CellStore::Room(std::size_t bytes) {
+    if (mBlocks.empty() || mBlocks.back().size - mBlocks.back().used < bytes) {
+        std::size_t size = mBlocks.empty() ? kFirstBlockBytes
+                                           : std::min(mBlocks.back().size * 2, kLargestBlockBytes);
+        size = std::max(size, bytes);
+        void* p = size >= (std::size_t{2} << 20) ? AllocateLarge(size) : std::malloc(size);
+        if (p == nullptr) {
+            throw std::bad_alloc();
+        }
+        mBlocks.push_back(
+            {std::unique_ptr<unsigned char, FreeDeleter>(static_cast<unsigned char*>(p)), size, 0});
+    }
+    Block& block = mBlocks.back();
+    return block.bytes.get() + block.used;
+}
+
 void CellStore::Add(const structCell& cell, std::int64_t row, std::int64_t col) {
-    if (mSize % kChunkRecords == 0) {
-        auto* chunk = static_cast<Packed*>(AllocateLarge(kChunkRecords * sizeof(Packed)));
-        std::uninitialized_default_construct_n(chunk, kChunkRecords);
-        mChunks.emplace_back(chunk);
-    }
-    Packed& packed = mChunks.back().get()[mSize % kChunkRecords];
-    packed.row = row;
-    packed.col = col;
-    packed.mergeAcross = cell.MergeAcross;
-    packed.mergeDown = cell.MergeDown;
-    packed.type = mTypes.Intern(cell.Type);
-    packed.style = mStyles.Intern(cell.Style);
-    packed.formula = mFormulas.Intern(cell.Formula);
+    const std::uint32_t type = mTypes.Intern(cell.Type);
+    const std::uint32_t style = mStyles.Intern(cell.Style);
+    const std::uint32_t formula = mFormulas.Intern(cell.Formula);
     const std::size_t size = cell.Data.size();
-    if (mBlocks.empty() || mBlockUsed + size > kBlockBytes) {
-        mBlocks.emplace_back(static_cast<char*>(AllocateLarge(kBlockBytes)));
-        mBlockUsed = 0;
+    unsigned char* const start = Room(1 + 7 * kMostVarint + 3 * 5 + size);
+    unsigned char* at = start + 1;
+    unsigned char flags = 0;
+    // Differences are taken modulo 2^64, so every pair of 64-bit numbers has one.
+    const auto urow = static_cast<std::uint64_t>(row);
+    const auto ucol = static_cast<std::uint64_t>(col);
+    if (mSize == 0 || urow != mLast.row) {
+        flags |= kRowChanged;
+        PutVarint(at, ZigZag(urow - mLast.row));
     }
-    std::memcpy(mBlocks.back().get() + mBlockUsed, cell.Data.data(), size);
-    packed.dataAt = (static_cast<std::uint64_t>(mBlocks.size() - 1) << 32) | mBlockUsed;
-    packed.dataSize = static_cast<std::uint16_t>(size);
-    mBlockUsed += size;
+    if (mSize == 0 || ucol != mLast.col + 1) {
+        flags |= kColNotNext;
+        PutVarint(at, ZigZag(ucol - mLast.col));
+    }
+    if (type != mLast.type) {
+        flags |= kTypeChanged;
+        PutVarint(at, type);
+    }
+    if (style != mLast.style) {
+        flags |= kStyleChanged;
+        PutVarint(at, style);
+    }
+    if (formula != mLast.formula) {
+        flags |= kFormulaChanged;
+        PutVarint(at, formula);
+    }
+    if (cell.MergeAcross != 0 || cell.MergeDown != 0) {
+        flags |= kMerged;
+        PutVarint(at, ZigZag(static_cast<std::uint64_t>(cell.MergeAcross)));
+        PutVarint(at, ZigZag(static_cast<std::uint64_t>(cell.MergeDown)));
+    }
+    PutVarint(at, size);
+    if (size > 0) {
+        std::memcpy(at, cell.Data.data(), size);
+        at += size;
+    }
+    *start = flags;
+    mBlocks.back().used += static_cast<std::size_t>(at - start);
+    mLast = Previous{urow, ucol, type, style, formula};
     ++mSize;
 }
 
-CellStore::View CellStore::At(std::size_t index) const {
-    const Packed& packed = mChunks[index / kChunkRecords].get()[index % kChunkRecords];
-    const char* block = mBlocks[packed.dataAt >> 32].get();
-    return View{packed.row,
-                packed.col,
-                packed.mergeAcross,
-                packed.mergeDown,
-                mTypes.Get(packed.type),
-                std::string_view(block + (packed.dataAt & 0xFFFFFFFFu), packed.dataSize),
-                mFormulas.Get(packed.formula),
-                mStyles.Get(packed.style),
-                packed.style};
+const unsigned char* CellStore::Decode(const unsigned char* at, Previous& previous,
+                                       std::int64_t& mergeAcross, std::int64_t& mergeDown,
+                                       std::string_view& data) {
+    const unsigned char flags = *at++;
+    if ((flags & kRowChanged) != 0) {
+        previous.row += UnZigZag(GetVarint(at));
+    }
+    previous.col =
+        (flags & kColNotNext) != 0 ? previous.col + UnZigZag(GetVarint(at)) : previous.col + 1;
+    if ((flags & kTypeChanged) != 0) {
+        previous.type = static_cast<std::uint32_t>(GetVarint(at));
+    }
+    if ((flags & kStyleChanged) != 0) {
+        previous.style = static_cast<std::uint32_t>(GetVarint(at));
+    }
+    if ((flags & kFormulaChanged) != 0) {
+        previous.formula = static_cast<std::uint32_t>(GetVarint(at));
+    }
+    mergeAcross = 0;
+    mergeDown = 0;
+    if ((flags & kMerged) != 0) {
+        mergeAcross = static_cast<std::int64_t>(UnZigZag(GetVarint(at)));
+        mergeDown = static_cast<std::int64_t>(UnZigZag(GetVarint(at)));
+    }
+    const std::size_t size = GetVarint(at);
+    data = std::string_view(reinterpret_cast<const char*>(at), size);
+    return at + size;
 }
 
-structCell CellStore::Record(std::size_t index) const {
-    const View view = At(index);
+structCell CellStore::Record(const View& view) {
     structCell cell;
     cell.Row = view.Row;
     cell.Col = view.Col;

@@ -1,7 +1,9 @@
 #pragma once
-// The cells of a worksheet, held compactly: a million cells cost tens of megabytes, not
-// hundreds. Texts that repeat (types, style IDs, formulas) are stored once; values go into
-// large blocks. Records are handed out as structCell copies or as views.
+// The cells of a worksheet, held compactly: each cell is a few bytes in a stream that
+// records only what changed since the cell before (the row, the column when it is not the
+// next one, the type, style and formula when they differ) followed by its value. Texts that
+// repeat (types, style IDs, formulas) are stored once. A million cells cost a few
+// megabytes beyond their values; the cells are read back in order.
 
 #include "HugePages.h"
 #include "Records.h"
@@ -38,12 +40,15 @@ public:
     void Add(const structCell& cell, std::int64_t row, std::int64_t col);
     std::size_t Size() const { return mSize; }
     bool Empty() const { return mSize == 0; }
-    View At(std::size_t index) const;
-    structCell Record(std::size_t index) const;
     void Clear();
+
+    // Calls onCell(const View&) for every cell, in the order they were added.
+    template <typename OnCell> void ForEach(OnCell&& onCell) const;
 
     // Number of distinct Style texts; StyleKey values run from 0 to this minus 1.
     std::size_t StyleKeyCount() const { return mStyles.Size(); }
+
+    static structCell Record(const View& view);
 
 private:
     // Distinct texts, each stored once, numbered in order of first appearance.
@@ -61,28 +66,64 @@ private:
         std::array<std::uint32_t, 64> mRecent{};
     };
 
-    struct Packed {
-        std::int64_t row;
-        std::int64_t col;
-        std::int64_t mergeAcross;
-        std::int64_t mergeDown;
-        std::uint64_t dataAt; // block index << 32 | offset
-        std::uint32_t type;
-        std::uint32_t style;
-        std::uint32_t formula;
-        std::uint16_t dataSize;
+    // What the stream holds for each cell: a flags byte, then the fields it names.
+    enum Flag : unsigned char {
+        kRowChanged = 1,
+        kColNotNext = 2, // otherwise the column is the one after the previous cell's
+        kTypeChanged = 4,
+        kStyleChanged = 8,
+        kFormulaChanged = 16,
+        kMerged = 32,
+    };
+    // The state a cell is told against.
+    struct Previous {
+        std::uint64_t row = 0;
+        std::uint64_t col = 0;
+        std::uint32_t type = 0;
+        std::uint32_t style = 0;
+        std::uint32_t formula = 0;
+    };
+    struct Block {
+        std::unique_ptr<unsigned char, FreeDeleter> bytes;
+        std::size_t size;
+        std::size_t used;
     };
 
-    static constexpr std::size_t kBlockBytes = 4 << 20;
-    static constexpr std::size_t kChunkRecords = kBlockBytes / sizeof(Packed);
+    // Blocks start small and double up to a limit, so a small worksheet costs little and a
+    // large one few allocations. A cell never spans two blocks.
+    static constexpr std::size_t kFirstBlockBytes = 4 << 10;
+    static constexpr std::size_t kLargestBlockBytes = 4 << 20;
 
-    std::vector<std::unique_ptr<Packed, FreeDeleter>> mChunks;
-    std::vector<std::unique_ptr<char, FreeDeleter>> mBlocks;
-    std::size_t mBlockUsed = kBlockBytes;
+    unsigned char* Room(std::size_t bytes);
+    static const unsigned char* Decode(const unsigned char* at, Previous& previous,
+                                       std::int64_t& mergeAcross, std::int64_t& mergeDown,
+                                       std::string_view& data);
+
+    std::vector<Block> mBlocks;
+    Previous mLast;
     std::size_t mSize = 0;
     TextPool mTypes;
     TextPool mStyles;
     TextPool mFormulas;
 };
+
+template <typename OnCell> void CellStore::ForEach(OnCell&& onCell) const {
+    Previous previous;
+    for (const Block& block : mBlocks) {
+        const unsigned char* at = block.bytes.get();
+        const unsigned char* end = at + block.used;
+        while (at < end) {
+            View view{};
+            at = Decode(at, previous, view.MergeAcross, view.MergeDown, view.Data);
+            view.Row = static_cast<std::int64_t>(previous.row);
+            view.Col = static_cast<std::int64_t>(previous.col);
+            view.Type = mTypes.Get(previous.type);
+            view.Formula = mFormulas.Get(previous.formula);
+            view.Style = mStyles.Get(previous.style);
+            view.StyleKey = previous.style;
+            onCell(static_cast<const View&>(view));
+        }
+    }
+}
 
 } // namespace vellorin

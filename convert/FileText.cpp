@@ -1,15 +1,12 @@
 #include "FileText.h"
 
-#include "HugePages.h"
+#include "FileBytes.h"
 #include "TextOps.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <iconv.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vellorin {
 
@@ -78,84 +75,57 @@ std::string DeclaredEncoding(std::string_view text) {
 
 } // namespace
 
-std::string WorkbookTextFromBytes(std::string bytes) {
+namespace {
+
+struct Conversion {
+    std::size_t skip = 0;
+    std::string from; // empty: the bytes are taken unchanged
+};
+
+Conversion ConversionOf(std::string_view bytes) {
     const auto starts = [&bytes](std::string_view prefix) {
-        return bytes.compare(0, prefix.size(), prefix) == 0;
+        return bytes.substr(0, prefix.size()) == prefix;
     };
     if (starts("\xFF\xFE")) {
-        return ConvertToUtf8(bytes, 2, "UTF-16LE");
+        return {2, "UTF-16LE"};
     }
     if (starts("\xFE\xFF")) {
-        return ConvertToUtf8(bytes, 2, "UTF-16BE");
+        return {2, "UTF-16BE"};
     }
     if (starts(std::string_view("<\0?\0", 4))) {
-        return ConvertToUtf8(bytes, 0, "UTF-16LE");
+        return {0, "UTF-16LE"};
     }
     if (starts(std::string_view("\0<\0?", 4))) {
-        return ConvertToUtf8(bytes, 0, "UTF-16BE");
+        return {0, "UTF-16BE"};
     }
-    const std::string encoding = DeclaredEncoding(bytes);
+    std::string encoding = DeclaredEncoding(bytes);
     if (encoding.empty() || EqualsNoCase(encoding, "UTF-8") || EqualsNoCase(encoding, "UTF8")) {
-        return bytes;
+        return {};
     }
     // A declaration readable as 8-bit text cannot be in a 16-bit encoding, whatever it says.
     if (StartsWithNoCase(encoding, "UTF-16") || StartsWithNoCase(encoding, "UCS-2") ||
         StartsWithNoCase(encoding, "UTF-32") || StartsWithNoCase(encoding, "UCS-4")) {
-        return bytes;
+        return {};
     }
-    return ConvertToUtf8(bytes, 0, encoding);
+    return {0, std::move(encoding)};
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    const auto fail = [&path](const std::string& reason) {
-        return std::runtime_error("cannot read \"" + path + "\": " + reason);
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw fail(std::strerror(errno));
+} // namespace
+
+bool IsTakenUnchanged(std::string_view bytes) {
+    return ConversionOf(bytes).from.empty();
+}
+
+std::string WorkbookTextFromBytes(std::string bytes) {
+    const Conversion conversion = ConversionOf(bytes);
+    if (conversion.from.empty()) {
+        return bytes;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw fail(std::strerror(error));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        throw fail("it is a directory");
-    }
-    std::string bytes;
-    try {
-        const bool regular = S_ISREG(info.st_mode);
-        std::size_t capacity = regular && info.st_size > 0
-                                   ? static_cast<std::size_t>(info.st_size) + 1
-                                   : std::size_t{1} << 16;
-        ReserveLarge(bytes, capacity);
-        std::size_t size = 0;
-        while (true) {
-            if (size == bytes.capacity()) {
-                bytes.reserve(bytes.capacity() * 2); // the file grew, or is a stream
-            }
-            bytes.resize(bytes.capacity());
-            const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                throw fail(std::strerror(errno));
-            }
-            if (got == 0) {
-                break;
-            }
-            size += static_cast<std::size_t>(got);
-        }
-        bytes.resize(size);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-    return bytes;
+    return ConvertToUtf8(bytes, conversion.skip, conversion.from);
+}
+
+std::string ReadWholeFile(const std::string& path, std::uint64_t limit) {
+    return FileBytes::Read(path, limit).TakeString();
 }
 
 } // namespace vellorin

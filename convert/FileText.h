@@ -1,7 +1,11 @@
 #pragma once
 // Turning the bytes of a workbook file into the text the scanner works on.
 
+#include "FileBytes.h"
+
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vellorin {
 
@@ -10,8 +14,12 @@ namespace vellorin {
 // Throws std::runtime_error when the bytes cannot be converted from the named encoding.
 std::string WorkbookTextFromBytes(std::string bytes);
 
-// Reads a whole file. Throws std::runtime_error naming the file and the reason
-// (missing, unreadable, a directory, ...) and std::bad_alloc when memory runs out.
-std::string ReadWholeFile(const std::string& path);
+// True when WorkbookTextFromBytes would return the bytes unchanged.
+bool IsTakenUnchanged(std::string_view bytes);
+
+// Reads a whole file of at most `limit` bytes. Throws InputTooLarge (FileBytes.h) for a
+// larger one, before reading it; std::runtime_error naming the file and the reason
+// (missing, unreadable, a directory, a device, ...); std::bad_alloc when memory runs out.
+std::string ReadWholeFile(const std::string& path, std::uint64_t limit = DefaultInputLimit());
 
 } // namespace vellorin

@@ -13,6 +13,7 @@ namespace {
 constexpr Marker kRowStart("<Row");
 constexpr Marker kRowEnd("</Row>");
 constexpr Marker kRowIndex("Row ss:Index");
+constexpr Marker kPlainRowStart("<Row>");
 constexpr Marker kCellStart("<Cell");
 constexpr Marker kCellEnd("</Cell>");
 constexpr Marker kSelfClose("/>");
@@ -98,9 +99,19 @@ void AssignValue(std::string& field, std::string_view value) {
     AssignCapped(field, visible, structCell::DataCapacity);
 }
 
-DecodedCell DecodeCell(std::string_view element) {
-    DecodedCell decoded;
+// Decodes into `decoded`, whose texts keep their room from the cell before: a worksheet's
+// cells then cost no allocation each.
+void DecodeCell(std::string_view element, DecodedCell& decoded) {
     structCell& cell = decoded.record;
+    cell.Row = 0;
+    cell.Col = 0;
+    cell.Type.clear();
+    cell.MergeAcross = 0;
+    cell.Data.clear();
+    cell.Formula.clear();
+    cell.Style.clear();
+    cell.MergeDown = 0;
+    decoded.hasIndex = false;
 
     std::string_view dataPart;
     std::string dataPartCopy;
@@ -193,7 +204,6 @@ DecodedCell DecodeCell(std::string_view element) {
     if (!cell.Formula.empty()) {
         cell.Data.clear();
     }
-    return decoded;
 }
 
 // Walks the Cell elements of one row's content. The end marker of each cell is searched
@@ -268,7 +278,9 @@ std::int64_t AppendCell(CellStore& cells, const DecodedCell& cell, std::int64_t 
 } // namespace
 
 void TWorksheet::AddCell(std::string_view element, std::int64_t row, std::int64_t col) {
-    AppendCell(Cells, DecodeCell(element), row, col);
+    DecodedCell decoded;
+    DecodeCell(element, decoded);
+    AppendCell(Cells, decoded, row, col);
 }
 
 void TWorksheet::DoTheRows(std::string& text) {
@@ -280,15 +292,25 @@ void TWorksheet::DoTheRows(std::string& text) {
     }
 
     std::int64_t row = 0;
-    std::string piece;
+    std::string copy; // a row whose markers stand inside it, where cutting them joins text
+    DecodedCell last; // the cell last decoded, whose room the next one reuses
     for (std::size_t i = 0; i <= starts.size(); ++i) {
         const std::size_t begin = i == 0 ? 0 : starts[i - 1];
         const std::size_t end = i == starts.size() ? all.size() : starts[i];
         if (begin == end) {
             continue;
         }
-        piece.assign(all.substr(begin, end - begin));
-        RemoveAll(piece, kRowEnd);
+        // The row's text without its "</Row>" markers; one at the very end, as Excel
+        // writes it, leaves a plain slice of the text.
+        std::string_view piece = all.substr(begin, end - begin);
+        const std::size_t rowEnd = FindNoCase(piece, kRowEnd);
+        if (rowEnd != npos && rowEnd + kRowEnd.text.size() == piece.size()) {
+            piece.remove_suffix(kRowEnd.text.size());
+        } else if (rowEnd != npos) {
+            copy.assign(piece);
+            RemoveAll(copy, kRowEnd);
+            piece = copy;
+        }
         if (piece.empty()) {
             continue;
         }
@@ -299,22 +321,30 @@ void TWorksheet::DoTheRows(std::string& text) {
         std::string_view content;
         const std::size_t indexAt = FindNoCase(piece, kRowIndex);
         if (indexAt != npos) {
-            row = LeadingNumber(CutBefore(
-                std::string_view(piece).substr(std::min(indexAt + 14, piece.size())), "\""));
+            row =
+                LeadingNumber(CutBefore(piece.substr(std::min(indexAt + 14, piece.size())), "\""));
             const std::size_t tagEnd = piece.find('>');
-            content = tagEnd == npos ? std::string_view(piece)
-                                     : std::string_view(piece).substr(tagEnd + 1);
+            content = tagEnd == npos ? piece : piece.substr(tagEnd + 1);
         } else {
-            RemoveFirst(piece, "<Row>");
-            content = piece;
+            const std::size_t plainStart = FindNoCase(piece, kPlainRowStart);
+            if (plainStart == 0) {
+                content = piece.substr(kPlainRowStart.text.size());
+            } else if (plainStart != npos) {
+                if (piece.data() != copy.data()) {
+                    copy.assign(piece);
+                }
+                copy.erase(plainStart, kPlainRowStart.text.size());
+                content = copy;
+            } else {
+                content = piece;
+            }
         }
 
         // Cells met again (see CellWalk) decode to the same record but for their place.
         std::size_t lastElementAt = npos;
-        DecodedCell last;
         CellWalk(content).Run([&](std::string_view element, std::size_t at, std::int64_t column) {
             if (at != lastElementAt) {
-                last = DecodeCell(element);
+                DecodeCell(element, last);
                 lastElementAt = at;
             }
             return AppendCell(Cells, last, row, column);

@@ -29,6 +29,12 @@ public:
         mUsed += text.size();
         return *this;
     }
+    // A literal: its length is known here, so the copy is a few moves, not a call.
+    template <std::size_t N> SourceWriter& operator<<(const char (&literal)[N]) {
+        std::memcpy(mBuffer.get() + mUsed, literal, N - 1);
+        mUsed += N - 1;
+        return *this;
+    }
     SourceWriter& operator<<(std::int64_t number) {
         const auto result =
             std::to_chars(mBuffer.get() + mUsed, mBuffer.get() + mUsed + 24, number);
@@ -63,7 +69,9 @@ public:
     }
 
 private:
-    static constexpr std::size_t kFlushSize = 1 << 20;
+    // The buffer stays below the size malloc maps afresh for each request, so converting
+    // a small worksheet touches no new pages.
+    static constexpr std::size_t kFlushSize = 48 << 10;
     static constexpr std::size_t kSlack = 64 << 10;
     const std::function<void(std::string_view)>& mSink;
     std::unique_ptr<char[]> mBuffer;
@@ -185,8 +193,7 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
     // Each distinct style text is looked up once.
     std::vector<std::string> newNames(Cells.StyleKeyCount());
     std::vector<bool> named(Cells.StyleKeyCount(), false);
-    for (std::size_t i = 0; i < Cells.Size(); ++i) {
-        const CellStore::View cell = Cells.At(i);
+    Cells.ForEach([&](const CellStore::View& cell) {
         out.MakeRoom();
         const bool noValue = cell.Data == "0" && cell.Formula.empty();
         bool wrote = false;
@@ -229,7 +236,7 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
         if (!noValue || wrote) {
             out.EndLine();
         }
-    }
+    });
 
     if (!ConFormats.empty()) {
         out.Line("' Conditional Formatting");

@@ -9,7 +9,9 @@
 
 namespace vellorin {
 
-TWorksheet::TWorksheet() { Reset(); }
+TWorksheet::TWorksheet() {
+    Reset();
+}
 
 void TWorksheet::Reset() {
     mSheet.clear();
@@ -30,6 +32,15 @@ void TWorksheet::SetSheet(std::string text) {
     }
 }
 
+void TWorksheet::SetSheetConsumed(std::string text) {
+    if (mStyleSheet.empty()) {
+        SetSheet(std::move(text));
+        return;
+    }
+    mSheet.clear();
+    Process(text);
+}
+
 void TWorksheet::SetStyleSheet(std::string text) {
     mStyleSheet = std::move(text);
     if (!mSheet.empty()) {
@@ -41,6 +52,10 @@ void TWorksheet::Process() {
     std::string text; // the stored text is never changed by a parse
     ReserveLarge(text, mSheet.size());
     text.assign(mSheet);
+    Process(text);
+}
+
+void TWorksheet::Process(std::string& text) {
     StripWorksheet(text);
     StripTable(text);
     StripColumns(text);
@@ -57,16 +72,15 @@ void TWorksheet::CalculateStylesRequired() {
     std::vector<std::string> ids;
     std::unordered_set<std::string> seen;
     std::vector<bool> keySeen(Cells.StyleKeyCount(), false);
-    for (std::size_t i = 0; i < Cells.Size(); ++i) {
-        const CellStore::View cell = Cells.At(i);
+    Cells.ForEach([&](const CellStore::View& cell) {
         if (keySeen[cell.StyleKey]) {
-            continue;
+            return;
         }
         keySeen[cell.StyleKey] = true;
         if (!cell.Style.empty() && seen.insert(FoldText(cell.Style)).second) {
             ids.emplace_back(cell.Style);
         }
-    }
+    });
     if (!ids.empty()) {
         DoStyles(ids);
     }
@@ -91,9 +105,8 @@ structStyle TWorksheet::ReturnNewStyle(StyleResolver& resolver, std::string_view
 std::vector<structCell> TWorksheet::CellRecords() const {
     std::vector<structCell> records;
     records.reserve(Cells.Size());
-    for (std::size_t i = 0; i < Cells.Size(); ++i) {
-        records.push_back(Cells.Record(i));
-    }
+    Cells.ForEach(
+        [&records](const CellStore::View& cell) { records.push_back(CellStore::Record(cell)); });
     return records;
 }
 

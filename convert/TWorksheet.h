@@ -33,6 +33,10 @@ public:
     // Setting one text parses the worksheet when the other text is not empty.
     const std::string& Sheet() const { return mSheet; }
     void SetSheet(std::string text);
+    // The same for a caller that needs the text no longer: when the parse runs, it works in
+    // the given text itself instead of a copy, and Sheet() stays empty. A huge worksheet is
+    // then never held twice.
+    void SetSheetConsumed(std::string text);
     const std::string& StyleSheet() const { return mStyleSheet; }
     void SetStyleSheet(std::string text);
 
@@ -46,6 +50,7 @@ public:
 
 private:
     void Process();
+    void Process(std::string& text);
 
     void StripWorksheet(std::string& text);
     void StripTable(std::string& text);

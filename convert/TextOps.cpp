@@ -7,10 +7,24 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vellorin {
 
-std::size_t FindNoCase(std::string_view text, const Marker& marker, std::size_t from) {
+namespace {
+
+bool MatchesAt(const char* data, std::string_view needle) {
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+        if (FoldCase(data[i]) != FoldCase(needle[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t FindNoCaseSse2(std::string_view text, const Marker& marker, std::size_t from) {
     const std::string_view needle = marker.text;
     if (needle.empty()) {
         return from <= text.size() ? from : npos;
@@ -79,6 +93,71 @@ std::size_t FindNoCase(std::string_view text, const Marker& marker, std::size_t 
         }
     }
     return npos;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same search 32 bytes at a time, for processors that have AVX2; the last stretch
+// shorter than a window is left to the SSE2 search.
+__attribute__((target("avx2"))) std::size_t FindNoCaseAvx2(std::string_view text,
+                                                           const Marker& marker, std::size_t from) {
+    const std::string_view needle = marker.text;
+    const std::size_t p0 = marker.p0;
+    const std::size_t p1 = marker.p1;
+    if (needle.empty() || from >= text.size() || text.size() - from < needle.size() ||
+        text.size() < 32 + marker.p2) {
+        return FindNoCaseSse2(text, marker, from);
+    }
+    const char* data = text.data();
+    const std::size_t last = text.size() - needle.size();
+    const std::size_t p2 = marker.p2;
+    const std::size_t simdLast = std::min(last, text.size() - 32 - std::max(p1, p2));
+    const __m256i mask2 = _mm256_set1_epi8(static_cast<char>(marker.mask2));
+    const __m256i value2 = _mm256_set1_epi8(static_cast<char>(marker.value2));
+    const __m256i mask0 = _mm256_set1_epi8(static_cast<char>(marker.mask0));
+    const __m256i value0 = _mm256_set1_epi8(static_cast<char>(marker.value0));
+    const __m256i mask1 = _mm256_set1_epi8(static_cast<char>(marker.mask1));
+    const __m256i value1 = _mm256_set1_epi8(static_cast<char>(marker.value1));
+    std::size_t pos = from;
+    for (; pos <= simdLast; pos += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + p0));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + p1));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos + p2));
+        const __m256i hit =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, mask0), value0),
+                                              _mm256_cmpeq_epi8(_mm256_or_si256(b, mask1), value1)),
+                             _mm256_cmpeq_epi8(_mm256_or_si256(c, mask2), value2));
+        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+        while (bits != 0) {
+            const std::size_t candidate = pos + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (candidate > last) {
+                return npos;
+            }
+            if (MatchesAt(data + candidate, needle)) {
+                return candidate;
+            }
+            bits &= bits - 1;
+        }
+    }
+    return pos <= last ? FindNoCaseSse2(text, marker, pos) : npos;
+}
+
+using FindFunction = std::size_t (*)(std::string_view, const Marker&, std::size_t);
+
+FindFunction ChooseFind() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? FindNoCaseAvx2 : FindNoCaseSse2;
+}
+#endif
+
+} // namespace
+
+std::size_t FindNoCase(std::string_view text, const Marker& marker, std::size_t from) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const FindFunction find = ChooseFind();
+    return find(text, marker, from);
+#else
+    return FindNoCaseSse2(text, marker, from);
+#endif
 }
 
 std::string FoldText(std::string_view text) {

@@ -60,16 +60,21 @@ struct Marker {
         }
         p0 = pair;
         p1 = pair + 1 < text.size() ? pair + 1 : pair;
+        p2 = text.empty() ? 0 : text.size() - 1;
         if (!text.empty()) {
             SetTest(text[p0], mask0, value0);
             SetTest(text[p1], mask1, value1);
+            SetTest(text[p2], mask2, value2);
         }
     }
 
     std::string_view text;
     std::size_t p0 = 0;
     std::size_t p1 = 0;
-    unsigned char mask0 = 0, value0 = 0, mask1 = 0, value1 = 0;
+    // The last byte, a third filter where the search is wide enough to afford it: it tells
+    // "<Column " from the far more frequent "<Cell ".
+    std::size_t p2 = 0;
+    unsigned char mask0 = 0, value0 = 0, mask1 = 0, value1 = 0, mask2 = 0, value2 = 0;
 
 private:
     static constexpr void SetTest(char c, unsigned char& mask, unsigned char& value) {
@@ -106,7 +111,9 @@ void RemoveFirst(std::string& text, std::string_view needle);
 
 // Removes every occurrence of the marker (ignoring case) in one left-to-right pass.
 void RemoveAll(std::string& text, const Marker& marker);
-inline void RemoveAll(std::string& text, std::string_view needle) { RemoveAll(text, Marker(needle)); }
+inline void RemoveAll(std::string& text, std::string_view needle) {
+    RemoveAll(text, Marker(needle));
+}
 
 std::string_view TrimSpaces(std::string_view text);     // the space character only
 std::string_view TrimWhiteSpace(std::string_view text); // space, tab, CR, LF, VT, FF

@@ -20,69 +20,119 @@ constexpr std::string_view kStylesClose = "</Styles>";
 
 } // namespace
 
-void NormaliseWorkbookTextInPlace(std::string& text) {
+namespace {
+
+// Writes the normalised form of src[0, size) to dst and returns its length. dst may be src
+// itself: the writing never passes the reading. `consumed(n)` is told now and then that
+// the bytes before src + n are read for good.
+// With `separate`, dst and src do not overlap and dst has room for `size` bytes.
+template <bool separate, typename Consumed>
+std::size_t NormaliseInto(const char* src, std::size_t size, char* dst, Consumed&& consumed) {
     // Line breaks go first, so spaces on both sides of a removed break form one run.
     // A run of spaces is then dropped when the character before it is ">" or the
     // character after it is "<".
-    char* data = text.data();
-    const std::size_t size = text.size();
+    constexpr std::size_t kReportEvery = std::size_t{8} << 20;
+    std::size_t nextReport = kReportEvery;
     std::size_t write = 0;
     std::size_t read = 0;
     while (read < size) {
+        if (read >= nextReport) {
+            consumed(read);
+            nextReport = read + kReportEvery;
+        }
 #if defined(__SSE2__)
         // Move ahead 16 bytes at a time while none of them is a space or a line break.
         const __m128i space = _mm_set1_epi8(' ');
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i lf = _mm_set1_epi8('\n');
         while (read + 16 <= size) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read));
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + read));
             const __m128i special =
                 _mm_or_si128(_mm_cmpeq_epi8(chunk, space),
                              _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
             const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(special));
-            const unsigned plain = bits == 0 ? 16u : static_cast<unsigned>(__builtin_ctz(bits));
-            if (write != read) {
-                std::memmove(data + write, data + read, plain);
+            if (bits == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + write), chunk);
+                write += 16;
+                read += 16;
+                continue;
+            }
+            const auto plain = static_cast<unsigned>(__builtin_ctz(bits));
+            if (dst + write != src + read) {
+                if (separate) {
+                    // Writing the whole chunk is cheaper than a call for its first bytes;
+                    // the bytes after them are written over as the work goes on.
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + write), chunk);
+                } else {
+                    std::memmove(dst + write, src + read, plain);
+                }
             }
             write += plain;
             read += plain;
-            if (plain < 16) {
-                break;
-            }
+            break;
         }
         if (read >= size) {
             break;
         }
 #endif
-        const char c = data[read];
+        const char c = src[read];
         if (c == '\r' || c == '\n') {
             ++read;
             continue;
         }
         if (c != ' ') {
-            data[write++] = c;
+            dst[write++] = c;
             ++read;
             continue;
         }
         // A run of spaces, with any line breaks inside it.
         std::size_t spaces = 0;
-        while (read < size && (data[read] == ' ' || data[read] == '\r' || data[read] == '\n')) {
-            spaces += data[read] == ' ' ? 1 : 0;
+        while (read < size && (src[read] == ' ' || src[read] == '\r' || src[read] == '\n')) {
+            spaces += src[read] == ' ' ? 1 : 0;
             ++read;
         }
-        const bool afterTag = write > 0 && data[write - 1] == '>';
-        const bool beforeTag = read < size && data[read] == '<';
+        const bool afterTag = write > 0 && dst[write - 1] == '>';
+        const bool beforeTag = read < size && src[read] == '<';
         if (!afterTag && !beforeTag) {
-            std::memset(data + write, ' ', spaces);
+            std::memset(dst + write, ' ', spaces);
             write += spaces;
         }
     }
-    text.resize(write);
+    return write;
 }
 
-std::string NormaliseWorkbookText(std::string_view text) {
-    std::string result(text);
-    NormaliseWorkbookTextInPlace(result);
+} // namespace
+
+void NormaliseWorkbookTextInPlace(std::string& text) {
+    text.resize(NormaliseInto<false>(text.data(), text.size(), text.data(), [](std::size_t) {}));
+}
+
+std::string NormaliseWorkbookText(std::string_view text,
+                                  const std::function<void(std::size_t)>& consumed) {
+    // The text goes in slices of about a megabyte, each cut between two bytes that are not
+    // blanks: no run of blanks spans a cut, so the slices normalise on their own to the
+    // same result. The string grows with each slice, so only memory that is written is
+    // touched (a string must be filled when it grows; a slice's worth is still in cache).
+    constexpr std::size_t kSlice = std::size_t{1} << 20;
+    const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+    std::string result;
+    ReserveLarge(result, text.size());
+    std::size_t read = 0;
+    std::size_t write = 0;
+    while (read < text.size()) {
+        std::size_t end = std::min(text.size(), read + kSlice);
+        while (end < text.size() && (blank(text[end - 1]) || blank(text[end]))) {
+            ++end;
+        }
+        result.resize(write + (end - read));
+        write += NormaliseInto<true>(text.data() + read, end - read, result.data() + write,
+                                     [](std::size_t) {});
+        result.resize(write);
+        read = end;
+        if (consumed) {
+            consumed(read);
+        }
+    }
     return result;
 }
 
@@ -95,8 +145,7 @@ std::vector<SheetRange> FindWorksheets(std::string_view text) {
         if (open == npos) {
             break;
         }
-        const std::size_t close =
-            closeMissing ? npos : FindNoCase(text, kWorksheetClose, open);
+        const std::size_t close = closeMissing ? npos : FindNoCase(text, kWorksheetClose, open);
         if (close == npos) {
             // An unclosed element yields only its opening marker; scanning goes on inside it.
             closeMissing = true;

@@ -123,6 +123,8 @@ void ConvertWorkbookBytes(std::string_view bytes) {
     }
     const WorkbookScan scan = ScanWorkbook(text);
     CheckNormalised(scan.RawFileText);
+    CheckThat(WorksheetNamesOfRawText(text) == scan.SheetNames,
+              "listing the raw text names the worksheets the scan finds");
     CheckThat(scan.Sheets.size() == scan.SheetNames.size(), "one name per worksheet");
 
     // The command-line converter finds the same worksheets without copying them.

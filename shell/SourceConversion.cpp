@@ -13,7 +13,7 @@ ConvertedSource ConvertWorksheet(WorksheetTexts texts) {
     losses.Add(texts.PackageLosses);
     TWorksheet converter;
     converter.SetStyleSheet(std::move(texts.Styles));
-    converter.SetSheet(std::move(texts.Sheet));
+    converter.SetSheetConsumed(std::move(texts.Sheet)); // its own copy: parsed where it lies
     ConvertedSource source = DecodeSource(KxUtils::ASCII(converter.SourceCode()));
     source.Losses = std::move(losses);
     return source;

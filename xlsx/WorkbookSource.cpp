@@ -69,6 +69,42 @@ WorkbookSource WorkbookSource::Open(std::string bytes, const std::string& fileNa
     return NamingTheFile(fileName, [&] { return OpenUnnamed(std::move(bytes), fileName); });
 }
 
+WorkbookSource WorkbookSource::Open(FileBytes bytes, const std::string& fileName) {
+    const std::string_view view = bytes.View();
+    // Bytes read from a stream are already in memory of their own: normalised where they
+    // are, they need no second buffer.
+    if (!bytes.IsMapped() || IsCompoundFile(view) || xlsx::Package::LooksLikeZip(view) ||
+        !IsTakenUnchanged(view)) {
+        return Open(bytes.TakeString(), fileName);
+    }
+    WorkbookSource source;
+    source.mImpl->FileName = fileName;
+    source.mImpl->Text =
+        NormaliseWorkbookText(view, [&bytes](std::size_t consumed) { bytes.Release(consumed); });
+    {
+        const FileBytes spent = std::move(bytes); // unmapped now, before the parse needs room
+    }
+    source.IndexText();
+    return source;
+}
+
+std::vector<std::string> WorkbookSource::SheetNamesOf(FileBytes bytes,
+                                                      const std::string& fileName) {
+    const std::string_view view = bytes.View();
+    if (IsCompoundFile(view) || xlsx::Package::LooksLikeZip(view) || !IsTakenUnchanged(view)) {
+        return Open(std::move(bytes), fileName).SheetNames();
+    }
+    return WorksheetNamesOfRawText(view);
+}
+
+void WorkbookSource::IndexText() {
+    mImpl->Ranges = FindWorksheets(mImpl->Text);
+    const std::string_view text = mImpl->Text;
+    for (const SheetRange& range : mImpl->Ranges) {
+        mNames.push_back(WorksheetDisplayName(text.substr(range.Begin, range.End - range.Begin)));
+    }
+}
+
 WorkbookSource WorkbookSource::OpenUnnamed(std::string bytes, const std::string& fileName) {
     WorkbookSource source;
     source.mImpl->FileName = fileName;
@@ -96,12 +132,7 @@ WorkbookSource WorkbookSource::OpenUnnamed(std::string bytes, const std::string&
     }
     source.mImpl->Text = WorkbookTextFromBytes(std::move(bytes));
     NormaliseWorkbookTextInPlace(source.mImpl->Text);
-    source.mImpl->Ranges = FindWorksheets(source.mImpl->Text);
-    const std::string_view text = source.mImpl->Text;
-    for (const SheetRange& range : source.mImpl->Ranges) {
-        source.mNames.push_back(
-            WorksheetDisplayName(text.substr(range.Begin, range.End - range.Begin)));
-    }
+    source.IndexText();
     return source;
 }
 

@@ -3,6 +3,7 @@
 // Spreadsheet text, or an .xlsx package read as the text Excel would have saved for it.
 // The format is told by content, not by the file name.
 
+#include "FileBytes.h"
 #include "LossReport.h"
 
 #include <cstddef>
@@ -18,6 +19,13 @@ public:
     // workbook: binary .xls, .xlsb, .ods, damaged packages. A text without worksheets is
     // not an error here: it has no sheets.
     static WorkbookSource Open(std::string bytes, const std::string& fileName);
+    // The same for the bytes of a file as read or mapped: a 2003 text is normalised
+    // straight out of them into the one buffer it is kept in, and a mapping is handed
+    // back to the system as that goes on.
+    static WorkbookSource Open(FileBytes bytes, const std::string& fileName);
+    // The display names alone, as Open(bytes, fileName).SheetNames() gives them; a 2003
+    // text is listed without being normalised or copied.
+    static std::vector<std::string> SheetNamesOf(FileBytes bytes, const std::string& fileName);
 
     WorkbookSource(WorkbookSource&&) noexcept;
     WorkbookSource& operator=(WorkbookSource&&) noexcept;
@@ -42,6 +50,7 @@ public:
 private:
     WorkbookSource();
     static WorkbookSource OpenUnnamed(std::string bytes, const std::string& fileName);
+    void IndexText(); // finds the worksheets of the normalised 2003 text and names them
     struct Impl;
     std::unique_ptr<Impl> mImpl;
     std::vector<std::string> mNames;

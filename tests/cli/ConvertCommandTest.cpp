@@ -4,6 +4,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +164,59 @@ TEST_F(ConvertCommand, ErrorsAreOneLineAndANonZeroStatus) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "") << c.message;
     }
+}
+
+TEST_F(ConvertCommand, InputsLargerThanTheLimitAreRefusedInOneLine) {
+    const std::string book = Example("Budget.xml");
+    const auto size = static_cast<std::uint64_t>(fs::file_size(book));
+    const std::string workbook = Slurp(book);
+    const fs::path target = Write("out.txt", "previous content");
+    // Far more than any machine's memory, yet it takes no room: read, it would never end.
+    const fs::path sparse = mFolder / "sparse.xml";
+    std::ofstream(sparse, std::ios::binary) << "<Workbook>";
+    fs::resize_file(sparse, std::uint64_t{1} << 40);
+    const std::string limit = std::to_string(size - 1);
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {"a file",
+         {book, "--max-input-size", limit, "-o", target.string()},
+         "",
+         "cannot read \"" + book + "\": it is " + std::to_string(size) + " bytes, more than the " +
+             limit + " bytes allowed for an input (see " + "--max-input-size)\n"},
+        {"standard input",
+         {"-", "--max-input-size", limit},
+         workbook,
+         "cannot read standard input: it holds more than the " + limit +
+             " bytes allowed for an input (see --max-input-size)\n"},
+        {"a file beyond the default limit",
+         {sparse.string(), "--list"},
+         "",
+         "cannot read \"" + sparse.string() + "\": it is 1099511627776 bytes, more than the "},
+        {"an endless device",
+         {"/dev/zero"},
+         "",
+         "cannot read \"/dev/zero\": it is a device, whose size is not known; a workbook is "
+         "read from a file or from standard input\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Convert(c.args, c.input);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(run.out, "") << c.what;
+        EXPECT_EQ(run.err.rfind("vellorin-convert: " + c.message, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(Slurp(target), "previous content");
+
+    // At the limit, or with a limit in larger units, the workbook converts.
+    const std::string source = Convert({book}).out;
+    EXPECT_EQ(Convert({book, "--max-input-size", std::to_string(size)}).out, source);
+    EXPECT_EQ(Convert({"-", "--max-input-size", std::to_string(size)}, workbook).out, source);
+    EXPECT_EQ(Convert({book, "--max-input-size", "1M"}).out, source);
+    EXPECT_EQ(Convert({book, "--max-input-size", "lots"}).status, 2);
 }
 
 TEST_F(ConvertCommand, HelpAndVersion) {

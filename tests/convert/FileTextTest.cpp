@@ -55,9 +55,17 @@ TEST(FileText, ReadingFailuresNameTheFileAndTheReason) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("directory"), std::string::npos);
     }
+    try {
+        ReadWholeFile("/dev/zero");
+        FAIL() << "an endless device was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("it is a device"), std::string::npos);
+    }
     const auto path = folder / "vellorin-read-test.xml";
     std::ofstream(path, std::ios::binary) << std::string("a\0b", 3);
     EXPECT_EQ(ReadWholeFile(path.string()), std::string("a\0b", 3));
+    EXPECT_EQ(ReadWholeFile(path.string(), 3), std::string("a\0b", 3));
+    EXPECT_THROW(ReadWholeFile(path.string(), 2), InputTooLarge);
     std::filesystem::remove(path);
 }
 

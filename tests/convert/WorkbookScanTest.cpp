@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+
 namespace vellorin {
 namespace {
 
@@ -47,6 +50,71 @@ TEST(WorkbookScan, UnclosedWorksheetYieldsItsMarkerAndScanningGoesOn) {
     EXPECT_EQ(scan.Sheets[0], "<Worksheet ");
     EXPECT_EQ(scan.Sheets[1], "<Worksheet ");
     EXPECT_EQ(scan.SheetNames, (std::vector<std::string>{"", ""}));
+}
+
+std::vector<std::string> NamesAfterNormalising(std::string_view raw) {
+    const std::string text = NormaliseWorkbookText(raw);
+    std::vector<std::string> names;
+    for (const SheetRange& range : FindWorksheets(text)) {
+        names.push_back(WorksheetDisplayName(
+            std::string_view(text).substr(range.Begin, range.End - range.Begin)));
+    }
+    return names;
+}
+
+TEST(WorkbookScan, ListingTheRawTextNamesWhatNormalisingWouldFind) {
+    const char* cases[] = {
+        "<Worksheet ss:Name=\"A\"></Worksheet><worksheet ss:Name=\"b\"></WORKSHEET>",
+        // Line breaks inside the markers vanish; blanks before a tag take the open
+        // marker's space with them.
+        "<\r\nWork\r\nsheet\n ss:Name=\"A\"></\r\nWorksheet\n>",
+        "<Worksheet\r\n ss:Name=\"A\">x<\n/Worksheet>",
+        "<Worksheet  \r\n <Table/></Worksheet><Worksheet ss:Name=\"B\"></Worksheet>",
+        "<Worksheet \r\n\r\n",
+        "<Worksheet",
+        "<Worksheet ",
+        "</Worksheet>",
+        // A name with blanks and breaks inside its tag; a tag that never ends.
+        "<Worksheet ss:Name=\"  Two\r\n words \" ></Worksheet>",
+        "<Worksheet ss:Name=\"open</Worksheet>",
+        // Unclosed: the first open is an entry of its own and later opens are found inside.
+        "<Worksheet ss:Name=\"A\"><Worksheet ss:Name=\"B\"><Worksheet x>",
+        "<Worksheet ss:Name=\"A\"></Worksheet><Worksheet ss:Name=\"B\"><Worksheet y>",
+        "<WorksheetOptions/><Worksheet ss:Name=\"A\"><WorksheetOptions></WorksheetOptions>"
+        "</Worksheet>",
+        "<<Worksheet <<\r\n/Worksheet></Worksheet>",
+    };
+    for (const char* c : cases) {
+        EXPECT_EQ(WorksheetNamesOfRawText(c), NamesAfterNormalising(c)) << c;
+    }
+    // Random texts from the pieces that matter, long enough for the wide scan.
+    const char* pieces[] = {"<",
+                            "/",
+                            "W",
+                            "w",
+                            "orksheet",
+                            "Worksheet",
+                            " ",
+                            "\r\n",
+                            "\n",
+                            ">",
+                            "ss:Name=\"",
+                            "\"",
+                            "x",
+                            "<Worksheet ss:Name=\"N\">",
+                            "</Worksheet>",
+                            "  ",
+                            "<\r\n"};
+    std::uint64_t seed = 7;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int count = 1 + round % 60;
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            text += pieces[(seed >> 33) % std::size(pieces)];
+        }
+        ASSERT_EQ(WorksheetNamesOfRawText(text), NamesAfterNormalising(text)) << text;
+    }
 }
 
 TEST(WorkbookScan, StylesBlockNeedsItsEnd) {

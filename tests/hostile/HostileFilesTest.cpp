@@ -178,8 +178,8 @@ TEST(HostileFiles, AWorkbookTooLargeForTheMemoryAllowedIsReportedAsSuch) {
                             {Worksheet("Big", {"  <Table>\r\n", rows, "  </Table>\r\n"})}));
     const fs::path out = folder.Write("out.txt", "previous content\n");
     // The program starts in under 8 MB of address space. Another one and a half times the
-    // workbook is enough to read it, not to convert it (the worksheet is copied for the
-    // parse, and the cells need room of their own).
+    // workbook is enough to read it, not to convert it (the file stays mapped while its
+    // normalised text is written, and the cells need room of their own).
     const std::string limit =
         "ulimit -v " + std::to_string(16384 + fs::file_size(book) * 3 / 2 / 1024) + ";";
     for (const std::vector<std::string>& args :

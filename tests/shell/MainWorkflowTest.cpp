@@ -382,6 +382,8 @@ private slots:
                                   << "directory" << true;
         QTest::newRow("unknown encoding") << "Strange.xml"
                                           << "encoding" << true;
+        QTest::newRow("larger than the input limit") << "Huge.xml"
+                                                     << "bytes allowed for an input" << true;
     }
     void AFileThatCannotBeReadLeavesTheWindowAsItWas() {
         QFETCH(QString, name);
@@ -391,6 +393,9 @@ private slots:
         QDir(h.Path({})).mkdir(QStringLiteral("Folder.xml"));
         h.WriteFile(QStringLiteral("Strange.xml"),
                     "<?xml version=\"1.0\" encoding=\"x-no-such-charset\"?><Workbook/>");
+        // A terabyte that takes no room on the disk: refused before a byte of it is read.
+        QFile huge(h.WriteFile(QStringLiteral("Huge.xml"), "<Workbook>"));
+        QVERIFY(huge.resize(qint64{1} << 40));
         if (loadedBefore) {
             h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
             h.ClickRow(1);
