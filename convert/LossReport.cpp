@@ -71,7 +71,11 @@ std::string LossReport::Where(const LossEntry& entry) {
         if (!where.empty()) {
             where += ", ";
         }
-        where += place;
+        // A place can be text from the workbook (a name, a range as written); a tab or a
+        // line break in it would split the report's line.
+        for (const char c : place) {
+            where += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+        }
     }
     if (entry.More) {
         where += where.empty() ? "..." : ", ...";

@@ -56,7 +56,8 @@ public:
     // One line for people: "comments (3), fonts (2 styles)"; empty when nothing is lost.
     std::string Summary() const;
 
-    // The places of an entry as Lines() writes them.
+    // The places of an entry as Lines() writes them; tabs and line breaks inside a place
+    // become spaces.
     static std::string Where(const LossEntry& entry);
     // What an entry counts, when it is not cells: "styles", "rows", ... ; empty for cells.
     static std::string_view UnitOf(std::string_view kind);

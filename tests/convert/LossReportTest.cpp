@@ -192,7 +192,7 @@ TEST(LossReport, CallerEntriesJoinInTheFixedOrder) {
         "<WorksheetOptions xmlns=\"x\"><Zoom>125</Zoom><DoNotDisplayZeros/></WorksheetOptions>");
     report.Add({"threaded-comments", 2, {"B2", "C3"}});
     report.Add({"charts", 1, {}});
-    report.Add({"vendor-thing", 1, {"A9"}});
+    report.Add({"vendor-thing", 1, {"A9\tand\r\na line"}});          // a place keeps its line whole
     report.Add({"tables", 7, {"A1", "B1", "C1", "D1", "E1", "F1"}}); // one place too many
     report.Add({"images", 0, {"A1"}});                               // nothing to report
     report.Add({"charts", 2, {"D4"}});
@@ -201,7 +201,7 @@ TEST(LossReport, CallerEntriesJoinInTheFixedOrder) {
                               "charts\t3\tD4\n"
                               "tables\t7\tA1, B1, C1, D1, E1, ...\n"
                               "threaded-comments\t2\tB2, C3\n"
-                              "vendor-thing\t1\tA9\n");
+                              "vendor-thing\t1\tA9 and  a line\n");
     EXPECT_EQ(report.Summary(), "boolean-values (1), sheet-options (1 setting), charts (3), "
                                 "tables (7), threaded-comments (2), vendor-thing (1)");
 }
