@@ -177,7 +177,7 @@ void Main::ProcessAction() {
     std::shared_ptr<const LoadedWorkbook> workbook = mWorkbook;
     const auto index = static_cast<std::size_t>(row);
     mJob = RunInBackground<ConvertedSource>(
-        this, [workbook, index] { return ConvertWorksheet(TextsOfWorksheet(*workbook, index)); },
+        this, [workbook, index] { return ConvertWorksheet(*workbook, index); },
         [this, row](ConvertedSource&& source, const QString& failure) {
             SourceConverted(row, std::move(source), failure);
         });

@@ -5,17 +5,38 @@
 
 #include <TWorksheet.h>
 
+#include <future>
+
 namespace vellorin {
 
-ConvertedSource ConvertWorksheet(WorksheetTexts texts) {
-    // The report reads the same texts the converter is about to take over.
-    LossReport losses = LossReport::Compute(texts.Sheet, texts.Styles);
-    losses.Add(texts.PackageLosses);
+namespace {
+
+std::string SourceOf(WorksheetTexts texts) {
     TWorksheet converter;
     converter.SetStyleSheet(std::move(texts.Styles));
     converter.SetSheetConsumed(std::move(texts.Sheet)); // its own copy: parsed where it lies
-    ConvertedSource source = DecodeSource(KxUtils::ASCII(converter.SourceCode()));
-    source.Losses = std::move(losses);
+    return KxUtils::ASCII(converter.SourceCode());
+}
+
+} // namespace
+
+ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t index) {
+    if (workbook.Package) {
+        // The package's texts exist only for this conversion: the report reads them first.
+        WorksheetTexts texts = TextsOfWorksheet(workbook, index);
+        LossReport losses = LossReport::Compute(texts.Sheet, texts.Styles);
+        losses.Add(texts.PackageLosses);
+        ConvertedSource source = DecodeSource(SourceOf(std::move(texts)));
+        source.Losses = std::move(losses);
+        return source;
+    }
+    // The report reads the workbook's own texts on a second thread while the converter
+    // parses its copy, so the code is not kept waiting for it.
+    std::future<LossReport> losses = std::async(std::launch::async, [&workbook, index] {
+        return LossReport::Compute(workbook.Sheets.at(index), workbook.RawStyles);
+    });
+    ConvertedSource source = DecodeSource(SourceOf(TextsOfWorksheet(workbook, index)));
+    source.Losses = losses.get();
     return source;
 }
 
