@@ -107,7 +107,6 @@ int Convert(const Options& options) {
     }
 
     TWorksheet worksheet;
-    worksheet.Reset();
     worksheet.SetStyleSheet(std::move(texts.Styles));
     worksheet.SetSheetConsumed(std::move(texts.Sheet));
 

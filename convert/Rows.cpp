@@ -277,12 +277,6 @@ std::int64_t AppendCell(CellStore& cells, const DecodedCell& cell, std::int64_t 
 
 } // namespace
 
-void TWorksheet::AddCell(std::string_view element, std::int64_t row, std::int64_t col) {
-    DecodedCell decoded;
-    DecodeCell(element, decoded);
-    AppendCell(Cells, decoded, row, col);
-}
-
 void TWorksheet::DoTheRows(std::string& text) {
     const std::string_view all = text;
     std::vector<std::size_t> starts;

@@ -64,7 +64,6 @@ private:
     void AddConFormat(std::string_view block);
 
     void DoTheRows(std::string& text);
-    void AddCell(std::string_view element, std::int64_t row, std::int64_t col);
 
     void CalculateStylesRequired();
     void DoStyles(const std::vector<std::string>& styleIds);
