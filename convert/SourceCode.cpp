@@ -3,6 +3,7 @@
 #include "TWorksheet.h"
 #include "TextOps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,35 @@ constexpr std::string_view kLineEnd = "\r\n";
 #else
 constexpr std::string_view kLineEnd = "\n";
 #endif
+
+// The most one record's lines can take, from the record fields' capacities: a stored text
+// is written at most twice over (when every byte is a quote), a number takes at most 20
+// characters, and no line's own words and line end pass kLineBytes.
+namespace bound {
+constexpr std::size_t kLineBytes = 64;
+constexpr std::size_t kNumber = 20; // "-9223372036854775808"
+constexpr std::size_t kFlag = 6;    // "false,"
+constexpr std::size_t Quoted(std::size_t capacity) {
+    return 2 * capacity;
+}
+constexpr std::size_t kColumn = kLineBytes + 2 * kNumber;
+// A comma-separated list of N bytes has at most N + 1 items.
+constexpr std::size_t kStyle =
+    8 * kLineBytes + Quoted(structStyle::NewNameCapacity) + Quoted(structStyle::IntColorCapacity) +
+    Quoted(structStyle::NumFormatCapacity) + (structStyle::BordersCapacity + 1) * kFlag;
+// A cell names its style by the new name, or by its own style ID when no record has it.
+constexpr std::size_t kCell =
+    6 * kLineBytes + 12 * kNumber + Quoted(structCell::DataCapacity) +
+    Quoted(structCell::FormulaCapacity) +
+    Quoted(std::max(structCell::StyleCapacity, structStyle::NewNameCapacity));
+constexpr std::size_t kConFormat = kLineBytes + Quoted(structConFormat::RangeCapacity);
+constexpr std::size_t kCondition = 6 * kLineBytes + kNumber +
+                                   2 * Quoted(structCond::ValueCapacity) +
+                                   Quoted(structCond::BackcolorCapacity) + 4 * kFlag;
+// Headings, blank lines and the opening and closing lines written between two records.
+constexpr std::size_t kBetweenRecords = 16 * kLineBytes;
+constexpr std::size_t kRecord = std::max({kColumn, kStyle, kCell, kConFormat, kCondition});
+} // namespace bound
 
 // Collects the text in a fixed buffer and hands it on in large pieces. Room is made before
 // each record, and no record's lines come near kSlack bytes, so appends never check.
@@ -73,6 +103,8 @@ private:
     // a small worksheet touches no new pages.
     static constexpr std::size_t kFlushSize = 48 << 10;
     static constexpr std::size_t kSlack = 64 << 10;
+    static_assert(bound::kRecord + bound::kBetweenRecords <= kSlack,
+                  "a record's lines could overrun the buffer between two MakeRoom calls");
     const std::function<void(std::string_view)>& mSink;
     std::unique_ptr<char[]> mBuffer;
     std::size_t mUsed = 0;
