@@ -12,8 +12,7 @@ ConvertedSource ConvertWorksheet(WorksheetTexts texts) {
     LossReport losses = LossReport::Compute(texts.Sheet, texts.Styles);
     losses.Add(texts.PackageLosses);
     TWorksheet converter;
-    converter.SetStyleSheet(std::move(texts.Styles));
-    converter.SetSheetConsumed(std::move(texts.Sheet)); // its own copy: parsed where it lies
+    converter.Convert(std::move(texts.Sheet), std::move(texts.Styles)); // its own copy
     ConvertedSource source = DecodeSource(KxUtils::ASCII(converter.SourceCode()));
     source.Losses = std::move(losses);
     return source;
