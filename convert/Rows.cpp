@@ -99,24 +99,16 @@ void AssignValue(std::string& field, std::string_view value) {
     AssignCapped(field, visible, structCell::DataCapacity);
 }
 
-// Decodes into `decoded`, whose texts keep their room from the cell before: a worksheet's
-// cells then cost no allocation each.
-void DecodeCell(std::string_view element, DecodedCell& decoded) {
-    structCell& cell = decoded.record;
-    cell.Row = 0;
-    cell.Col = 0;
-    cell.Type.clear();
-    cell.MergeAcross = 0;
-    cell.Data.clear();
-    cell.Formula.clear();
-    cell.Style.clear();
-    cell.MergeDown = 0;
-    decoded.hasIndex = false;
-
-    std::string_view dataPart;
-    std::string dataPartCopy;
+// A cell element cut into its two parts: the content of its data element, after the
+// start tag's name (empty when it has none), and its own attribute text. Each is a slice of
+// the element or, where cutting joins text, of the matching copy.
+struct CellParts {
+    std::string_view data;
     std::string_view attributes;
-    std::string attributesCopy;
+};
+
+CellParts CutCell(std::string_view element, std::string& dataCopy, std::string& attributesCopy) {
+    CellParts parts;
     // Excel's cells start with "<Cell " and hold no other markup around their Data element;
     // their attribute text is then a plain slice of the element.
     const bool plainStart = element.size() > 5 && element[5] == ' ';
@@ -132,56 +124,64 @@ void DecodeCell(std::string_view element, DecodedCell& decoded) {
         std::string_view head = element.substr(0, dataAt);
         std::string_view tail;
         if (dataEnd != npos) {
-            dataPart = element.substr(dataAt, dataEnd - dataAt);
+            std::string_view dataPart = element.substr(dataAt, dataEnd - dataAt);
             const std::size_t tag = dataPart.size() >= tagSize && dataPart[tagSize - 1] == ' '
                                         ? 0
                                         : FindNoCase(dataPart, data->startTag);
             if (tag == 0) {
                 dataPart.remove_prefix(tagSize);
             } else if (tag != npos) {
-                dataPartCopy.assign(dataPart);
-                dataPartCopy.erase(tag, tagSize);
-                dataPart = dataPartCopy;
+                dataCopy.assign(dataPart);
+                dataCopy.erase(tag, tagSize);
+                dataPart = dataCopy;
             }
+            parts.data = dataPart;
             tail = element.substr(dataEnd + data->end.text.size());
         }
         // An unclosed Data element holds no value; the cell's attributes stand before it.
         if (head.find('<', 1) == npos && EqualsNoCase(tail, "</Cell>")) {
-            attributes = plainStart ? head.substr(6) : head;
+            parts.attributes = plainStart ? head.substr(6) : head;
         } else {
             attributesCopy.assign(head);
             attributesCopy.append(tail);
             RemoveFirst(attributesCopy, "<Cell ");
             RemoveFirst(attributesCopy, "</Cell>");
-            attributes = attributesCopy;
+            parts.attributes = attributesCopy;
         }
     } else {
         const std::string_view rest = plainStart ? element.substr(6) : std::string_view();
         if (plainStart && rest.find('<') == npos && rest.find("/>") + 2 == rest.size()) {
-            attributes = rest.substr(0, rest.size() - 2);
+            parts.attributes = rest.substr(0, rest.size() - 2);
         } else {
             attributesCopy.assign(element);
             RemoveFirst(attributesCopy, "<Cell ");
             RemoveFirst(attributesCopy, "<Cell");
             RemoveFirst(attributesCopy, "</Cell>");
             RemoveFirst(attributesCopy, "/>");
-            attributes = attributesCopy;
+            parts.attributes = attributesCopy;
         }
     }
+    return parts;
+}
 
-    if (!dataPart.empty()) {
-        const std::size_t typeAt =
-            StartsWithNoCase(dataPart, "ss:Type") ? 0 : FindNoCase(dataPart, kType);
-        if (typeAt != npos) {
-            AssignCapped(cell.Type, QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
-        }
-        const std::size_t tagEnd = dataPart.find('>');
-        AssignValue(cell.Data, tagEnd == npos ? dataPart : dataPart.substr(tagEnd + 1));
-    } else {
+// The type and value of a data element's content; a cell without one is the number 0.
+void ReadCellData(std::string_view dataPart, structCell& cell) {
+    if (dataPart.empty()) {
         cell.Data = "0";
         cell.Type = "Number";
+        return;
     }
+    const std::size_t typeAt =
+        StartsWithNoCase(dataPart, "ss:Type") ? 0 : FindNoCase(dataPart, kType);
+    if (typeAt != npos) {
+        AssignCapped(cell.Type, QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
+    }
+    const std::size_t tagEnd = dataPart.find('>');
+    AssignValue(cell.Data, tagEnd == npos ? dataPart : dataPart.substr(tagEnd + 1));
+}
 
+void ReadCellAttributes(std::string_view attributes, DecodedCell& decoded) {
+    structCell& cell = decoded.record;
     const auto at = FindCellAttributes(attributes);
     if (at[kIndex] != npos) {
         decoded.hasIndex = true;
@@ -201,6 +201,27 @@ void DecodeCell(std::string_view element, DecodedCell& decoded) {
         AssignCapped(cell.Formula, QuotedValueFrom(attributes, at[kFormula]),
                      structCell::FormulaCapacity);
     }
+}
+
+// Decodes into `decoded`, whose texts keep their room from the cell before: a worksheet's
+// cells then cost no allocation each.
+void DecodeCell(std::string_view element, DecodedCell& decoded) {
+    structCell& cell = decoded.record;
+    cell.Row = 0;
+    cell.Col = 0;
+    cell.Type.clear();
+    cell.MergeAcross = 0;
+    cell.Data.clear();
+    cell.Formula.clear();
+    cell.Style.clear();
+    cell.MergeDown = 0;
+    decoded.hasIndex = false;
+
+    std::string dataCopy;
+    std::string attributesCopy;
+    const CellParts parts = CutCell(element, dataCopy, attributesCopy);
+    ReadCellData(parts.data, cell);
+    ReadCellAttributes(parts.attributes, decoded);
     if (!cell.Formula.empty()) {
         cell.Data.clear();
     }
