@@ -104,14 +104,12 @@ const std::string& Workbook(std::int64_t megabytes) {
     return Generated(megabytes).Text;
 }
 
-// The main window's path: scan, then Reset, StyleSheet, Sheet (a copy: the window keeps
-// its worksheet texts), SourceCode.
+// The main window's path: scan, then convert a copy of the worksheet (the window keeps its
+// worksheet texts), SourceCode.
 std::size_t ConvertWholePath(std::string text) {
     WorkbookScan scan = ScanWorkbook(std::move(text));
     TWorksheet worksheet;
-    worksheet.Reset();
-    worksheet.SetStyleSheet(scan.RawStyles);
-    worksheet.SetSheet(scan.Sheets.at(0));
+    worksheet.Convert(scan.Sheets.at(0), scan.RawStyles);
     std::string source = worksheet.SourceCode();
     benchmark::DoNotOptimize(source.data());
     return source.size();
@@ -126,9 +124,7 @@ std::size_t ConvertStreamingPath(std::string text) {
     text.resize(sheets.at(0).End);
     text.erase(0, sheets.at(0).Begin);
     TWorksheet worksheet;
-    worksheet.Reset();
-    worksheet.SetStyleSheet(std::move(styles));
-    worksheet.SetSheet(std::move(text));
+    worksheet.Convert(std::move(text), std::move(styles));
     std::size_t written = 0;
     worksheet.WriteSourceCode([&written](std::string_view piece) {
         benchmark::DoNotOptimize(piece.data());
@@ -205,9 +201,7 @@ void BM_Parse(benchmark::State& state) {
     WorkbookScan scan = ScanWorkbook(workbook);
     for (auto _ : state) {
         TWorksheet worksheet;
-        worksheet.Reset();
-        worksheet.SetStyleSheet(scan.RawStyles);
-        worksheet.SetSheet(scan.Sheets.at(0));
+        worksheet.Convert(scan.Sheets.at(0), scan.RawStyles);
         benchmark::DoNotOptimize(worksheet);
         state.PauseTiming();
         worksheet.Reset();
@@ -222,8 +216,7 @@ void BM_SourceCode(benchmark::State& state) {
     TWorksheet worksheet;
     {
         WorkbookScan scan = ScanWorkbook(workbook);
-        worksheet.SetStyleSheet(scan.RawStyles);
-        worksheet.SetSheet(scan.Sheets.at(0));
+        worksheet.Convert(std::move(scan.Sheets.at(0)), std::move(scan.RawStyles));
     }
     for (auto _ : state) {
         std::string source = worksheet.SourceCode();

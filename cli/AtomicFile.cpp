@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "FileDescriptor.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +26,8 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
         return;
     }
     mTempPath = mPath + ".XXXXXX";
-    const int fd = ::mkstemp(mTempPath.data());
-    if (fd < 0) {
+    FileDescriptor fd(::mkstemp(mTempPath.data()));
+    if (!fd.IsOpen()) {
         const int error = errno;
         mTempPath.clear();
         Fail(std::strerror(error));
@@ -39,13 +41,12 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
         ::umask(mask);
         mode &= ~mask;
     }
-    ::fchmod(fd, mode);
-    mFile = ::fdopen(fd, "wb");
+    ::fchmod(fd.Get(), mode);
+    mFile = ::fdopen(fd.Get(), "wb");
     if (mFile == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        Fail(std::strerror(error));
+        Fail(std::strerror(errno));
     }
+    fd.Release(); // the stream owns it now
 }
 
 AtomicFile::~AtomicFile() {

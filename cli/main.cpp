@@ -107,9 +107,7 @@ int Convert(const Options& options) {
     }
 
     TWorksheet worksheet;
-    worksheet.Reset();
-    worksheet.SetStyleSheet(std::move(texts.Styles));
-    worksheet.SetSheetConsumed(std::move(texts.Sheet));
+    worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
 
     if (options.output) {
         cli::AtomicFile file(*options.output);

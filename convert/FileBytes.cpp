@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 
+#include "FileDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,22 +16,6 @@
 namespace vellorin {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : mFd(fd) {}
-    ~Descriptor() {
-        if (mFd >= 0) {
-            ::close(mFd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return mFd; }
-
-private:
-    int mFd;
-};
 
 std::runtime_error Failure(const std::string& name, const std::string& reason) {
     return std::runtime_error("cannot read " + name + ": " + reason);
@@ -118,7 +104,7 @@ FileBytes FileBytes::ReadDescriptor(int fd, const std::string& name, std::uint64
 
 FileBytes FileBytes::Read(const std::string& path, std::uint64_t limit) {
     const std::string name = Quoted(path);
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
         throw Failure(name, std::strerror(errno));
     }

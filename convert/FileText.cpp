@@ -12,11 +12,29 @@ namespace vellorin {
 
 namespace {
 
-std::string ConvertToUtf8(const std::string& bytes, std::size_t skip, const std::string& from) {
-    iconv_t cd = iconv_open("UTF-8", from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        throw std::runtime_error("unsupported text encoding \"" + from + "\"");
+// An open iconv conversion, closed when it goes, whichever way the conversion ends.
+class Converter {
+public:
+    // Throws std::runtime_error when iconv knows no conversion from `from` to UTF-8.
+    explicit Converter(const std::string& from) : mHandle(iconv_open("UTF-8", from.c_str())) {
+        if (mHandle == reinterpret_cast<iconv_t>(-1)) {
+            throw std::runtime_error("unsupported text encoding \"" + from + "\"");
+        }
     }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter() { iconv_close(mHandle); }
+
+    std::size_t Convert(char** in, std::size_t* inLeft, char** out, std::size_t* outLeft) {
+        return iconv(mHandle, in, inLeft, out, outLeft);
+    }
+
+private:
+    iconv_t mHandle;
+};
+
+std::string ConvertToUtf8(const std::string& bytes, std::size_t skip, const std::string& from) {
+    Converter converter(from);
     std::string out;
     out.resize((bytes.size() - skip) * 2 + 16);
     char* in = const_cast<char*>(bytes.data()) + skip;
@@ -25,7 +43,7 @@ std::string ConvertToUtf8(const std::string& bytes, std::size_t skip, const std:
     while (inLeft > 0) {
         char* outPtr = out.data() + written;
         std::size_t outLeft = out.size() - written;
-        const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        const std::size_t result = converter.Convert(&in, &inLeft, &outPtr, &outLeft);
         written = out.size() - outLeft;
         if (result != static_cast<std::size_t>(-1)) {
             break;
@@ -35,11 +53,9 @@ std::string ConvertToUtf8(const std::string& bytes, std::size_t skip, const std:
             continue;
         }
         const std::size_t offset = bytes.size() - inLeft;
-        iconv_close(cd);
         throw std::runtime_error("the text is not valid " + from + " (byte offset " +
                                  std::to_string(offset) + ")");
     }
-    iconv_close(cd);
     out.resize(written);
     return out;
 }

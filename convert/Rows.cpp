@@ -13,8 +13,11 @@ namespace {
 constexpr Marker kRowStart("<Row");
 constexpr Marker kRowEnd("</Row>");
 constexpr Marker kRowIndex("Row ss:Index");
+// The row number starts past the marker, its "=" and its opening quote.
+constexpr std::size_t kRowIndexValueOffset = kRowIndex.text.size() + std::string_view("=\"").size();
 constexpr Marker kPlainRowStart("<Row>");
 constexpr Marker kCellStart("<Cell");
+constexpr std::string_view kCellTag = "<Cell "; // the start as Excel writes it
 constexpr Marker kCellEnd("</Cell>");
 constexpr Marker kSelfClose("/>");
 constexpr Marker kDataStart("<Data");
@@ -37,12 +40,13 @@ enum CellAttribute { kIndex, kStyleId, kMergeAcross, kMergeDown, kFormula, kAttr
 // Where the first occurrence of each attribute name stands in `text` (npos when absent).
 // Every name begins with "ss:", so one pass over the colons finds them all.
 std::array<std::size_t, kAttributeCount> FindCellAttributes(std::string_view text) {
+    constexpr std::size_t kPrefixSize = std::string_view("ss").size();
     static constexpr std::array<std::string_view, kAttributeCount> kNames = {
         "Index", "StyleID", "MergeAcross", "MergeDown", "Formula"};
     std::array<std::size_t, kAttributeCount> at;
     at.fill(npos);
     std::size_t missing = kAttributeCount;
-    for (std::size_t colon = text.find(':', 2); colon != npos && missing > 0;
+    for (std::size_t colon = text.find(':', kPrefixSize); colon != npos && missing > 0;
          colon = text.find(':', colon + 1)) {
         if (FoldCase(text[colon - 2]) != 's' || FoldCase(text[colon - 1]) != 's') {
             continue;
@@ -50,7 +54,7 @@ std::array<std::size_t, kAttributeCount> FindCellAttributes(std::string_view tex
         const std::string_view rest = text.substr(colon + 1);
         for (std::size_t i = 0; i < kAttributeCount; ++i) {
             if (at[i] == npos && StartsWithNoCase(rest, kNames[i])) {
-                at[i] = colon - 2;
+                at[i] = colon - kPrefixSize;
                 --missing;
             }
         }
@@ -99,27 +103,20 @@ void AssignValue(std::string& field, std::string_view value) {
     AssignCapped(field, visible, structCell::DataCapacity);
 }
 
-// Decodes into `decoded`, whose texts keep their room from the cell before: a worksheet's
-// cells then cost no allocation each.
-void DecodeCell(std::string_view element, DecodedCell& decoded) {
-    structCell& cell = decoded.record;
-    cell.Row = 0;
-    cell.Col = 0;
-    cell.Type.clear();
-    cell.MergeAcross = 0;
-    cell.Data.clear();
-    cell.Formula.clear();
-    cell.Style.clear();
-    cell.MergeDown = 0;
-    decoded.hasIndex = false;
-
-    std::string_view dataPart;
-    std::string dataPartCopy;
+// A cell element cut into its two parts: the content of its data element, after the
+// start tag's name (empty when it has none), and its own attribute text. Each is a slice of
+// the element or, where cutting joins text, of the matching copy.
+struct CellParts {
+    std::string_view data;
     std::string_view attributes;
-    std::string attributesCopy;
+};
+
+CellParts CutCell(std::string_view element, std::string& dataCopy, std::string& attributesCopy) {
+    CellParts parts;
     // Excel's cells start with "<Cell " and hold no other markup around their Data element;
     // their attribute text is then a plain slice of the element.
-    const bool plainStart = element.size() > 5 && element[5] == ' ';
+    const bool plainStart = element.size() > kCellStart.text.size() &&
+                            element[kCellStart.text.size()] == kCellTag.back();
     std::size_t dataAt = FindNoCase(element, kDataStart);
     const DataMarkers* data = &kPlainData;
     if (dataAt == npos) {
@@ -132,56 +129,67 @@ void DecodeCell(std::string_view element, DecodedCell& decoded) {
         std::string_view head = element.substr(0, dataAt);
         std::string_view tail;
         if (dataEnd != npos) {
-            dataPart = element.substr(dataAt, dataEnd - dataAt);
+            std::string_view dataPart = element.substr(dataAt, dataEnd - dataAt);
             const std::size_t tag = dataPart.size() >= tagSize && dataPart[tagSize - 1] == ' '
                                         ? 0
                                         : FindNoCase(dataPart, data->startTag);
             if (tag == 0) {
                 dataPart.remove_prefix(tagSize);
             } else if (tag != npos) {
-                dataPartCopy.assign(dataPart);
-                dataPartCopy.erase(tag, tagSize);
-                dataPart = dataPartCopy;
+                dataCopy.assign(dataPart);
+                dataCopy.erase(tag, tagSize);
+                dataPart = dataCopy;
             }
+            parts.data = dataPart;
             tail = element.substr(dataEnd + data->end.text.size());
         }
         // An unclosed Data element holds no value; the cell's attributes stand before it.
-        if (head.find('<', 1) == npos && EqualsNoCase(tail, "</Cell>")) {
-            attributes = plainStart ? head.substr(6) : head;
+        if (head.find('<', 1) == npos && EqualsNoCase(tail, kCellEnd.text)) {
+            parts.attributes = plainStart ? head.substr(kCellTag.size()) : head;
         } else {
             attributesCopy.assign(head);
             attributesCopy.append(tail);
-            RemoveFirst(attributesCopy, "<Cell ");
-            RemoveFirst(attributesCopy, "</Cell>");
-            attributes = attributesCopy;
+            RemoveFirst(attributesCopy, kCellTag);
+            RemoveFirst(attributesCopy, kCellEnd.text);
+            parts.attributes = attributesCopy;
         }
     } else {
-        const std::string_view rest = plainStart ? element.substr(6) : std::string_view();
-        if (plainStart && rest.find('<') == npos && rest.find("/>") + 2 == rest.size()) {
-            attributes = rest.substr(0, rest.size() - 2);
+        const std::string_view rest =
+            plainStart ? element.substr(kCellTag.size()) : std::string_view();
+        const std::size_t selfClose = rest.find(kSelfClose.text);
+        if (plainStart && rest.find('<') == npos &&
+            selfClose + kSelfClose.text.size() == rest.size()) {
+            parts.attributes = rest.substr(0, selfClose);
         } else {
             attributesCopy.assign(element);
-            RemoveFirst(attributesCopy, "<Cell ");
-            RemoveFirst(attributesCopy, "<Cell");
-            RemoveFirst(attributesCopy, "</Cell>");
-            RemoveFirst(attributesCopy, "/>");
-            attributes = attributesCopy;
+            RemoveFirst(attributesCopy, kCellTag);
+            RemoveFirst(attributesCopy, kCellStart.text);
+            RemoveFirst(attributesCopy, kCellEnd.text);
+            RemoveFirst(attributesCopy, kSelfClose.text);
+            parts.attributes = attributesCopy;
         }
     }
+    return parts;
+}
 
-    if (!dataPart.empty()) {
-        const std::size_t typeAt =
-            StartsWithNoCase(dataPart, "ss:Type") ? 0 : FindNoCase(dataPart, kType);
-        if (typeAt != npos) {
-            AssignCapped(cell.Type, QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
-        }
-        const std::size_t tagEnd = dataPart.find('>');
-        AssignValue(cell.Data, tagEnd == npos ? dataPart : dataPart.substr(tagEnd + 1));
-    } else {
+// The type and value of a data element's content; a cell without one is the number 0.
+void ReadCellData(std::string_view dataPart, structCell& cell) {
+    if (dataPart.empty()) {
         cell.Data = "0";
         cell.Type = "Number";
+        return;
     }
+    const std::size_t typeAt =
+        StartsWithNoCase(dataPart, kType.text) ? 0 : FindNoCase(dataPart, kType);
+    if (typeAt != npos) {
+        AssignCapped(cell.Type, QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
+    }
+    const std::size_t tagEnd = dataPart.find('>');
+    AssignValue(cell.Data, tagEnd == npos ? dataPart : dataPart.substr(tagEnd + 1));
+}
 
+void ReadCellAttributes(std::string_view attributes, DecodedCell& decoded) {
+    structCell& cell = decoded.record;
     const auto at = FindCellAttributes(attributes);
     if (at[kIndex] != npos) {
         decoded.hasIndex = true;
@@ -201,6 +209,27 @@ void DecodeCell(std::string_view element, DecodedCell& decoded) {
         AssignCapped(cell.Formula, QuotedValueFrom(attributes, at[kFormula]),
                      structCell::FormulaCapacity);
     }
+}
+
+// Decodes into `decoded`, whose texts keep their room from the cell before: a worksheet's
+// cells then cost no allocation each.
+void DecodeCell(std::string_view element, DecodedCell& decoded) {
+    structCell& cell = decoded.record;
+    cell.Row = 0;
+    cell.Col = 0;
+    cell.Type.clear();
+    cell.MergeAcross = 0;
+    cell.Data.clear();
+    cell.Formula.clear();
+    cell.Style.clear();
+    cell.MergeDown = 0;
+    decoded.hasIndex = false;
+
+    std::string dataCopy;
+    std::string attributesCopy;
+    const CellParts parts = CutCell(element, dataCopy, attributesCopy);
+    ReadCellData(parts.data, cell);
+    ReadCellAttributes(parts.attributes, decoded);
     if (!cell.Formula.empty()) {
         cell.Data.clear();
     }
@@ -219,7 +248,7 @@ public:
         std::int64_t column = 0;
         while (remaining < mContent.size()) {
             if (mCellAt == npos || mCellAt < remaining) {
-                mCellAt = StartsWithNoCase(mContent.substr(remaining), "<Cell")
+                mCellAt = StartsWithNoCase(mContent.substr(remaining), kCellStart.text)
                               ? remaining
                               : FindNoCase(mContent, kCellStart, remaining);
                 if (mCellAt == npos) {
@@ -257,7 +286,7 @@ private:
         if (close == npos) {
             return false; // a start tag that is never closed ends the row
         }
-        mElementEnd = close + 7;
+        mElementEnd = close + kCellEnd.text.size();
         return true;
     }
 
@@ -276,12 +305,6 @@ std::int64_t AppendCell(CellStore& cells, const DecodedCell& cell, std::int64_t 
 }
 
 } // namespace
-
-void TWorksheet::AddCell(std::string_view element, std::int64_t row, std::int64_t col) {
-    DecodedCell decoded;
-    DecodeCell(element, decoded);
-    AppendCell(Cells, decoded, row, col);
-}
 
 void TWorksheet::DoTheRows(std::string& text) {
     const std::string_view all = text;
@@ -321,8 +344,8 @@ void TWorksheet::DoTheRows(std::string& text) {
         std::string_view content;
         const std::size_t indexAt = FindNoCase(piece, kRowIndex);
         if (indexAt != npos) {
-            row =
-                LeadingNumber(CutBefore(piece.substr(std::min(indexAt + 14, piece.size())), "\""));
+            const std::size_t valueAt = std::min(indexAt + kRowIndexValueOffset, piece.size());
+            row = LeadingNumber(CutBefore(piece.substr(valueAt), "\""));
             const std::size_t tagEnd = piece.find('>');
             content = tagEnd == npos ? piece : piece.substr(tagEnd + 1);
         } else {

@@ -3,9 +3,12 @@
 #include "TWorksheet.h"
 #include "TextOps.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace vellorin {
 
@@ -16,6 +19,35 @@ constexpr std::string_view kLineEnd = "\r\n";
 #else
 constexpr std::string_view kLineEnd = "\n";
 #endif
+
+// The most one record's lines can take, from the record fields' capacities: a stored text
+// is written at most twice over (when every byte is a quote), a number takes at most 20
+// characters, and no line's own words and line end pass kLineBytes.
+namespace bound {
+constexpr std::size_t kLineBytes = 64;
+constexpr std::size_t kNumber = 20; // "-9223372036854775808"
+constexpr std::size_t kFlag = 6;    // "false,"
+constexpr std::size_t Quoted(std::size_t capacity) {
+    return 2 * capacity;
+}
+constexpr std::size_t kColumn = kLineBytes + 2 * kNumber;
+// A comma-separated list of N bytes has at most N + 1 items.
+constexpr std::size_t kStyle =
+    8 * kLineBytes + Quoted(structStyle::NewNameCapacity) + Quoted(structStyle::IntColorCapacity) +
+    Quoted(structStyle::NumFormatCapacity) + (structStyle::BordersCapacity + 1) * kFlag;
+// A cell names its style by the new name, or by its own style ID when no record has it.
+constexpr std::size_t kCell =
+    6 * kLineBytes + 12 * kNumber + Quoted(structCell::DataCapacity) +
+    Quoted(structCell::FormulaCapacity) +
+    Quoted(std::max(structCell::StyleCapacity, structStyle::NewNameCapacity));
+constexpr std::size_t kConFormat = kLineBytes + Quoted(structConFormat::RangeCapacity);
+constexpr std::size_t kCondition = 6 * kLineBytes + kNumber +
+                                   2 * Quoted(structCond::ValueCapacity) +
+                                   Quoted(structCond::BackcolorCapacity) + 4 * kFlag;
+// Headings, blank lines and the opening and closing lines written between two records.
+constexpr std::size_t kBetweenRecords = 16 * kLineBytes;
+constexpr std::size_t kRecord = std::max({kColumn, kStyle, kCell, kConFormat, kCondition});
+} // namespace bound
 
 // Collects the text in a fixed buffer and hands it on in large pieces. Room is made before
 // each record, and no record's lines come near kSlack bytes, so appends never check.
@@ -73,20 +105,52 @@ private:
     // a small worksheet touches no new pages.
     static constexpr std::size_t kFlushSize = 48 << 10;
     static constexpr std::size_t kSlack = 64 << 10;
+    static_assert(bound::kRecord + bound::kBetweenRecords <= kSlack,
+                  "a record's lines could overrun the buffer between two MakeRoom calls");
     const std::function<void(std::string_view)>& mSink;
     std::unique_ptr<char[]> mBuffer;
     std::size_t mUsed = 0;
 };
 
-// "true," or "false," per flag, the last comma replaced by ")".
-void WriteFlagList(SourceWriter& out, std::string_view head, const bool* flags, std::size_t count) {
+// `head`, then "true" or "false" for each flag `nextFlag` yields (an empty optional ends
+// the list), separated by commas, then ")".
+template <typename NextFlag>
+void WriteFlagList(SourceWriter& out, std::string_view head, NextFlag nextFlag) {
     out << head;
-    for (std::size_t i = 0; i < count; ++i) {
-        out << (flags[i] ? (i + 1 < count ? "true," : "true")
-                         : (i + 1 < count ? "false," : "false"));
+    bool first = true;
+    while (const std::optional<bool> flag = nextFlag()) {
+        if (!first) {
+            out << ",";
+        }
+        out << (*flag ? "true" : "false");
+        first = false;
     }
     out << ")";
     out.EndLine();
+}
+
+void WriteOpening(SourceWriter& out) {
+    out.Line("dim fn As FolderItem = GetExcelFileName(\"Untitled\")");
+    out.Line("if fn = nil then exit sub");
+    out.EndLine();
+    out.Line("dim xl As new xlWorkbook");
+    out.Line("xl.OutputFile = fn");
+    out.Line("xl.SetZoom(125)");
+    out.Line("xl.SheetDisplayGrid = false");
+    out.Line("xl.SheetDisplayZeroes = false");
+    out.EndLine();
+}
+
+void WriteColumns(SourceWriter& out, const std::vector<structColumn>& columns) {
+    out.Line("' Column Widths");
+    for (const structColumn& column : columns) {
+        out.MakeRoom();
+        out << "xl.SetColumnWidth(" << column.Col << ", " << column.Width << ")";
+        out.EndLine();
+    }
+    if (!columns.empty()) {
+        out.EndLine();
+    }
 }
 
 void WriteStyle(SourceWriter& out, const structStyle& style) {
@@ -124,24 +188,130 @@ void WriteStyle(SourceWriter& out, const structStyle& style) {
         out.EndLine();
     }
     if (!style.Borders.empty()) {
-        // One word per comma-separated item; an empty item is still an item.
-        out << "xl.SetStyleBorders(";
-        std::string_view rest = style.Borders;
-        while (true) {
-            const std::size_t comma = rest.find(',');
-            const std::string_view item = rest.substr(0, comma);
-            const bool more = comma != npos;
-            out << (EqualsNoCase(item, "Y") ? (more ? "true," : "true")
-                                            : (more ? "false," : "false"));
-            if (!more) {
-                break;
+        // One flag per comma-separated item; an empty item is still an item.
+        std::optional<std::string_view> rest = style.Borders;
+        WriteFlagList(out, "xl.SetStyleBorders(", [&rest]() -> std::optional<bool> {
+            if (!rest) {
+                return std::nullopt;
             }
-            rest.remove_prefix(comma + 1);
-        }
-        out << ")";
-        out.EndLine();
+            const std::size_t comma = rest->find(',');
+            const bool flag = EqualsNoCase(rest->substr(0, comma), "Y");
+            if (comma == npos) {
+                rest.reset();
+            } else {
+                rest->remove_prefix(comma + 1);
+            }
+            return flag;
+        });
     }
     out.EndLine();
+}
+
+void WriteStyles(SourceWriter& out, const std::vector<structStyle>& styles) {
+    out.Line("' Styles");
+    for (const structStyle& style : styles) {
+        WriteStyle(out, style);
+    }
+}
+
+// `styleName` is the generated name of the cell's style, read only when it has one.
+void WriteCell(SourceWriter& out, const CellStore::View& cell, std::string_view styleName) {
+    out.MakeRoom();
+    const bool noValue = cell.Data == "0" && cell.Formula.empty();
+    bool wrote = false;
+    if (!noValue && !cell.Data.empty()) {
+        if (EqualsNoCase(cell.Type, "DateTime") || EqualsNoCase(cell.Type, "String")) {
+            out << "xl.SetCellValue(" << cell.Col << ", " << cell.Row << ", \"";
+            out.Quoted(cell.Data) << "\")";
+            out.EndLine();
+        } else if (EqualsNoCase(cell.Type, "Number")) {
+            out << "xl.SetCellValue(" << cell.Col << ", " << cell.Row << ", " << cell.Data << ")";
+            out.EndLine();
+        }
+    }
+    if (!cell.Formula.empty()) {
+        out << "xl.SetCellFormula(" << cell.Col << ", " << cell.Row << ", \"";
+        out.Quoted(cell.Formula) << "\")";
+        out.EndLine();
+    }
+    if (cell.MergeAcross != 0) {
+        out << "xl.SetCellMergeAcross(" << cell.Col << ", " << cell.Row << ", " << cell.MergeAcross
+            << ")";
+        out.EndLine();
+        wrote = true;
+    }
+    if (cell.MergeDown != 0) {
+        out << "xl.SetCellMergeDown(" << cell.Col << ", " << cell.Row << ", " << cell.MergeDown
+            << ")";
+        out.EndLine();
+        wrote = true;
+    }
+    if (!cell.Style.empty()) {
+        out << "xl.SetCellStyleID(" << cell.Col << ", " << cell.Row << ", \"";
+        out.Quoted(styleName) << "\")";
+        out.EndLine();
+        wrote = true;
+    }
+    // A cell without value or formula still keeps its merges and style; with none of
+    // them it writes nothing at all.
+    if (!noValue || wrote) {
+        out.EndLine();
+    }
+}
+
+void WriteCondition(SourceWriter& out, const structCond& cond) {
+    out.MakeRoom();
+    out << "xl.AddConFormatCondition(" << cond.Qualifier << ")";
+    out.EndLine();
+    if (cond.Bold) {
+        out.Line("xl.SetConFormatConditionBold");
+    }
+    out << "xl.AddConFormatConditionValue(\"";
+    out.Quoted(cond.Value1) << "\"";
+    if (!cond.Value2.empty()) {
+        out << ", \"";
+        out.Quoted(cond.Value2) << "\")";
+    } else {
+        out << ")";
+    }
+    out.EndLine();
+    if (!cond.Backcolor.empty()) {
+        out << "xl.SetConFormatConditionBackColor(\"";
+        out.Quoted(cond.Backcolor) << "\")";
+        out.EndLine();
+    }
+    const std::array<bool, 4> borders = {cond.BorderTop, cond.BorderBottom, cond.BorderLeft,
+                                         cond.BorderRight};
+    std::size_t next = 0;
+    WriteFlagList(out, "xl.SetConFormatConditionBorder(", [&]() -> std::optional<bool> {
+        return next < borders.size() ? std::optional<bool>(borders[next++]) : std::nullopt;
+    });
+}
+
+void WriteConditionalFormats(SourceWriter& out, const std::vector<structConFormat>& blocks,
+                             const std::vector<structCond>& conditions) {
+    if (blocks.empty()) {
+        return;
+    }
+    out.Line("' Conditional Formatting");
+    // Conditions grouped under their block, each group in list order.
+    std::vector<std::vector<std::size_t>> byBlock(blocks.size());
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        const std::int64_t block = conditions[i].ConFormatIndex;
+        if (block >= 0 && static_cast<std::uint64_t>(block) < blocks.size()) {
+            byBlock[static_cast<std::size_t>(block)].push_back(i);
+        }
+    }
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        out.MakeRoom();
+        out << "xl.AddConditionalFormat(\"";
+        out.Quoted(blocks[b].Range) << "\")";
+        out.EndLine();
+        for (const std::size_t i : byBlock[b]) {
+            WriteCondition(out, conditions[i]);
+        }
+        out.EndLine();
+    }
 }
 
 } // namespace
@@ -164,125 +334,20 @@ std::string TWorksheet::SourceCode() const {
 
 void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& sink) const {
     SourceWriter out(sink);
-    out.Line("dim fn As FolderItem = GetExcelFileName(\"Untitled\")");
-    out.Line("if fn = nil then exit sub");
-    out.EndLine();
-    out.Line("dim xl As new xlWorkbook");
-    out.Line("xl.OutputFile = fn");
-    out.Line("xl.SetZoom(125)");
-    out.Line("xl.SheetDisplayGrid = false");
-    out.Line("xl.SheetDisplayZeroes = false");
-    out.EndLine();
-
-    out.Line("' Column Widths");
-    for (const structColumn& column : Cols) {
-        out.MakeRoom();
-        out << "xl.SetColumnWidth(" << column.Col << ", " << column.Width << ")";
-        out.EndLine();
-    }
-    if (!Cols.empty()) {
-        out.EndLine();
-    }
-
-    out.Line("' Styles");
-    for (const structStyle& style : Styles) {
-        WriteStyle(out, style);
-    }
+    WriteOpening(out);
+    WriteColumns(out, Cols);
+    WriteStyles(out, Styles);
 
     out.Line("' Cells");
     // Each distinct style text is looked up once.
     std::vector<std::string> newNames(Cells.StyleKeyCount());
     std::vector<bool> named(Cells.StyleKeyCount(), false);
     Cells.ForEach([&](const CellStore::View& cell) {
-        out.MakeRoom();
-        const bool noValue = cell.Data == "0" && cell.Formula.empty();
-        bool wrote = false;
-        if (!noValue && !cell.Data.empty()) {
-            if (EqualsNoCase(cell.Type, "DateTime") || EqualsNoCase(cell.Type, "String")) {
-                out << "xl.SetCellValue(" << cell.Col << ", " << cell.Row << ", \"";
-                out.Quoted(cell.Data) << "\")";
-                out.EndLine();
-            } else if (EqualsNoCase(cell.Type, "Number")) {
-                out << "xl.SetCellValue(" << cell.Col << ", " << cell.Row << ", " << cell.Data
-                    << ")";
-                out.EndLine();
-            }
-        }
-        if (!cell.Formula.empty()) {
-            out << "xl.SetCellFormula(" << cell.Col << ", " << cell.Row << ", \"";
-            out.Quoted(cell.Formula) << "\")";
-            out.EndLine();
-        }
-        if (cell.MergeAcross != 0) {
-            out << "xl.SetCellMergeAcross(" << cell.Col << ", " << cell.Row << ", "
-                << cell.MergeAcross << ")";
-            out.EndLine();
-            wrote = true;
-        }
-        if (cell.MergeDown != 0) {
-            out << "xl.SetCellMergeDown(" << cell.Col << ", " << cell.Row << ", " << cell.MergeDown
-                << ")";
-            out.EndLine();
-            wrote = true;
-        }
-        if (!cell.Style.empty()) {
-            out << "xl.SetCellStyleID(" << cell.Col << ", " << cell.Row << ", \"";
-            out.Quoted(NewNameOf(cell, newNames, named)) << "\")";
-            out.EndLine();
-            wrote = true;
-        }
-        // A cell without value or formula still keeps its merges and style; with none of
-        // them it writes nothing at all.
-        if (!noValue || wrote) {
-            out.EndLine();
-        }
+        WriteCell(out, cell,
+                  cell.Style.empty() ? std::string_view() : NewNameOf(cell, newNames, named));
     });
 
-    if (!ConFormats.empty()) {
-        out.Line("' Conditional Formatting");
-        // Conditions grouped under their block, each group in list order.
-        std::vector<std::vector<std::size_t>> byBlock(ConFormats.size());
-        for (std::size_t i = 0; i < Conditions.size(); ++i) {
-            const std::int64_t block = Conditions[i].ConFormatIndex;
-            if (block >= 0 && static_cast<std::uint64_t>(block) < ConFormats.size()) {
-                byBlock[static_cast<std::size_t>(block)].push_back(i);
-            }
-        }
-        for (std::size_t b = 0; b < ConFormats.size(); ++b) {
-            out.MakeRoom();
-            out << "xl.AddConditionalFormat(\"";
-            out.Quoted(ConFormats[b].Range) << "\")";
-            out.EndLine();
-            for (const std::size_t i : byBlock[b]) {
-                const structCond& cond = Conditions[i];
-                out.MakeRoom();
-                out << "xl.AddConFormatCondition(" << cond.Qualifier << ")";
-                out.EndLine();
-                if (cond.Bold) {
-                    out.Line("xl.SetConFormatConditionBold");
-                }
-                out << "xl.AddConFormatConditionValue(\"";
-                out.Quoted(cond.Value1) << "\"";
-                if (!cond.Value2.empty()) {
-                    out << ", \"";
-                    out.Quoted(cond.Value2) << "\")";
-                } else {
-                    out << ")";
-                }
-                out.EndLine();
-                if (!cond.Backcolor.empty()) {
-                    out << "xl.SetConFormatConditionBackColor(\"";
-                    out.Quoted(cond.Backcolor) << "\")";
-                    out.EndLine();
-                }
-                const bool borders[] = {cond.BorderTop, cond.BorderBottom, cond.BorderLeft,
-                                        cond.BorderRight};
-                WriteFlagList(out, "xl.SetConFormatConditionBorder(", borders, 4);
-            }
-            out.EndLine();
-        }
-    }
-
+    WriteConditionalFormats(out, ConFormats, Conditions);
     out.Line("SaveExcelFile(xl, True)");
     out.Flush();
 }

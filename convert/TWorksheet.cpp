@@ -13,6 +13,12 @@ TWorksheet::TWorksheet() {
     Reset();
 }
 
+void TWorksheet::Convert(std::string sheet, std::string styleSheet) {
+    Reset();
+    SetStyleSheet(std::move(styleSheet));
+    SetSheetConsumed(std::move(sheet));
+}
+
 void TWorksheet::Reset() {
     mSheet.clear();
     mStyleSheet.clear();

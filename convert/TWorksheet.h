@@ -1,5 +1,5 @@
 #pragma once
-// The converter for one worksheet: set StyleSheet and Sheet, then read SourceCode.
+// The converter for one worksheet: Convert it, then read SourceCode.
 
 #include "CellStore.h"
 #include "Records.h"
@@ -18,6 +18,14 @@ class TWorksheet {
 public:
     TWorksheet();
 
+    // Converts one worksheet; every caller that turns a worksheet into source starts here.
+    // Drops whatever an earlier conversion left, then parses `sheet` (a Worksheet element)
+    // with the Styles element `styleSheet`; SourceCode() or WriteSourceCode() then give the
+    // result. The worksheet text is parsed in place, so it is taken over rather than copied
+    // (a caller that still needs it passes a copy). As with the setters below, nothing is
+    // parsed without a styles text.
+    void Convert(std::string sheet, std::string styleSheet);
+
     // Empties both texts and all record lists.
     void Reset();
 
@@ -30,7 +38,8 @@ public:
     // The generated name of a source style ID, or the ID itself when no record has it.
     std::string StyleNewName(std::string_view styleId) const;
 
-    // Setting one text parses the worksheet when the other text is not empty.
+    // The steps Convert takes, for callers that need them one at a time. Setting one text
+    // parses the worksheet when the other text is not empty; a parse appends to the lists.
     const std::string& Sheet() const { return mSheet; }
     void SetSheet(std::string text);
     // The same for a caller that needs the text no longer: when the parse runs, it works in
@@ -64,7 +73,6 @@ private:
     void AddConFormat(std::string_view block);
 
     void DoTheRows(std::string& text);
-    void AddCell(std::string_view element, std::int64_t row, std::int64_t col);
 
     void CalculateStylesRequired();
     void DoStyles(const std::vector<std::string>& styleIds);

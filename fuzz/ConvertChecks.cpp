@@ -145,9 +145,7 @@ void ConvertWorkbookBytes(std::string_view bytes) {
         if (i >= kConvertedSheets && i + 1 != scan.Sheets.size()) {
             continue;
         }
-        sheet.Reset();
-        sheet.SetStyleSheet(scan.RawStyles);
-        sheet.SetSheet(scan.Sheets[i]);
+        sheet.Convert(scan.Sheets[i], scan.RawStyles);
         CheckRecords(sheet);
         CheckSource(sheet);
         CheckReport(scan.Sheets[i], scan.RawStyles);
@@ -163,9 +161,7 @@ void ConvertWorksheetAndStyles(std::string_view bytes) {
     TWorksheet sheet;
     sheet.SetSheet(std::string(worksheet)); // no parse yet without styles
     CheckThat(sheet.CellRecords().empty(), "no parse without a styles text");
-    sheet.Reset();
-    sheet.SetStyleSheet(std::string(styles));
-    sheet.SetSheet(std::string(worksheet));
+    sheet.Convert(std::string(worksheet), std::string(styles));
     CheckRecords(sheet);
     CheckSource(sheet);
     CheckReport(worksheet, styles);

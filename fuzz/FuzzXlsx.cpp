@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < sheets && i < 4; ++i) {
             vellorin::WorkbookSource::SheetTexts texts = source.Sheet(i);
             vellorin::TWorksheet worksheet;
-            worksheet.SetStyleSheet(std::move(texts.Styles));
-            worksheet.SetSheet(std::move(texts.Sheet));
+            worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
             (void)worksheet.SourceCode();
         }
     } catch (const std::runtime_error& e) {

@@ -4,6 +4,8 @@
 // it ends (even kill -9); the descriptor is close-on-exec, so child processes never
 // inherit it.
 
+#include "FileDescriptor.h"
+
 #include <QString>
 
 namespace vellorin {
@@ -38,7 +40,7 @@ public:
 private:
     void Take(const QString& name, const QString& folder);
 
-    int mFd = -1;
+    FileDescriptor mFd;
     Status mStatus = Status::Unavailable;
     QString mFilePath;
     QString mError;

@@ -13,8 +13,7 @@ namespace {
 
 std::string SourceOf(WorksheetTexts texts) {
     TWorksheet converter;
-    converter.SetStyleSheet(std::move(texts.Styles));
-    converter.SetSheetConsumed(std::move(texts.Sheet)); // its own copy: parsed where it lies
+    converter.Convert(std::move(texts.Sheet), std::move(texts.Styles)); // its own copy
     return KxUtils::ASCII(converter.SourceCode());
 }
 

@@ -113,8 +113,7 @@ TEST(QuotesInLiterals, EveryCorpusWorksheetGivesWellFormedLiterals) {
             ScanWorkbook(WorkbookTextFromBytes(ReadWholeFile(entry.path().string())));
         for (std::size_t i = 0; i < scan.Sheets.size(); ++i, ++worksheets) {
             TWorksheet sheet;
-            sheet.SetStyleSheet(scan.RawStyles);
-            sheet.SetSheet(scan.Sheets[i]);
+            sheet.Convert(scan.Sheets[i], scan.RawStyles);
             EXPECT_EQ(test::MalformedLiteral(sheet.SourceCode()), "")
                 << entry.path().filename() << " worksheet " << i + 1;
         }

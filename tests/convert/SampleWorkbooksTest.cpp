@@ -43,13 +43,10 @@ TEST(SampleWorkbooks, EveryWorksheetConvertsStably) {
         TWorksheet reused;
         for (std::size_t i = 0; i < scan.Sheets.size(); ++i) {
             TWorksheet fresh;
-            fresh.SetStyleSheet(scan.RawStyles);
-            fresh.SetSheet(scan.Sheets[i]);
+            fresh.Convert(scan.Sheets[i], scan.RawStyles);
             const std::string source = fresh.SourceCode();
 
-            reused.Reset();
-            reused.SetStyleSheet(scan.RawStyles);
-            reused.SetSheet(scan.Sheets[i]);
+            reused.Convert(scan.Sheets[i], scan.RawStyles);
             EXPECT_EQ(reused.SourceCode(), source) << "worksheet " << i + 1;
 
             EXPECT_EQ(source.rfind("dim fn As FolderItem", 0), 0u);

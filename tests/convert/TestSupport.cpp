@@ -22,9 +22,7 @@ std::string Workbook(const std::string& styles, const std::string& tableBody,
 
 void Convert(TWorksheet& sheet, const std::string& workbook) {
     WorkbookScan scan = ScanWorkbook(workbook);
-    sheet.Reset();
-    sheet.SetStyleSheet(scan.RawStyles);
-    sheet.SetSheet(scan.Sheets.at(0));
+    sheet.Convert(std::move(scan.Sheets.at(0)), std::move(scan.RawStyles));
 }
 
 Parsed Parse(const std::string& styles, const std::string& tableBody,

@@ -132,9 +132,7 @@ Converted ConvertWorkbook(std::string workbook, std::size_t index) {
         return converted;
     }
     TWorksheet sheet;
-    sheet.Reset();
-    sheet.SetStyleSheet(scan.RawStyles);
-    sheet.SetSheet(scan.Sheets[index]);
+    sheet.Convert(scan.Sheets[index], scan.RawStyles);
     converted.cells = sheet.CellRecords();
     converted.styles = sheet.StyleRecords();
     converted.columns = sheet.ColumnRecords();

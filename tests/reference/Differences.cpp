@@ -128,13 +128,11 @@ struct EngineResult {
 
 EngineResult RunEngine(const std::string& sheet, const std::string& styles, Sequence sequence) {
     TWorksheet worksheet;
-    worksheet.Reset();
     if (sequence == Sequence::SheetThenStyles) {
         worksheet.SetSheet(sheet);
         worksheet.SetStyleSheet(styles);
     } else {
-        worksheet.SetStyleSheet(styles);
-        worksheet.SetSheet(sheet);
+        worksheet.Convert(sheet, styles);
         if (sequence == Sequence::SheetTwice) {
             worksheet.SetSheet(sheet);
         }

@@ -39,7 +39,7 @@ ScanResult Scan(const std::string& text);
 
 // The ways a caller can drive one converter before reading SourceCode.
 enum class Sequence {
-    StylesThenSheet, // Reset, StyleSheet, Sheet: the main window's order, one parse
+    StylesThenSheet, // Convert (Reset, StyleSheet, Sheet): what every caller does, one parse
     SheetThenStyles, // Reset, Sheet, StyleSheet: one parse as well
     SheetTwice,      // Reset, StyleSheet, Sheet, Sheet: the second parse appends
 };

@@ -137,8 +137,7 @@ int MainHarness::SelectedRow() const {
 QByteArray MainHarness::EngineCode(const QByteArray& fileBytes, std::size_t index) {
     const WorkbookScan scan = ScanWorkbook(WorkbookTextFromBytes(fileBytes.toStdString()));
     TWorksheet sheet;
-    sheet.SetStyleSheet(scan.RawStyles);
-    sheet.SetSheet(scan.Sheets.at(index));
+    sheet.Convert(scan.Sheets.at(index), scan.RawStyles);
     return QByteArray::fromStdString(sheet.SourceCode());
 }
 

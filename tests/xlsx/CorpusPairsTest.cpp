@@ -35,8 +35,7 @@ std::string Bytes(const fs::path& path) {
 std::string Source(WorkbookSource& source, std::size_t i) {
     WorkbookSource::SheetTexts texts = source.Sheet(i);
     TWorksheet worksheet;
-    worksheet.SetStyleSheet(std::move(texts.Styles));
-    worksheet.SetSheet(std::move(texts.Sheet));
+    worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
     return worksheet.SourceCode();
 }
 

@@ -98,8 +98,7 @@ std::string ConvertBytes(const std::string& bytes, std::size_t index) {
     WorkbookSource source = WorkbookSource::Open(bytes, "test.xlsx");
     WorkbookSource::SheetTexts texts = source.Sheet(index);
     TWorksheet worksheet;
-    worksheet.SetStyleSheet(std::move(texts.Styles));
-    worksheet.SetSheet(std::move(texts.Sheet));
+    worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
     return worksheet.SourceCode();
 }
 
