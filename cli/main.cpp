@@ -9,7 +9,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -40,6 +42,28 @@ FileBytes ReadInput(const Options& options) {
         return FileBytes::ReadDescriptor(STDIN_FILENO, "standard input", limit);
     }
     return FileBytes::Read(options.workbook, limit);
+}
+
+// The workbook file is mapped; if another program cuts it short while it is read, reading
+// past its new end raises SIGBUS. Say so in one line and exit with status 1, as for any
+// other unreadable file, instead of dying from the signal.
+char gBusErrorMessage[1024];
+std::size_t gBusErrorLength = 0;
+
+extern "C" void OnBusError(int) {
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, gBusErrorMessage, gBusErrorLength);
+    ::_exit(1);
+}
+
+void ReportBusErrorsFor(const std::string& workbook) {
+    const std::string message =
+        "vellorin-convert: \"" + workbook + "\" changed while it was being read\n";
+    gBusErrorLength = std::min(message.size(), sizeof gBusErrorMessage);
+    std::memcpy(gBusErrorMessage, message.data(), gBusErrorLength);
+    struct sigaction action {};
+    action.sa_handler = OnBusError;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, nullptr);
 }
 
 int Fail(const std::string& message, int status = 1) {
@@ -166,6 +190,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    ReportBusErrorsFor(options.workbook);
     try {
         return Convert(options);
     } catch (const InputTooLarge& e) {

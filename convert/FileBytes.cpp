@@ -102,7 +102,7 @@ FileBytes FileBytes::ReadDescriptor(int fd, const std::string& name, std::uint64
     return bytes;
 }
 
-FileBytes FileBytes::Read(const std::string& path, std::uint64_t limit) {
+FileBytes FileBytes::Read(const std::string& path, std::uint64_t limit, bool mayMap) {
     const std::string name = Quoted(path);
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
@@ -122,8 +122,8 @@ FileBytes FileBytes::Read(const std::string& path, std::uint64_t limit) {
     if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
         throw TooLarge(name, static_cast<std::uint64_t>(info.st_size), limit);
     }
-    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
-        // A pipe, or a file that tells no size (such as those under /proc).
+    if (!mayMap || !S_ISREG(info.st_mode) || info.st_size == 0) {
+        // Not to be mapped, a pipe, or a file that tells no size (such as those under /proc).
         return ReadDescriptor(fd.Get(), name, limit);
     }
     const auto size = static_cast<std::size_t>(info.st_size);

@@ -25,8 +25,10 @@ public:
     // A regular file larger than `limit` is refused before it is read, and so is a device
     // (its size is unknown, and /dev/zero never ends); a pipe or socket is read until it
     // passes the limit. Throws InputTooLarge, or std::runtime_error naming the file and
-    // the reason (missing, unreadable, a directory, ...).
-    static FileBytes Read(const std::string& path, std::uint64_t limit);
+    // the reason (missing, unreadable, a directory, ...). With `mayMap` false the file is
+    // read into memory: a mapping raises SIGBUS when another program cuts the file short
+    // while it is read, which only a process that can stop at once may risk.
+    static FileBytes Read(const std::string& path, std::uint64_t limit, bool mayMap = true);
     // Reads an open descriptor (standard input) to its end; `name` is used in messages.
     static FileBytes ReadDescriptor(int fd, const std::string& name, std::uint64_t limit);
 

@@ -141,7 +141,8 @@ std::string WorkbookTextFromBytes(std::string bytes) {
 }
 
 std::string ReadWholeFile(const std::string& path, std::uint64_t limit) {
-    return FileBytes::Read(path, limit).TakeString();
+    // The window must outlive a file cut short while it is read: no mapping.
+    return FileBytes::Read(path, limit, false).TakeString();
 }
 
 } // namespace vellorin

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +223,45 @@ TEST_F(ConvertCommand, InputsLargerThanTheLimitAreRefusedInOneLine) {
     EXPECT_EQ(Convert({"-", "--max-input-size", std::to_string(size)}, workbook).out, source);
     EXPECT_EQ(Convert({book, "--max-input-size", "1M"}).out, source);
     EXPECT_EQ(Convert({book, "--max-input-size", "lots"}).status, 2);
+}
+
+// A mapped workbook that another program cuts short raises SIGBUS on reading past its new
+// end. The converter says so in one line and exits with status 1 instead of dying from the
+// signal; here the signal is sent while it waits to open a FIFO.
+TEST_F(ConvertCommand, AFileCutShortWhileReadIsReportedInOneLine) {
+    const fs::path fifo = mFolder / "workbook.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path err = mFolder / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string bin = VELLORIN_CONVERT_BIN, path = fifo.string(), list = "--list";
+    char* argv[] = {bin.data(), path.data(), list.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Wait until the handler is in place: SIGBUS (7) is among the caught signals.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool caught = false;
+    while (!caught && std::chrono::steady_clock::now() < deadline) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) == 0) {
+                caught = (std::stoull(line.substr(7), nullptr, 16) >> (SIGBUS - 1)) & 1U;
+            }
+        }
+        if (!caught) {
+            ::usleep(10'000);
+        }
+    }
+    ASSERT_TRUE(caught);
+    ::kill(pid, SIGBUS);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(Slurp(err), "vellorin-convert: \"" + path + "\" changed while it was being read\n");
 }
 
 TEST_F(ConvertCommand, HelpAndVersion) {
