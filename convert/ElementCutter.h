@@ -42,8 +42,8 @@ void CutElements(std::string& text, std::string_view open, std::string_view clos
                 straddleStart = write - tail + hit;
             }
         }
-        std::size_t openAt = npos;      // position in the unsearched text when not straddling
-        std::size_t openEndInRead = 0;  // where the open marker ends in the unsearched text
+        std::size_t openAt = npos;     // position in the unsearched text when not straddling
+        std::size_t openEndInRead = 0; // where the open marker ends in the unsearched text
         if (straddleStart != npos) {
             openEndInRead = read + (straddleStart + open.size() - write);
         } else {

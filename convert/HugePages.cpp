@@ -31,7 +31,9 @@ void PreferHugePages(void* data, std::size_t size) {
 #endif
 }
 
-void FreeDeleter::operator()(void* p) const { std::free(p); }
+void FreeDeleter::operator()(void* p) const {
+    std::free(p);
+}
 
 void* AllocateLarge(std::size_t size) {
     const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);

@@ -22,7 +22,9 @@ std::size_t SequenceLength(unsigned char lead) {
     return 1;
 }
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // The second byte of a sequence is narrower for some leads: this rules out overlong forms,
 // surrogates and code points above U+10FFFF, which are not valid UTF-8.

@@ -68,12 +68,12 @@ TEST(Columns, CuttingAnElementCanJoinTheTextIntoANewOne) {
 }
 
 TEST(Stripping, NamesOptionsAndAutoHeightAreRemoved) {
-    const auto parsed = Parse(
-        "",
-        "<Row ss:AutoFitHeight=\"0\"/><Row ss:AutoFitHeight=\"0\" ss:Height=\"20\"/>"
-        "<Row><Cell><Data ss:Type=\"String\">x</Data></Cell></Row>",
-        "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\"><Row/>"
-        "</WorksheetOptions><Names><NamedRange ss:Name=\"A\"/><Row/></Names>");
+    const auto parsed =
+        Parse("",
+              "<Row ss:AutoFitHeight=\"0\"/><Row ss:AutoFitHeight=\"0\" ss:Height=\"20\"/>"
+              "<Row><Cell><Data ss:Type=\"String\">x</Data></Cell></Row>",
+              "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\"><Row/>"
+              "</WorksheetOptions><Names><NamedRange ss:Name=\"A\"/><Row/></Names>");
     ASSERT_EQ(parsed.cells.size(), 1u);
     EXPECT_EQ(parsed.cells[0].Row, 3);
 }

@@ -14,7 +14,9 @@ std::string Block(const std::string& inner) {
            "</ConditionalFormatting>";
 }
 
-std::string Condition(const std::string& inner) { return "<Condition>" + inner + "</Condition>"; }
+std::string Condition(const std::string& inner) {
+    return "<Condition>" + inner + "</Condition>";
+}
 
 TEST(ConditionalFormats, BlocksAndConditionsInDocumentOrder) {
     const auto parsed = Parse(
@@ -22,8 +24,7 @@ TEST(ConditionalFormats, BlocksAndConditionsInDocumentOrder) {
         Block("<Range>R1C1</Range>" + Condition("<Qualifier>Between</Qualifier><Value1>10</Value1>"
                                                 "<Value2>20</Value2>")) +
             Block(Condition("<Qualifier>greaterorequal</Qualifier><Value1>5</Value1>") +
-                  "<Range>R2C2:R9C2</Range>" +
-                  Condition("<Value1>AND(RC&gt;1,RC&lt;5)</Value1>")));
+                  "<Range>R2C2:R9C2</Range>" + Condition("<Value1>AND(RC&gt;1,RC&lt;5)</Value1>")));
     ASSERT_EQ(parsed.formats.size(), 2u);
     EXPECT_EQ(parsed.formats[0].Range, "R1C1");
     EXPECT_EQ(parsed.formats[1].Range, "R2C2:R9C2");
@@ -42,9 +43,9 @@ TEST(ConditionalFormats, BlocksAndConditionsInDocumentOrder) {
 
 TEST(ConditionalFormats, QualifierCodes) {
     const std::pair<const char*, std::int64_t> cases[] = {
-        {"Between", 1}, {"Equal", 2},    {"Greater", 3},    {"GreaterOrEqual", 4},
-        {"Less", 5},    {"LessOrEqual", 6}, {"NotBetween", 7}, {"NotEqual", 8},
-        {"NOTEQUAL", 8}, {"Unknown", 0},  {"", 0},
+        {"Between", 1},  {"Equal", 2},       {"Greater", 3},    {"GreaterOrEqual", 4},
+        {"Less", 5},     {"LessOrEqual", 6}, {"NotBetween", 7}, {"NotEqual", 8},
+        {"NOTEQUAL", 8}, {"Unknown", 0},     {"", 0},
     };
     for (const auto& [text, code] : cases) {
         const auto parsed = Parse(
@@ -71,15 +72,14 @@ TEST(ConditionalFormats, FormatStyles) {
         {"font-weight:700", {"", true, false, false, false, false}},
         {"font-weight:700;background:#ABCDEF", {"#ABCDEF", true, false, false, false, false}},
         {"background-color:#123456", {"", false, false, false, false, false}},
-        {"background:#0123456789ABCDEF0123456789", {"#0123456789ABCDEF012", false, false, false,
-                                                     false, false}},
+        {"background:#0123456789ABCDEF0123456789",
+         {"#0123456789ABCDEF012", false, false, false, false, false}},
     };
     for (const auto& [style, e] : cases) {
-        const auto parsed =
-            Parse("", kRow,
-                  Block("<Range>R1C1</Range>" +
-                        Condition(std::string("<Value1>1</Value1><Format Style='") + style +
-                                  "'/>")));
+        const auto parsed = Parse(
+            "", kRow,
+            Block("<Range>R1C1</Range>" +
+                  Condition(std::string("<Value1>1</Value1><Format Style='") + style + "'/>")));
         ASSERT_EQ(parsed.conditions.size(), 1u);
         const structCond& c = parsed.conditions[0];
         EXPECT_EQ(c.Backcolor, e.backcolor) << style;

@@ -7,23 +7,31 @@ namespace {
 
 using test::Parse;
 
-std::vector<structCell> CellsOf(const std::string& rows) { return Parse("", rows).cells; }
+std::vector<structCell> CellsOf(const std::string& rows) {
+    return Parse("", rows).cells;
+}
 
 structCell Cell(std::int64_t row, std::int64_t col, std::string type, std::string data,
                 std::string style = "", std::int64_t mergeAcross = 0, std::string formula = "",
                 std::int64_t mergeDown = 0) {
-    return structCell{row, col, std::move(type), mergeAcross, std::move(data),
-                      std::move(formula), std::move(style), mergeDown};
+    return structCell{row,
+                      col,
+                      std::move(type),
+                      mergeAcross,
+                      std::move(data),
+                      std::move(formula),
+                      std::move(style),
+                      mergeDown};
 }
 
 TEST(Rows, NumberingFollowsIndexAndEmptyRows) {
-    const auto cells = CellsOf(
-        "<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>\r\n"
-        "<Row/>\r\n"
-        "<Row ss:Height=\"30\"/>\r\n"
-        "<Row ss:Height=\"15\"><Cell><Data ss:Type=\"Number\">4</Data></Cell></Row>\r\n"
-        "<Row ss:Index=\"10\"><Cell><Data ss:Type=\"Number\">10</Data></Cell></Row>\r\n"
-        "<row><cell><data ss:Type=\"Number\">11</data></cell></row>");
+    const auto cells =
+        CellsOf("<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>\r\n"
+                "<Row/>\r\n"
+                "<Row ss:Height=\"30\"/>\r\n"
+                "<Row ss:Height=\"15\"><Cell><Data ss:Type=\"Number\">4</Data></Cell></Row>\r\n"
+                "<Row ss:Index=\"10\"><Cell><Data ss:Type=\"Number\">10</Data></Cell></Row>\r\n"
+                "<row><cell><data ss:Type=\"Number\">11</data></cell></row>");
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[0].Row, 1);
     EXPECT_EQ(cells[1].Row, 4);
@@ -32,11 +40,11 @@ TEST(Rows, NumberingFollowsIndexAndEmptyRows) {
 }
 
 TEST(Cells, ColumnsFollowIndexAndMerges) {
-    const auto cells = CellsOf(
-        "<Row><Cell ss:MergeAcross=\"2\"><Data ss:Type=\"String\">a</Data></Cell>"
-        "<Cell><Data ss:Type=\"String\">b</Data></Cell>"
-        "<Cell ss:Index=\"7\"><Data ss:Type=\"String\">c</Data></Cell>"
-        "<Cell><Data ss:Type=\"String\">d</Data></Cell></Row>");
+    const auto cells =
+        CellsOf("<Row><Cell ss:MergeAcross=\"2\"><Data ss:Type=\"String\">a</Data></Cell>"
+                "<Cell><Data ss:Type=\"String\">b</Data></Cell>"
+                "<Cell ss:Index=\"7\"><Data ss:Type=\"String\">c</Data></Cell>"
+                "<Cell><Data ss:Type=\"String\">d</Data></Cell></Row>");
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[0], Cell(1, 1, "String", "a", "", 2));
     EXPECT_EQ(cells[1].Col, 4);
@@ -65,9 +73,11 @@ TEST(Cells, DecodingTable) {
         {"<Cell ss:MergeAcross=\"1\" ss:MergeDown=\"3\" ss:StyleID=\"m\"><Data "
          "ss:Type=\"Number\">0</Data></Cell>",
          Cell(1, 1, "Number", "0", "m", 1, "", 3)},
-        {"<Cell ss:Index=\"x\"><Data ss:Type=\"Number\">5</Data></Cell>", Cell(1, 0, "Number", "5")},
+        {"<Cell ss:Index=\"x\"><Data ss:Type=\"Number\">5</Data></Cell>",
+         Cell(1, 0, "Number", "5")},
         // An unclosed Data element holds no value.
-        {"<Cell ss:StyleID=\"s\"><Data ss:Type=\"String\">lost</Cell>", Cell(1, 1, "Number", "0", "s")},
+        {"<Cell ss:StyleID=\"s\"><Data ss:Type=\"String\">lost</Cell>",
+         Cell(1, 1, "Number", "0", "s")},
     };
     for (const auto& c : cases) {
         const auto cells = CellsOf(std::string("<Row>") + c.cell + "</Row>");
@@ -80,10 +90,9 @@ TEST(Cells, ValuesAreCutToTheirCapacity) {
     const std::string longValue(2500, 'v');
     const std::string longStyle(70, 's');
     const std::string accented = std::string(1999, 'a') + "\xC3\xA9";
-    const auto cells = CellsOf("<Row><Cell ss:StyleID=\"" + longStyle +
-                               "\"><Data ss:Type=\"String\">" + longValue +
-                               "</Data></Cell><Cell><Data ss:Type=\"String\">" + accented +
-                               "</Data></Cell></Row>");
+    const auto cells = CellsOf(
+        "<Row><Cell ss:StyleID=\"" + longStyle + "\"><Data ss:Type=\"String\">" + longValue +
+        "</Data></Cell><Cell><Data ss:Type=\"String\">" + accented + "</Data></Cell></Row>");
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[0].Data, longValue.substr(0, 2000));
     EXPECT_EQ(cells[0].Style, longStyle.substr(0, 60));

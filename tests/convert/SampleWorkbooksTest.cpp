@@ -59,11 +59,9 @@ TEST(SampleWorkbooks, EveryWorksheetConvertsStably) {
 
 TEST(SampleWorkbooks, ProjectSamplesHaveTheirWorksheets) {
     const fs::path examples = fs::path(VELLORIN_SOURCE_DIR) / "examples";
-    const WorkbookScan budget =
-        ScanWorkbook(ReadWholeFile((examples / "Budget.xml").string()));
+    const WorkbookScan budget = ScanWorkbook(ReadWholeFile((examples / "Budget.xml").string()));
     EXPECT_EQ(budget.SheetNames, (std::vector<std::string>{"Budget", "Notes"}));
-    const WorkbookScan grades =
-        ScanWorkbook(ReadWholeFile((examples / "Grades.xml").string()));
+    const WorkbookScan grades = ScanWorkbook(ReadWholeFile((examples / "Grades.xml").string()));
     EXPECT_EQ(grades.SheetNames, (std::vector<std::string>{"Grades"}));
 }
 

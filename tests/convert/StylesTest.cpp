@@ -12,9 +12,9 @@ struct StyleFields {
 };
 
 StyleFields Resolve(const std::string& styles, const std::string& id) {
-    const auto parsed =
-        Parse(styles, "<Row><Cell ss:StyleID=\"" + id + "\"><Data ss:Type=\"Number\">1</Data>"
-                      "</Cell></Row>");
+    const auto parsed = Parse(styles, "<Row><Cell ss:StyleID=\"" + id +
+                                          "\"><Data ss:Type=\"Number\">1</Data>"
+                                          "</Cell></Row>");
     EXPECT_EQ(parsed.styles.size(), 1u);
     const structStyle& s = parsed.styles.at(0);
     EXPECT_EQ(s.Name, id);
@@ -40,7 +40,8 @@ TEST(Styles, DecodingTable) {
     const std::pair<std::string, StyleFields> cases[] = {
         {"<Style ss:ID=\"a\"><Font ss:Bold=\"1\"/></Style>", {"Left", "", "Y", "", "", ""}},
         {"<Style ss:ID=\"a\"/><Style ss:ID=\"b\"></Style>", {"Left", "", "N", "", "", ""}},
-        {"<Style ss:ID=\"a\"><Alignment ss:Vertical=\"Top\"/></Style>", {"", "Top", "N", "", "", ""}},
+        {"<Style ss:ID=\"a\"><Alignment ss:Vertical=\"Top\"/></Style>",
+         {"", "Top", "N", "", "", ""}},
         {"<Style ss:ID=\"a\"><Alignment ss:Horizontal=\"CenterAcrossSelection\"/></Style>",
          {"CenterAcro", "", "N", "", "", ""}},
         {"<Style ss:ID=\"a\"><Interior ss:Color=\"#FFFF00\" ss:Pattern=\"Solid\"/></Style>",
@@ -79,7 +80,8 @@ TEST(Styles, ParentsAreInheritedAndOverlaid) {
         "<Style ss:ID=\"mid\" ss:Parent=\"base\"><Font ss:Italic=\"1\"/>"
         "<NumberFormat ss:Format=\"0.00\"/></Style>"
         "<Style ss:ID=\"child\" ss:Parent=\"mid\"><Borders>" +
-        Border("Left", "1") + "</Borders></Style>"
+        Border("Left", "1") +
+        "</Borders></Style>"
         "<Style ss:ID=\"plain\"></Style><Style ss:ID=\"kid\" ss:Parent=\"plain\">"
         "<Alignment ss:Vertical=\"Center\"/></Style>"
         "<Style ss:ID=\"orphan\" ss:Parent=\"missing\"><Interior ss:Color=\"#222222\"/></Style>";
@@ -139,24 +141,24 @@ TEST(Styles, DeepParentChainsNeedNoRecursion) {
 
 TEST(Styles, RequiredStylesInOrderOfFirstUseIgnoringCase) {
     const std::string styles = "<Style ss:ID=\"s62\"/><Style ss:ID=\"s21\"/><Style ss:ID=\"s30\"/>";
-    const auto parsed = Parse(styles,
-                              "<Row><Cell/><Cell ss:StyleID=\"s62\"/><Cell ss:StyleID=\"S62\"/>"
-                              "<Cell ss:StyleID=\"s21\"/><Cell ss:StyleID=\"\"/></Row>");
+    const auto parsed =
+        Parse(styles, "<Row><Cell/><Cell ss:StyleID=\"s62\"/><Cell ss:StyleID=\"S62\"/>"
+                      "<Cell ss:StyleID=\"s21\"/><Cell ss:StyleID=\"\"/></Row>");
     ASSERT_EQ(parsed.styles.size(), 2u);
     EXPECT_EQ(parsed.styles[0].Name, "s62");
     EXPECT_EQ(parsed.styles[0].NewName, "KXS000000");
     EXPECT_EQ(parsed.styles[1].Name, "s21");
     EXPECT_EQ(parsed.styles[1].NewName, "KXS000001");
 
-    EXPECT_TRUE(Parse(styles, "<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>")
-                    .styles.empty());
+    EXPECT_TRUE(
+        Parse(styles, "<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>").styles.empty());
 }
 
 TEST(Styles, NewNamesForCellStyles) {
     TWorksheet sheet;
     EXPECT_EQ(sheet.StyleNewName("s62"), "s62");
-    test::Convert(sheet, test::Workbook("<Style ss:ID=\"s62\"/>",
-                                        "<Row><Cell ss:StyleID=\"s62\"/></Row>"));
+    test::Convert(
+        sheet, test::Workbook("<Style ss:ID=\"s62\"/>", "<Row><Cell ss:StyleID=\"s62\"/></Row>"));
     EXPECT_EQ(sheet.StyleNewName("S62"), "KXS000000");
     EXPECT_EQ(sheet.StyleNewName("unknown"), "unknown");
     EXPECT_EQ(sheet.StyleNewName(""), "");

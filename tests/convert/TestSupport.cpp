@@ -16,8 +16,7 @@ std::string Workbook(const std::string& styles, const std::string& tableBody,
            "\r\n </Styles>\r\n"
            " <Worksheet ss:Name=\"Sheet1\">\r\n"
            "  <Table ss:ExpandedColumnCount=\"9\" x:FullRows=\"1\">\r\n   " +
-           tableBody + "\r\n  </Table>\r\n  " + afterTable +
-           "\r\n </Worksheet>\r\n</Workbook>\r\n";
+           tableBody + "\r\n  </Table>\r\n  " + afterTable + "\r\n </Worksheet>\r\n</Workbook>\r\n";
 }
 
 void Convert(TWorksheet& sheet, const std::string& workbook) {

@@ -1,5 +1,5 @@
-#include "Records.h"
 #include "TextOps.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
@@ -76,17 +76,17 @@ TEST(TextOps, CapacityCutNeverSplitsUtf8) {
     } cases[] = {
         {"abcdef", 4, "abcd"},
         {"abc", 4, "abc"},
-        {"ab\xC3\xA9z", 3, "ab"},            // é would be split
-        {"ab\xC3\xA9z", 4, "ab\xC3\xA9"},    // é fits
-        {"a\xE2\x82\xAC", 2, "a"},           // € would be split after one byte
-        {"a\xE2\x82\xAC", 3, "a"},           // ... or after two
-        {"\xF0\x9F\x8D\xA3x", 3, ""},        // four-byte sequence
+        {"ab\xC3\xA9z", 3, "ab"},              // é would be split
+        {"ab\xC3\xA9z", 4, "ab\xC3\xA9"},      // é fits
+        {"a\xE2\x82\xAC", 2, "a"},             // € would be split after one byte
+        {"a\xE2\x82\xAC", 3, "a"},             // ... or after two
+        {"\xF0\x9F\x8D\xA3x", 3, ""},          // four-byte sequence
         {"a\x80\x80\x80\x80", 3, "a\x80\x80"}, // stray continuation bytes count one each
         {"ab\xFFz", 3, "ab\xFF"},
-        {"ab\xE0\x80\x80", 3, "ab\xE0"},      // overlong form: invalid bytes, one each
-        {"ab\xED\xA0\x80", 4, "ab\xED\xA0"}, // surrogate
+        {"ab\xE0\x80\x80", 3, "ab\xE0"},       // overlong form: invalid bytes, one each
+        {"ab\xED\xA0\x80", 4, "ab\xED\xA0"},   // surrogate
         {"a\xF4\x90\x80\x80", 3, "a\xF4\x90"}, // above U+10FFFF
-        {"a\xF4\x8F\xBF\xBF", 3, "a"},        // U+10FFFF itself is whole
+        {"a\xF4\x8F\xBF\xBF", 3, "a"},         // U+10FFFF itself is whole
     };
     for (const auto& c : cases) {
         std::string field = "old";

@@ -13,7 +13,9 @@
 namespace vellorin::reference {
 namespace {
 
-std::string Quote(const std::string& text) { return "\"" + Escape(text, 200) + "\""; }
+std::string Quote(const std::string& text) {
+    return "\"" + Escape(text, 200) + "\"";
+}
 
 std::string Describe(const structCell& c) {
     std::ostringstream out;
@@ -36,18 +38,22 @@ std::string Describe(const structColumn& c) {
     return out.str();
 }
 
-std::string Describe(const structConFormat& f) { return "{Range " + Quote(f.Range) + "}"; }
+std::string Describe(const structConFormat& f) {
+    return "{Range " + Quote(f.Range) + "}";
+}
 
 std::string Describe(const structCond& c) {
     std::ostringstream out;
     out << "{ConFormatIndex " << c.ConFormatIndex << ", Qualifier " << c.Qualifier << ", Value1 "
-        << Quote(c.Value1) << ", Value2 " << Quote(c.Value2) << ", Backcolor "
-        << Quote(c.Backcolor) << ", Bold " << c.Bold << ", Borders " << c.BorderTop
-        << c.BorderBottom << c.BorderLeft << c.BorderRight << "}";
+        << Quote(c.Value1) << ", Value2 " << Quote(c.Value2) << ", Backcolor " << Quote(c.Backcolor)
+        << ", Bold " << c.Bold << ", Borders " << c.BorderTop << c.BorderBottom << c.BorderLeft
+        << c.BorderRight << "}";
     return out.str();
 }
 
-std::string Describe(const std::string& text) { return Quote(text); }
+std::string Describe(const std::string& text) {
+    return Quote(text);
+}
 
 template <typename T>
 Difference CompareLists(const std::string& kind, const std::vector<T>& engine,
@@ -188,14 +194,13 @@ Difference CompareWorksheet(const std::string& sheet, const std::string& styles,
     }
     const auto& e = engine.Records;
     const auto& r = reference.Records;
-    for (Difference d : {CompareLists("sheet.Cols", e.Cols, r.Cols),
-                         CompareLists("sheet.Cells", e.Cells, r.Cells),
-                         CompareLists("sheet.ConFormats", e.ConFormats, r.ConFormats),
-                         CompareLists("sheet.Conditions", e.Conditions, r.Conditions),
-                         CompareLists("sheet.Styles", e.Styles, r.Styles),
-                         CompareSource(engine.Source, reference.Source),
-                         CompareText("sheet.StreamedSource", engine.StreamedSource,
-                                     reference.Source)}) {
+    for (Difference d :
+         {CompareLists("sheet.Cols", e.Cols, r.Cols), CompareLists("sheet.Cells", e.Cells, r.Cells),
+          CompareLists("sheet.ConFormats", e.ConFormats, r.ConFormats),
+          CompareLists("sheet.Conditions", e.Conditions, r.Conditions),
+          CompareLists("sheet.Styles", e.Styles, r.Styles),
+          CompareSource(engine.Source, reference.Source),
+          CompareText("sheet.StreamedSource", engine.StreamedSource, reference.Source)}) {
         if (!d.None()) {
             return d;
         }
@@ -242,7 +247,8 @@ std::string Shrink(const std::string& text, const std::string& kind, int budget,
     while (budget > 0) {
         bool removed = false;
         for (std::size_t start = 0; start < best.size() && budget > 0;) {
-            std::string candidate = best.substr(0, start) + best.substr(std::min(best.size(), start + chunk));
+            std::string candidate =
+                best.substr(0, start) + best.substr(std::min(best.size(), start + chunk));
             if (stillDiffers(candidate)) {
                 best = std::move(candidate);
                 removed = true;

@@ -17,8 +17,7 @@ struct Difference {
 };
 
 // Scan results, then every worksheet's records and source.
-Difference CompareWorkbook(const std::string& text,
-                           Sequence sequence = Sequence::StylesThenSheet);
+Difference CompareWorkbook(const std::string& text, Sequence sequence = Sequence::StylesThenSheet);
 
 // One converter driven the same way on both sides, then SourceCode.
 Difference CompareWorksheet(const std::string& sheet, const std::string& styles,

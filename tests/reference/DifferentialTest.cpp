@@ -61,7 +61,9 @@ std::string Block(const std::string& content) {
            "</ConditionalFormatting>";
 }
 
-std::string Cond(const std::string& content) { return "<Condition>" + content + "</Condition>"; }
+std::string Cond(const std::string& content) {
+    return "<Condition>" + content + "</Condition>";
+}
 
 void ExpectSame(const std::string& name, const std::string& text,
                 Sequence sequence = Sequence::StylesThenSheet) {
@@ -85,18 +87,19 @@ std::vector<Case> HandWrittenCases() {
     const std::string b60(59, 'b');
     return {
         {"worked example shape",
-         Book(Sheet(InTable("<Column ss:AutoFitWidth=\"0\" ss:Width=\"54.75\"/>"
-                            "<Row ss:AutoFitHeight=\"0\"><Cell ss:MergeAcross=\"1\" ss:StyleID=\"s62\">"
-                            "<Data ss:Type=\"String\">Total</Data></Cell></Row>"
-                            "<Row><Cell><Data ss:Type=\"Number\">0</Data></Cell><Cell>"
-                            "<Data ss:Type=\"Number\">12.5</Data></Cell></Row><Row>"
-                            "<Cell ss:Index=\"2\" ss:Formula=\"=R[-1]C*2\"><Data ss:Type=\"Number\">"
-                            "25</Data></Cell></Row>") +
-                    "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\"><Selected/>"
-                    "</WorksheetOptions>" +
-                    Block("<Range>R2C2:R3C2</Range>" +
-                          Cond("<Qualifier>Greater</Qualifier><Value1>10</Value1><Format "
-                               "Style='color:#9C0006;background:#FFC7CE;font-weight:700'/>"))))},
+         Book(Sheet(
+             InTable("<Column ss:AutoFitWidth=\"0\" ss:Width=\"54.75\"/>"
+                     "<Row ss:AutoFitHeight=\"0\"><Cell ss:MergeAcross=\"1\" ss:StyleID=\"s62\">"
+                     "<Data ss:Type=\"String\">Total</Data></Cell></Row>"
+                     "<Row><Cell><Data ss:Type=\"Number\">0</Data></Cell><Cell>"
+                     "<Data ss:Type=\"Number\">12.5</Data></Cell></Row><Row>"
+                     "<Cell ss:Index=\"2\" ss:Formula=\"=R[-1]C*2\"><Data ss:Type=\"Number\">"
+                     "25</Data></Cell></Row>") +
+             "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\"><Selected/>"
+             "</WorksheetOptions>" +
+             Block("<Range>R2C2:R3C2</Range>" +
+                   Cond("<Qualifier>Greater</Qualifier><Value1>10</Value1><Format "
+                        "Style='color:#9C0006;background:#FFC7CE;font-weight:700'/>"))))},
         {"empty and missing texts", ""},
         {"no styles block", "<Workbook><Worksheet ss:Name=\"a\"><Table><Row><Cell><Data "
                             "ss:Type=\"String\">x</Data></Cell></Row></Table></Worksheet>"},
@@ -118,16 +121,18 @@ std::vector<Case> HandWrittenCases() {
          Book(Sheet("x<Table><Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row></Table>") +
               Sheet("abc<Table ss:x=\"1\"") + Sheet("<Table ss:x=\"1\"<Row><Cell/></Row>"))},
         {"columns: index, span, limit and odd values",
-         Book(Sheet(InTable("<Column ss:Index=\"3\" ss:Width=\"10.9\"/><Column ss:Span=\"2\" "
-                            "ss:Width=\" 7 \"/><Column ss:Index=\"0\" ss:Width=\"-3.5\"/>"
-                            "<Column ss:Index=\"16383\" ss:Span=\"100000\"/><Column ss:Width=\"1\"/>"
-                            "<Column ss:Index=\"2\" ss:Width=\"x\"/><Column ss:Index=\"-4\"/>"
-                            "<Column ss:Index=\"99999999999999999999\" ss:Span=\"3\"/><Column/>"
-                            "<Column ss:Index=\"7\" ss:Width=\"1e5\"/>")))},
+         Book(
+             Sheet(InTable("<Column ss:Index=\"3\" ss:Width=\"10.9\"/><Column ss:Span=\"2\" "
+                           "ss:Width=\" 7 \"/><Column ss:Index=\"0\" ss:Width=\"-3.5\"/>"
+                           "<Column ss:Index=\"16383\" ss:Span=\"100000\"/><Column ss:Width=\"1\"/>"
+                           "<Column ss:Index=\"2\" ss:Width=\"x\"/><Column ss:Index=\"-4\"/>"
+                           "<Column ss:Index=\"99999999999999999999\" ss:Span=\"3\"/><Column/>"
+                           "<Column ss:Index=\"7\" ss:Width=\"1e5\"/>")))},
         {"columns: elements going back over a full list",
          Book(Sheet(InTable("<Column ss:Span=\"16382\"/><Column ss:Index=\"7\" ss:Span=\"3\"/>"
                             "<Column ss:Index=\"2\" ss:Width=\"9\"/>")))},
-        {"column marker without />", Book(Sheet(InTable("<Column ss:Width=\"5\"><Row><Cell/></Row>")))},
+        {"column marker without />",
+         Book(Sheet(InTable("<Column ss:Width=\"5\"><Row><Cell/></Row>")))},
         {"cutting a column joins a new one",
          Book(Sheet(InTable("<Colu<Column ss:Width=\"5\"/>mn ss:Width=\"7\"/>"
                             "<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>")))},
@@ -139,20 +144,22 @@ std::vector<Case> HandWrittenCases() {
               Sheet("<Names><Names>x</Names>y</Names><WorksheetOptions <WorksheetOptions x=\"1\">"
                     "</WorksheetOptions>z</WorksheetOptions>"))},
         {"auto height removal is one pass",
-         Book(Sheet(InTable("<Row ss:AutoFitHeight=\"0\"/><Row ss:AutoFitHeight=\"0\" "
-                            "ss:Height=\"9\"/><Row ss:AutoFit ss:AutoFitHeight=\"0\"Height=\"0\"/>"
-                            "<Row><Cell><Data ss:Type=\"String\">x ss:AutoFit ss:AutoFitHeight=\"0\"Height=\"0\">"
-                            "</Data></Cell></Row>")))},
+         Book(Sheet(InTable(
+             "<Row ss:AutoFitHeight=\"0\"/><Row ss:AutoFitHeight=\"0\" "
+             "ss:Height=\"9\"/><Row ss:AutoFit ss:AutoFitHeight=\"0\"Height=\"0\"/>"
+             "<Row><Cell><Data ss:Type=\"String\">x ss:AutoFit ss:AutoFitHeight=\"0\"Height=\"0\">"
+             "</Data></Cell></Row>")))},
         {"rows: index, empty rows and stray text",
-         Book(Sheet("lead" + InTable("<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>"
-                                     "<Row/><Row ss:Height=\"5\"/><Row ss:Index=\"10\"><Cell>"
-                                     "<Data ss:Type=\"Number\">2</Data></Cell></Row><Row><Cell>"
-                                     "<Data ss:Type=\"Number\">3</Data></Cell></Row>"
-                                     "<Row ss:Index=\"x\"/><Row ss:Index=\"-5\"><Cell/></Row>"
-                                     "<RowBreaks><Cell ss:StyleID=\"s62\"/></RowBreaks>"
-                                     "<Row ss:Index=\"99999999999999999999\"/><Row><Cell>"
-                                     "<Data ss:Type=\"String\">big</Data></Cell></Row>"
-                                     "<Ro</Row>w><Cell><Data ss:Type=\"String\">j</Data></Cell>")))},
+         Book(
+             Sheet("lead" + InTable("<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>"
+                                    "<Row/><Row ss:Height=\"5\"/><Row ss:Index=\"10\"><Cell>"
+                                    "<Data ss:Type=\"Number\">2</Data></Cell></Row><Row><Cell>"
+                                    "<Data ss:Type=\"Number\">3</Data></Cell></Row>"
+                                    "<Row ss:Index=\"x\"/><Row ss:Index=\"-5\"><Cell/></Row>"
+                                    "<RowBreaks><Cell ss:StyleID=\"s62\"/></RowBreaks>"
+                                    "<Row ss:Index=\"99999999999999999999\"/><Row><Cell>"
+                                    "<Data ss:Type=\"String\">big</Data></Cell></Row>"
+                                    "<Ro</Row>w><Cell><Data ss:Type=\"String\">j</Data></Cell>")))},
         {"cells: index, merges, formulas, self-closing, rich text",
          Book(Sheet(InTable(
              "<Row><Cell ss:MergeAcross=\"2\" ss:MergeDown=\"1\"><Data ss:Type=\"String\">a</Data>"
@@ -191,61 +198,74 @@ std::vector<Case> HandWrittenCases() {
                           Cond("<Value1>2</Value1><FormatX Style='background:#1'/>")) +
                     "<DataValidation x=\"1\"><Range>R1C1</Range></DataValidation>"))},
         {"conditional formats: missing closing tags",
-         Book(Sheet(InTable("<Row><Cell/></Row>") + Block("<Range>R1C1" + Cond("<Value1>1</Value1>")) +
+         Book(Sheet(InTable("<Row><Cell/></Row>") +
+                    Block("<Range>R1C1" + Cond("<Value1>1</Value1>")) +
                     Block(Cond("<Qualifier>Equal<Value1>1</Value1>") + Cond("<Value2>3</Value2>") +
                           "<Condition><Value1>5</Value1>") +
                     "<ConditionalFormatting x=\"1\"><Range>R9C9</Range>")) +
-         Book(Sheet("</ConditionalFormatting><ConditionalFormatting x=\"1\">" +
-                    InTable("<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>")))},
+             Book(Sheet("</ConditionalFormatting><ConditionalFormatting x=\"1\">" +
+                        InTable("<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>")))},
         {"conditional formats: cutting joins new markers",
-         Book(Sheet(InTable("<Row><Cell/></Row>") +
-                    "<Conditional" + Block(Cond("<Value1>1</Value1>")) +
-                    "Formatting x=\"2\"><Range>R1</Range>" +
+         Book(Sheet(InTable("<Row><Cell/></Row>") + "<Conditional" +
+                    Block(Cond("<Value1>1</Value1>")) + "Formatting x=\"2\"><Range>R1</Range>" +
                     "<Condi<Condition><Value1>1</Value1></Condition>tion><Value1>2</Value1>"
                     "</Condition></ConditionalFormatting>"))},
         {"styles: parents, cycles, missing and defaults",
-         Book(Sheet(InTable("<Row>" + StyledCell("c") + StyledCell("C") + StyledCell("self") +
-                            StyledCell("x") + StyledCell("y") + StyledCell("lost") +
-                            StyledCell("deep") + StyledCell("v") + StyledCell("bold") +
-                            StyledCell("") + StyledCell("Default") + StyledCell("open") + "</Row>")),
-              "<Style ss:ID=\"p\"><Borders><Border ss:Position=\"Bottom\" ss:Weight=\"1\"/>"
-              "<Border ss:Position=\"Top\" ss:Weight=\"2\"/><Border ss:Weight=\"1\" "
-              "ss:Position=\"Left\"/></Borders><Font ss:Bold=\"1\"/></Style>"
-              "<Style ss:ID=\"c\" ss:Parent=\"p\"><Font ss:Italic=\"1\"/><NumberFormat "
-              "ss:Format=\"&quot;$&quot;0.00\"/><Borders/></Style>"
-              "<Style ss:ID=\"self\" ss:Parent=\"SELF\"><Interior ss:Color=\"#1\"/></Style>"
-              "<Style ss:ID=\"x\" ss:Parent=\"y\"><Interior ss:Color=\"#010203\"/></Style>"
-              "<Style ss:ID=\"y\" ss:Parent=\"x\"><Alignment ss:Horizontal="
-              "\"CenterAcrossSelection\"/></Style>"
-              "<Style ss:ID=\"lost\" ss:Parent=\"nowhere\"><Alignment ss:Vertical=\"Top\"/></Style>"
-              "<Style ss:ID=\"deep\" ss:Parent=\"d1\"/><Style ss:ID=\"d1\" ss:Parent=\"d2\">"
-              "</Style><Style ss:ID=\"d2\" ss:Parent=\"d3\"><Borders><Border ss:Position=\"Right\" "
-              "ss:Weight=\"1\"/></Borders></Style><Style ss:ID=\"d3\" ss:Parent=\"deep\"><Font "
-              "ss:Bold=\"1\"/></Style>"
-              "<Style ss:ID=\"v\"><Alignment ss:Vertical=\"Center\" ss:Horizontal=\"Justify\"/>"
-              "</Style><Style ss:ID=\"bold\"><Font ss:Bold=\"1\"/></Style>"
-              "<Style ss:ID=\"Default\" ss:Name=\"Normal\"/>"
-              "<Style ss:ID=\"open\"><Alignment ss:Horizontal=\"Left\"<Borders>"
-              "<Border ss:Position=\"Top\" ss:Weight=\"1\"</Borders>")},
+         Book(
+             Sheet(InTable("<Row>" + StyledCell("c") + StyledCell("C") + StyledCell("self") +
+                           StyledCell("x") + StyledCell("y") + StyledCell("lost") +
+                           StyledCell("deep") + StyledCell("v") + StyledCell("bold") +
+                           StyledCell("") + StyledCell("Default") + StyledCell("open") + "</Row>")),
+             "<Style ss:ID=\"p\"><Borders><Border ss:Position=\"Bottom\" ss:Weight=\"1\"/>"
+             "<Border ss:Position=\"Top\" ss:Weight=\"2\"/><Border ss:Weight=\"1\" "
+             "ss:Position=\"Left\"/></Borders><Font ss:Bold=\"1\"/></Style>"
+             "<Style ss:ID=\"c\" ss:Parent=\"p\"><Font ss:Italic=\"1\"/><NumberFormat "
+             "ss:Format=\"&quot;$&quot;0.00\"/><Borders/></Style>"
+             "<Style ss:ID=\"self\" ss:Parent=\"SELF\"><Interior ss:Color=\"#1\"/></Style>"
+             "<Style ss:ID=\"x\" ss:Parent=\"y\"><Interior ss:Color=\"#010203\"/></Style>"
+             "<Style ss:ID=\"y\" ss:Parent=\"x\"><Alignment ss:Horizontal="
+             "\"CenterAcrossSelection\"/></Style>"
+             "<Style ss:ID=\"lost\" ss:Parent=\"nowhere\"><Alignment ss:Vertical=\"Top\"/></Style>"
+             "<Style ss:ID=\"deep\" ss:Parent=\"d1\"/><Style ss:ID=\"d1\" ss:Parent=\"d2\">"
+             "</Style><Style ss:ID=\"d2\" ss:Parent=\"d3\"><Borders><Border ss:Position=\"Right\" "
+             "ss:Weight=\"1\"/></Borders></Style><Style ss:ID=\"d3\" ss:Parent=\"deep\"><Font "
+             "ss:Bold=\"1\"/></Style>"
+             "<Style ss:ID=\"v\"><Alignment ss:Vertical=\"Center\" ss:Horizontal=\"Justify\"/>"
+             "</Style><Style ss:ID=\"bold\"><Font ss:Bold=\"1\"/></Style>"
+             "<Style ss:ID=\"Default\" ss:Name=\"Normal\"/>"
+             "<Style ss:ID=\"open\"><Alignment ss:Horizontal=\"Left\"<Borders>"
+             "<Border ss:Position=\"Top\" ss:Weight=\"1\"</Borders>")},
         {"unicode and invalid bytes near capacities",
-         Book(Sheet(InTable(
-                  "<Row><Cell ss:StyleID=\"" + b60 + "\xE2\x82\xAC\"><Data ss:Type=\"String\">" +
-                  a2000 + "\xC3\xA9</Data></Cell><Cell ss:Formula=\"=" + a2000 +
-                  "\xF0\x9F\x8D\xA3\"><Data ss:Type=\"Strin\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-                  "\xC3\xA9\xC3\xA9\xC3\xA9\"/></Cell><Cell><Data ss:Type=\"String\">" +
-                  std::string(1998, 'c') + "\xE0\x80\x80</Data></Cell><Cell><Data "
-                  "ss:Type=\"String\">" + std::string(1999, 'd') + "\xC3</Data></Cell>"
-                  "<Cell ss:StyleID=\"" + std::string(28, 'n') + "\xC3\xA9\xC3\xA9\"/>"
-                  "<Cell ss:StyleID=\"" + std::string(28, 'n') + "\xC3\xA9\xC3\xA9\"><Data>1"
-                  "</Data></Cell></Row>") +
-              Block("<Range>" + std::string(99, 'r') + "\xC3\xA9</Range>" +
-                    Cond("<Value1>" + std::string(98, 'v') + "\xE2\x82\xAC</Value1><Value2>" +
-                         std::string(100, 'w') + "\xE2\x82\xAC</Value2><Format Style='background:" +
-                         std::string(19, 'k') + "\xC3\xA9'/>"))),
-              "<Style ss:ID=\"" + std::string(28, 'n') + "\xC3\xA9\xC3\xA9\"><Alignment "
-              "ss:Horizontal=\"Cente\xF0\x9F\x8D\xA3\"/><Interior ss:Color=\"" + std::string(24, '#') +
-              "\xC3\xA9\"/><NumberFormat ss:Format=\"" + std::string(127, '0') + "\xE2\x82\xAC\"/>"
-              "</Style>")},
+         Book(Sheet(InTable("<Row><Cell ss:StyleID=\"" + b60 +
+                            "\xE2\x82\xAC\"><Data ss:Type=\"String\">" + a2000 +
+                            "\xC3\xA9</Data></Cell><Cell ss:Formula=\"=" + a2000 +
+                            "\xF0\x9F\x8D\xA3\"><Data "
+                            "ss:Type=\"Strin\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                            "\xC3\xA9\xC3\xA9\xC3\xA9\"/></Cell><Cell><Data ss:Type=\"String\">" +
+                            std::string(1998, 'c') +
+                            "\xE0\x80\x80</Data></Cell><Cell><Data "
+                            "ss:Type=\"String\">" +
+                            std::string(1999, 'd') +
+                            "\xC3</Data></Cell>"
+                            "<Cell ss:StyleID=\"" +
+                            std::string(28, 'n') +
+                            "\xC3\xA9\xC3\xA9\"/>"
+                            "<Cell ss:StyleID=\"" +
+                            std::string(28, 'n') +
+                            "\xC3\xA9\xC3\xA9\"><Data>1"
+                            "</Data></Cell></Row>") +
+                    Block("<Range>" + std::string(99, 'r') + "\xC3\xA9</Range>" +
+                          Cond("<Value1>" + std::string(98, 'v') + "\xE2\x82\xAC</Value1><Value2>" +
+                               std::string(100, 'w') +
+                               "\xE2\x82\xAC</Value2><Format Style='background:" +
+                               std::string(19, 'k') + "\xC3\xA9'/>"))),
+              "<Style ss:ID=\"" + std::string(28, 'n') +
+                  "\xC3\xA9\xC3\xA9\"><Alignment "
+                  "ss:Horizontal=\"Cente\xF0\x9F\x8D\xA3\"/><Interior ss:Color=\"" +
+                  std::string(24, '#') + "\xC3\xA9\"/><NumberFormat ss:Format=\"" +
+                  std::string(127, '0') +
+                  "\xE2\x82\xAC\"/>"
+                  "</Style>")},
         {"several worksheets and names",
          Book(Sheet(InTable("<Row><Cell/></Row>"), "One &amp; Two") + "between" +
               "<Worksheet x=\"1\" ss:Name=\"Late\" ss:Protected=\"1\">" + InTable("") +
@@ -256,8 +276,10 @@ std::vector<Case> HandWrittenCases() {
         {"bytes that only a careless case fold would match",
          Book(Sheet(InTable("<Row><Cell><Data ss:Type=\"String\">a</Data></Cell></Row>"
                             "<\x12ow><Cell><Data>b</Data></Cell></R\xCFW>"
-                            "<Row><\xE3" "ell><Data>c</Data></Cell><Cell ss:StyleID=\"s62\""
-                            " s\xD3:Index=\"5\"/><Cell><Data ss:Type=\"Number\">1</\xC4" "ata>"
+                            "<Row><\xE3"
+                            "ell><Data>c</Data></Cell><Cell ss:StyleID=\"s62\""
+                            " s\xD3:Index=\"5\"/><Cell><Data ss:Type=\"Number\">1</\xC4"
+                            "ata>"
                             "</Cell><Cell ss:Index{\"4\"/><Cell ss:Index[\"4\"/></Row>")))},
         {"blanks and line breaks around tags",
          Book(Sheet(InTable("<Row>\r\n    <Cell>\r\n     <Data ss:Type=\"String\">  two\r\nlines  "

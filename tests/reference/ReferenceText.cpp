@@ -8,7 +8,9 @@ namespace vellorin::reference {
 namespace text {
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string Trim(const std::string& text, const std::string& blanks) {
     const auto first = text.find_first_not_of(blanks);
@@ -21,7 +23,9 @@ std::string Trim(const std::string& text, const std::string& blanks) {
 
 } // namespace
 
-Int Len(const std::string& text) { return static_cast<Int>(text.size()); }
+Int Len(const std::string& text) {
+    return static_cast<Int>(text.size());
+}
 
 Int Find(const std::string& text, const std::string& fragment, Int start) {
     if (start < 1) {
@@ -67,7 +71,9 @@ std::string Left(const std::string& text, Int n) {
     return text.substr(0, static_cast<std::size_t>(std::min(n, Len(text))));
 }
 
-std::string Before(const std::string& text, Int p) { return Left(text, p - 1); }
+std::string Before(const std::string& text, Int p) {
+    return Left(text, p - 1);
+}
 
 std::string From(const std::string& text, Int p) {
     if (p < 1) {
@@ -79,7 +85,9 @@ std::string From(const std::string& text, Int p) {
     return text.substr(static_cast<std::size_t>(p - 1));
 }
 
-std::string After(const std::string& text, Int p) { return From(text, p + 1); }
+std::string After(const std::string& text, Int p) {
+    return From(text, p + 1);
+}
 
 std::string Mid(const std::string& text, Int p, Int n) {
     if (n <= 0) {
@@ -137,8 +145,12 @@ std::string RemoveAll(const std::string& text, const std::string& fragment) {
     return ReplaceAll(text, fragment, "");
 }
 
-std::string TrimBlanks(const std::string& text) { return Trim(text, " "); }
-std::string TrimWhiteSpace(const std::string& text) { return Trim(text, " \t\r\n\v\f"); }
+std::string TrimBlanks(const std::string& text) {
+    return Trim(text, " ");
+}
+std::string TrimWhiteSpace(const std::string& text) {
+    return Trim(text, " \t\r\n\v\f");
+}
 
 std::string QuotedValue(const std::string& text, Int from) {
     const Int open = Find(text, "\"", from);
@@ -174,7 +186,9 @@ Int SaturatingAdd(Int a, Int b) {
     return a + b;
 }
 
-std::string Decimal(Int value) { return std::to_string(value); }
+std::string Decimal(Int value) {
+    return std::to_string(value);
+}
 
 std::string SixDigits(Int value) {
     std::string digits = Decimal(value);

@@ -156,7 +156,7 @@ void Worksheet::DoConFormat(std::string& text) {
 }
 
 Int Worksheet::QualifierCode(const std::string& qualifier) {
-    static const char* const names[] = {"Between", "Equal",      "Greater",    "GreaterOrEqual",
+    static const char* const names[] = {"Between", "Equal",       "Greater",    "GreaterOrEqual",
                                         "Less",    "LessOrEqual", "NotBetween", "NotEqual"};
     for (Int i = 0; i < 8; ++i) {
         if (SameText(qualifier, names[i])) {
@@ -167,7 +167,7 @@ Int Worksheet::QualifierCode(const std::string& qualifier) {
 }
 
 std::string Worksheet::CutElement(std::string& text, const std::string& open,
-                              const std::string& close) {
+                                  const std::string& close) {
     const Int w = Find(text, open);
     if (w == 0) {
         return "";
@@ -217,11 +217,11 @@ void Worksheet::AddConFormat(const std::string& block) {
         if (Contains(text, "<Qualifier>")) {
             cond.Qualifier = QualifierCode(CutElement(text, "<Qualifier>", "</Qualifier>"));
         }
-        cond.Value1 = CutToCapacity(CutElement(text, "<Value1>", "</Value1>"),
-                                    structCond::ValueCapacity);
+        cond.Value1 =
+            CutToCapacity(CutElement(text, "<Value1>", "</Value1>"), structCond::ValueCapacity);
         if (Contains(text, "<Value2>")) {
-            cond.Value2 = CutToCapacity(CutElement(text, "<Value2>", "</Value2>"),
-                                        structCond::ValueCapacity);
+            cond.Value2 =
+                CutToCapacity(CutElement(text, "<Value2>", "</Value2>"), structCond::ValueCapacity);
         }
         if (Contains(text, "<Format")) {
             ReadFormatStyle(text, cond);
@@ -262,8 +262,7 @@ void Worksheet::ReadFormatStyle(const std::string& condition, structCond& cond) 
         const Int r = Find(style, "background:");
         if (r > 0) {
             const Int s = Find(style, ";", r);
-            const std::string value =
-                s != 0 ? Mid(style, r + 11, s - r - 11) : From(style, r + 11);
+            const std::string value = s != 0 ? Mid(style, r + 11, s - r - 11) : From(style, r + 11);
             cond.Backcolor = CutToCapacity(value, structCond::BackcolorCapacity);
         }
     }

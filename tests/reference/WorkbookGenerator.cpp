@@ -9,7 +9,9 @@ int WorkbookGenerator::Below(int n) {
     return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(mRandom));
 }
 
-bool WorkbookGenerator::Chance(int percent) { return Below(100) < percent; }
+bool WorkbookGenerator::Chance(int percent) {
+    return Below(100) < percent;
+}
 
 const char* WorkbookGenerator::Pick(const std::vector<const char*>& choices) {
     return choices[static_cast<std::size_t>(Below(static_cast<int>(choices.size())))];
@@ -31,8 +33,8 @@ std::string WorkbookGenerator::StyleId() {
 std::string WorkbookGenerator::NearCapacity(std::size_t capacity) {
     const std::size_t run = capacity > 4 ? capacity - static_cast<std::size_t>(Below(5)) : 1;
     std::string text(run, static_cast<char>('a' + Below(26)));
-    text += Pick({"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8D\xA3", "\xC3", "\x80\x80", "\xE0\x80\x80",
-                  "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "z"});
+    text += Pick({"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8D\xA3", "\xC3", "\x80\x80",
+                  "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "z"});
     if (Chance(30)) {
         text += "\xC3\xA9tail";
     }
@@ -48,9 +50,26 @@ std::string WorkbookGenerator::Value(std::size_t capacity) {
     if (Chance(10)) {
         return NearCapacity(capacity);
     }
-    return Pick({"Total", "12.5", "0", "", "-3.25E-2", "  lead", "trail  ", "a &amp; b", "x|y",
-                 "line1\nline2", "\xE2\x82\xAC 12", "R2C2:R3C2", "=SUM(R[-2]C:R[-1]C)", "10",
-                 "&lt;b&gt;", "a\"b", "0.0", "#FFC7CE", "Sheet1!R1C1", "\xF0\x9F\x8D\xA3"});
+    return Pick({"Total",
+                 "12.5",
+                 "0",
+                 "",
+                 "-3.25E-2",
+                 "  lead",
+                 "trail  ",
+                 "a &amp; b",
+                 "x|y",
+                 "line1\nline2",
+                 "\xE2\x82\xAC 12",
+                 "R2C2:R3C2",
+                 "=SUM(R[-2]C:R[-1]C)",
+                 "10",
+                 "&lt;b&gt;",
+                 "a\"b",
+                 "0.0",
+                 "#FFC7CE",
+                 "Sheet1!R1C1",
+                 "\xF0\x9F\x8D\xA3"});
 }
 
 void WorkbookGenerator::Styles() {
@@ -79,10 +98,10 @@ void WorkbookGenerator::Style() {
     if (Chance(50)) {
         Emit("<Alignment");
         if (Chance(60)) {
-            Attribute("ss:Horizontal", Chance(10) ? NearCapacity(10)
-                                                  : Pick({"Left", "Right", "Center", "left",
-                                                          "CENTER", "Justify", "Fill",
-                                                          "CenterAcrossSelection", ""}));
+            Attribute("ss:Horizontal",
+                      Chance(10) ? NearCapacity(10)
+                                 : Pick({"Left", "Right", "Center", "left", "CENTER", "Justify",
+                                         "Fill", "CenterAcrossSelection", ""}));
         }
         if (Chance(50)) {
             Attribute("ss:Vertical", Pick({"Top", "Bottom", "Center", "Justify", "right"}));
@@ -100,7 +119,8 @@ void WorkbookGenerator::Style() {
             const int borders = Below(5);
             for (int i = 0; i < borders; ++i) {
                 Emit("<Border");
-                const std::string position = Pick({"Top", "Bottom", "Left", "Right", "top", "Diag"});
+                const std::string position =
+                    Pick({"Top", "Bottom", "Left", "Right", "top", "Diag"});
                 if (Chance(85)) {
                     Attribute("ss:Position", position);
                     Attribute("ss:LineStyle", "Continuous");
@@ -129,7 +149,8 @@ void WorkbookGenerator::Style() {
     }
     if (Chance(35)) {
         Emit("<Interior");
-        Attribute("ss:Color", Chance(10) ? NearCapacity(25) : Pick({"#FFFF00", "#C6EFCE", "red", ""}));
+        Attribute("ss:Color",
+                  Chance(10) ? NearCapacity(25) : Pick({"#FFFF00", "#C6EFCE", "red", ""}));
         Attribute("ss:Pattern", "Solid");
         Emit("/>");
     }
@@ -252,14 +273,15 @@ std::string WorkbookGenerator::FormatStyle() {
         if (i > 0) {
             style += ";";
         }
-        style += Chance(5) ? "background:" + NearCapacity(20)
-                           : Pick({"color:#9C0006", "background:#FFC7CE", "background:red",
-                                   "background-color:#FFF", "font-weight:700", "font-weight:400",
-                                   "border:.5pt solid windowtext", "border-top:.5pt solid windowtext",
-                                   "border-bottom:1.0pt solid", "border-left:.5pt",
-                                   "border-right:.5pt hairline", "mso-pattern:auto",
-                                   "text-line-through:single", "BACKGROUND:#00FF00",
-                                   "font-style:italic"});
+        style +=
+            Chance(5)
+                ? "background:" + NearCapacity(20)
+                : Pick({"color:#9C0006", "background:#FFC7CE", "background:red",
+                        "background-color:#FFF", "font-weight:700", "font-weight:400",
+                        "border:.5pt solid windowtext", "border-top:.5pt solid windowtext",
+                        "border-bottom:1.0pt solid", "border-left:.5pt",
+                        "border-right:.5pt hairline", "mso-pattern:auto",
+                        "text-line-through:single", "BACKGROUND:#00FF00", "font-style:italic"});
     }
     if (Chance(30)) {
         style += ";";
@@ -362,13 +384,45 @@ void WorkbookGenerator::Worksheet(int index) {
 }
 
 void WorkbookGenerator::Damage() {
-    static const std::vector<const char*> junk = {
-        "<Row", "<Cell", "/>", ">", "\"", "</Cell>", "<Data", "</Data>", "<Column ", "<Condition>",
-        "</Condition>", " ", "<Row/>", "</Row>", "<Table ", "</Table>", "<Worksheet ",
-        "</Worksheet>", "<Styles>", "</Styles>", "<Range>", "</Range>", "<Format ",
-        " ss:AutoFitHeight=\"0\"", "<Names>", "</Names>", "Row ss:Index=\"4\"", "<Borders>",
-        "<ConditionalFormatting ", "</ConditionalFormatting>", "ss:Index=\"3\"", "<Value1>",
-        "\n", "\r\n", "'", ";", "ss:Parent=\"s62\"", "</Style>", "<WorksheetOptions "};
+    static const std::vector<const char*> junk = {"<Row",
+                                                  "<Cell",
+                                                  "/>",
+                                                  ">",
+                                                  "\"",
+                                                  "</Cell>",
+                                                  "<Data",
+                                                  "</Data>",
+                                                  "<Column ",
+                                                  "<Condition>",
+                                                  "</Condition>",
+                                                  " ",
+                                                  "<Row/>",
+                                                  "</Row>",
+                                                  "<Table ",
+                                                  "</Table>",
+                                                  "<Worksheet ",
+                                                  "</Worksheet>",
+                                                  "<Styles>",
+                                                  "</Styles>",
+                                                  "<Range>",
+                                                  "</Range>",
+                                                  "<Format ",
+                                                  " ss:AutoFitHeight=\"0\"",
+                                                  "<Names>",
+                                                  "</Names>",
+                                                  "Row ss:Index=\"4\"",
+                                                  "<Borders>",
+                                                  "<ConditionalFormatting ",
+                                                  "</ConditionalFormatting>",
+                                                  "ss:Index=\"3\"",
+                                                  "<Value1>",
+                                                  "\n",
+                                                  "\r\n",
+                                                  "'",
+                                                  ";",
+                                                  "ss:Parent=\"s62\"",
+                                                  "</Style>",
+                                                  "<WorksheetOptions "};
     const int damages = Chance(25) ? 0 : 1 + Below(4);
     for (int d = 0; d < damages && !mTokens.empty(); ++d) {
         const auto size = static_cast<int>(mTokens.size());
@@ -434,22 +488,86 @@ void WorkbookGenerator::Damage() {
 // Markers and pieces of markers thrown together, so that every cut meets neighbours
 // it never meets in Excel's output.
 void WorkbookGenerator::Soup() {
-    static const std::vector<const char*> pieces = {
-        "<Worksheet ", "ss:Name=\"a\">", "</Worksheet>", "<Table ", "<Table>", "</Table>", ">",
-        "/>", "<Column ", "ss:Width=\"3\"", "ss:Span=\"2\"", "ss:Index=\"2\"", "<Names>",
-        "</Names>", "<WorksheetOptions ", "</WorksheetOptions>", " ss:AutoFitHeight=\"0\"",
-        "<Row", "<Row>", "<Row/>", "</Row>", "Row ss:Index=\"3\"", "<Cell", "<Cell>", "</Cell>",
-        "<Data", "<Data ", "</Data>", "ss:Type=\"String\"", "ss:Type=\"Number\"", "ss:StyleID=\"s1\"",
-        "ss:MergeAcross=\"1\"", "ss:MergeDown=\"1\"", "ss:Formula=\"=1\"", "\"", "x", "0", "12",
-        "<ConditionalFormatting ", "</ConditionalFormatting>", "<Range>", "</Range>", "<Condition>",
-        "</Condition>", "<Qualifier>", "</Qualifier>", "Between", "<Value1>", "</Value1>",
-        "<Value2>", "</Value2>", "<Format ", "Style='", "'", "background:", "#FF0000", ";",
-        "font-weight:700", "border:", "border-top:.", "<", " "};
-    static const std::vector<const char*> stylePieces = {
-        "<Style ss:ID=\"s1\"", "<Style ss:ID=\"s2\"", " ss:Parent=\"s1\"", " ss:Parent=\"s2\"",
-        ">", "/>", "</Style>", "<Alignment ss:Horizontal=\"", "Center", "\"", "<Font ss:Bold=\"1\"",
-        "<Interior ss:Color=\"#1", "<NumberFormat ss:Format=\"0", "<Borders>", "</Borders>",
-        "<Border ss:Position=\"Top\"", " ss:Weight=\"1\"", "<Border ss:Position=\"Left\""};
+    static const std::vector<const char*> pieces = {"<Worksheet ",
+                                                    "ss:Name=\"a\">",
+                                                    "</Worksheet>",
+                                                    "<Table ",
+                                                    "<Table>",
+                                                    "</Table>",
+                                                    ">",
+                                                    "/>",
+                                                    "<Column ",
+                                                    "ss:Width=\"3\"",
+                                                    "ss:Span=\"2\"",
+                                                    "ss:Index=\"2\"",
+                                                    "<Names>",
+                                                    "</Names>",
+                                                    "<WorksheetOptions ",
+                                                    "</WorksheetOptions>",
+                                                    " ss:AutoFitHeight=\"0\"",
+                                                    "<Row",
+                                                    "<Row>",
+                                                    "<Row/>",
+                                                    "</Row>",
+                                                    "Row ss:Index=\"3\"",
+                                                    "<Cell",
+                                                    "<Cell>",
+                                                    "</Cell>",
+                                                    "<Data",
+                                                    "<Data ",
+                                                    "</Data>",
+                                                    "ss:Type=\"String\"",
+                                                    "ss:Type=\"Number\"",
+                                                    "ss:StyleID=\"s1\"",
+                                                    "ss:MergeAcross=\"1\"",
+                                                    "ss:MergeDown=\"1\"",
+                                                    "ss:Formula=\"=1\"",
+                                                    "\"",
+                                                    "x",
+                                                    "0",
+                                                    "12",
+                                                    "<ConditionalFormatting ",
+                                                    "</ConditionalFormatting>",
+                                                    "<Range>",
+                                                    "</Range>",
+                                                    "<Condition>",
+                                                    "</Condition>",
+                                                    "<Qualifier>",
+                                                    "</Qualifier>",
+                                                    "Between",
+                                                    "<Value1>",
+                                                    "</Value1>",
+                                                    "<Value2>",
+                                                    "</Value2>",
+                                                    "<Format ",
+                                                    "Style='",
+                                                    "'",
+                                                    "background:",
+                                                    "#FF0000",
+                                                    ";",
+                                                    "font-weight:700",
+                                                    "border:",
+                                                    "border-top:.",
+                                                    "<",
+                                                    " "};
+    static const std::vector<const char*> stylePieces = {"<Style ss:ID=\"s1\"",
+                                                         "<Style ss:ID=\"s2\"",
+                                                         " ss:Parent=\"s1\"",
+                                                         " ss:Parent=\"s2\"",
+                                                         ">",
+                                                         "/>",
+                                                         "</Style>",
+                                                         "<Alignment ss:Horizontal=\"",
+                                                         "Center",
+                                                         "\"",
+                                                         "<Font ss:Bold=\"1\"",
+                                                         "<Interior ss:Color=\"#1",
+                                                         "<NumberFormat ss:Format=\"0",
+                                                         "<Borders>",
+                                                         "</Borders>",
+                                                         "<Border ss:Position=\"Top\"",
+                                                         " ss:Weight=\"1\"",
+                                                         "<Border ss:Position=\"Left\""};
     Emit("<Styles>");
     for (int i = Below(12); i > 0; --i) {
         Emit(Pick(stylePieces));

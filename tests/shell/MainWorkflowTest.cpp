@@ -178,7 +178,8 @@ private slots:
         QCOMPARE(request->Title, QStringLiteral("Open Excel Spreadsheet"));
         QCOMPARE(request->Prompt, QStringLiteral("Open File Name"));
         QCOMPARE(request->Filter,
-             QStringLiteral("text/xls;xml;xlsx;xlsm;xltx;xltm (*.xls *.xml *.xlsx *.xlsm *.xltx *.xltm)"));
+                 QStringLiteral(
+                     "text/xls;xml;xlsx;xlsm;xltx;xltm (*.xls *.xml *.xlsx *.xlsm *.xltx *.xltm)"));
         QCOMPARE(request->StartFolder, QString());
 
         QCOMPARE(h.fldFileName()->text(), QStringLiteral("Book.xml"));
