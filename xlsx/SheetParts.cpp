@@ -66,23 +66,22 @@ bool IsNameChar(char c) {
            c == '-' || c == '.';
 }
 
-// Position of the "<" that opens a tag named `name` (with any prefix) at `at`, or npos.
+// Position of the "<" that opens a tag whose local name starts at `at` (with any prefix),
+// or npos.
 std::size_t TagStart(std::string_view xml, std::size_t at, bool closing) {
     std::size_t p = at;
-    while (p > 0 && IsNameChar(xml[p - 1])) {
-        --p;
-    }
-    if (p != at) {
-        if (p == 0 || xml[p - 1] != ':') {
-            // "abcsheetData" without a colon is another name.
-            return std::string_view::npos;
-        }
-        --p;
-        std::size_t q = p;
+    if (p > 0 && xml[p - 1] == ':') {
+        // A prefix such as "x:" stands before the local name.
+        std::size_t q = p - 1;
         while (q > 0 && IsNameChar(xml[q - 1])) {
             --q;
         }
+        if (q == p - 1) {
+            return std::string_view::npos; // a colon without a prefix
+        }
         p = q;
+    } else if (p > 0 && IsNameChar(xml[p - 1])) {
+        return std::string_view::npos; // "abcsheetData" is another name
     }
     if (closing) {
         if (p < 2 || xml[p - 1] != '/' || xml[p - 2] != '<') {
@@ -487,54 +486,125 @@ void ReadValidationAndFilter(const XmlNode& root, SheetLayout& layout) {
 
 } // namespace
 
-std::pair<std::size_t, std::size_t> FindSheetData(std::string_view xml) {
-    constexpr std::string_view name = "sheetData";
-    constexpr auto none = std::string_view::npos;
-    std::size_t start = none;
-    for (std::size_t at = xml.find(name); at != none; at = xml.find(name, at + 1)) {
-        const std::size_t after = at + name.size();
-        if (after < xml.size() &&
-            (xml[after] == '>' || xml[after] == '/' || xml[after] == ' ' || xml[after] == '\t' ||
-             xml[after] == '\r' || xml[after] == '\n')) {
-            start = TagStart(xml, at, false);
-            if (start != none) {
+namespace {
+
+constexpr std::string_view kSheetData = "sheetData";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+struct StartTag {
+    std::size_t Begin = std::string_view::npos; // its "<"; npos when there is none
+    std::size_t End = std::string_view::npos;   // after its ">"; npos while it is cut short
+    bool SelfClosing = false;
+};
+
+// The first <sheetData> start tag (any prefix) at or after `from`.
+StartTag FindSheetDataStart(std::string_view xml, std::size_t from) {
+    StartTag tag;
+    for (std::size_t at = xml.find(kSheetData, from); at != std::string_view::npos;
+         at = xml.find(kSheetData, at + 1)) {
+        const std::size_t after = at + kSheetData.size();
+        if (after < xml.size() && (xml[after] == '>' || xml[after] == '/' || IsBlank(xml[after]))) {
+            tag.Begin = TagStart(xml, at, false);
+            if (tag.Begin != std::string_view::npos) {
                 break;
             }
         }
     }
-    if (start == none) {
-        return {none, none};
+    if (tag.Begin == std::string_view::npos) {
+        return tag;
     }
-    const std::size_t close = xml.find('>', start);
-    if (close == none) {
-        return {none, none};
+    const std::size_t close = xml.find('>', tag.Begin);
+    if (close != std::string_view::npos) {
+        tag.End = close + 1;
+        tag.SelfClosing = xml[close - 1] == '/';
     }
-    if (xml[close - 1] == '/') {
-        return {start, close + 1};
-    }
-    for (std::size_t at = xml.rfind(name); at != none && at > start; at = xml.rfind(name, at - 1)) {
-        std::size_t after = at + name.size();
-        while (after < xml.size() && (xml[after] == ' ' || xml[after] == '\t' ||
-                                      xml[after] == '\r' || xml[after] == '\n')) {
-            ++after;
-        }
-        if (after < xml.size() && xml[after] == '>' && TagStart(xml, at, true) != none) {
-            return {start, after + 1};
-        }
-    }
-    return {none, none};
+    return tag;
 }
 
-SheetLayout ReadSheetLayout(std::string_view xml, const WorksheetInput& input, LossReport* losses) {
-    const auto [start, end] = FindSheetData(xml);
-    std::string skeleton;
-    if (start == std::string_view::npos) {
-        skeleton = std::string(xml);
-    } else {
-        skeleton.reserve(start + (xml.size() - end));
-        skeleton.append(xml.substr(0, start));
-        skeleton.append(xml.substr(end));
+// The place after the last </sheetData> end tag (any prefix) that starts at or after
+// `from`, or npos.
+std::size_t FindLastSheetDataEnd(std::string_view xml, std::size_t from) {
+    for (std::size_t at = xml.rfind(kSheetData);
+         at != std::string_view::npos && at >= from && at > 0; at = xml.rfind(kSheetData, at - 1)) {
+        std::size_t after = at + kSheetData.size();
+        while (after < xml.size() && IsBlank(xml[after])) {
+            ++after;
+        }
+        if (after < xml.size() && xml[after] == '>' &&
+            TagStart(xml, at, true) != std::string_view::npos) {
+            return after + 1;
+        }
     }
+    return std::string_view::npos;
+}
+
+// An end tag split between two pieces of a part is found again in this many bytes kept.
+constexpr std::size_t kCarry = 256;
+
+} // namespace
+
+void SkeletonReader::Add(std::string_view piece) {
+    switch (mState) {
+    case State::Head: {
+        mHead.append(piece);
+        const StartTag tag = FindSheetDataStart(mHead, mSearchFrom);
+        if (tag.Begin == std::string_view::npos) {
+            mSearchFrom = mHead.size() > kCarry ? mHead.size() - kCarry : 0;
+            return;
+        }
+        if (tag.End == std::string_view::npos) {
+            mSearchFrom = tag.Begin; // the start tag goes on in the next piece
+            return;
+        }
+        std::string rest = mHead.substr(tag.End);
+        mHead.resize(tag.Begin);
+        if (tag.SelfClosing) {
+            mState = State::AfterSelfClosed;
+            mRest = std::move(rest);
+        } else {
+            mState = State::Data;
+            Add(rest);
+        }
+        return;
+    }
+    case State::Data: {
+        mRest.append(piece);
+        const std::size_t end = FindLastSheetDataEnd(mRest, 0);
+        if (end != std::string_view::npos) {
+            mState = State::AfterEnd;
+            mRest.erase(0, end);
+        } else if (mRest.size() > kCarry) {
+            mRest.erase(0, mRest.size() - kCarry);
+        }
+        return;
+    }
+    case State::AfterEnd: {
+        const std::size_t from = mRest.size() > kCarry ? mRest.size() - kCarry : 0;
+        mRest.append(piece);
+        // The last end tag counts, as for a whole text.
+        const std::size_t end = FindLastSheetDataEnd(mRest, from);
+        if (end != std::string_view::npos) {
+            mRest.erase(0, end);
+        }
+        return;
+    }
+    case State::AfterSelfClosed:
+        mRest.append(piece);
+        return;
+    }
+}
+
+std::string SkeletonReader::Finish() {
+    // Without an end to the cell data only the text before it is left, which does not parse:
+    // the part is reported as not well-formed.
+    return mState == State::Data ? std::move(mHead) : std::move(mHead) + mRest;
+}
+
+SheetLayout ReadSheetLayout(std::string_view skeleton, const WorksheetInput& input,
+                            LossReport* losses) {
     const XmlNode root = ParseXmlTree(skeleton, input.PartName);
     SheetLayout layout;
     if (const XmlNode* protection = root.Child("sheetProtection")) {

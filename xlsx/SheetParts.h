@@ -53,16 +53,29 @@ struct SheetLayout {
     std::map<std::pair<std::int64_t, std::int64_t>, std::string> MergedStyleIds;
 };
 
-// Reads the layout from the part text without parsing its cell data; notes in `losses`, when
+// The worksheet part without its <sheetData> element, read piece by piece as the part is
+// inflated: what comes before the cell data, and what follows its last end tag. Only those
+// are kept, so a part of any size costs no more than its layout.
+class SkeletonReader {
+public:
+    void Add(std::string_view piece);
+    std::string Finish();
+
+private:
+    enum class State { Head, Data, AfterEnd, AfterSelfClosed };
+    State mState = State::Head;
+    std::string mHead; // the text before <sheetData (all of it, while that is not found)
+    std::size_t mSearchFrom = 0;
+    std::string mRest; // in the data: its last bytes; after it: all that follows
+};
+
+// Reads the layout from the part's skeleton (see SkeletonReader); notes in `losses`, when
 // given, what the layout holds that the 2003 text cannot.
-SheetLayout ReadSheetLayout(std::string_view xml, const WorksheetInput& input,
+SheetLayout ReadSheetLayout(std::string_view skeleton, const WorksheetInput& input,
                             LossReport* losses = nullptr);
 
 void WriteSheetNames(std::string& out, const WorksheetInput& input);
 void WriteTableStart(std::string& out, const SheetLayout& layout);
 void WriteSheetTail(std::string& out, const SheetLayout& layout, const WorksheetInput& input);
-
-// The byte range of the <sheetData> element (any prefix), or npos/npos when there is none.
-std::pair<std::size_t, std::size_t> FindSheetData(std::string_view xml);
 
 } // namespace vellorin::xlsx

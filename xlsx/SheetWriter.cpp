@@ -129,7 +129,7 @@ private:
 
 // Excel gives a merged area whose corner cells carry other edges than its anchor a style of
 // its own ("m" styles); notes their IDs in the layout and returns their Style elements.
-std::string MergedAreaStyles(std::string_view xml, const WorksheetInput& input,
+std::string MergedAreaStyles(const PartReader& part, const WorksheetInput& input,
                              SheetLayout& layout) {
     MergeCornerReader corners(layout.Merges);
     if (!input.Styles || corners.Empty()) {
@@ -137,10 +137,8 @@ std::string MergedAreaStyles(std::string_view xml, const WorksheetInput& input,
     }
     try {
         XmlParser parser(corners, input.PartName);
-        constexpr std::size_t piece = 1 << 20;
-        for (std::size_t at = 0; at < xml.size(); at += piece) {
-            parser.Feed(xml.substr(at, piece), at + piece >= xml.size());
-        }
+        part.Read([&parser](std::string_view piece) { parser.Feed(piece, false); });
+        parser.Feed({}, true);
     } catch (const MergeCornerReader::Finished&) {
     }
     std::string styles;
@@ -643,15 +641,21 @@ private:
 
 } // namespace
 
-TranslatedWorksheet TranslateWorksheet(std::string_view xml, const WorksheetInput& input) {
+TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetInput& input) {
     TranslatedWorksheet result;
-    SheetLayout layout = ReadSheetLayout(xml, input, &result.Losses);
-    result.MergedStyles = MergedAreaStyles(xml, input, layout);
+    // The part is read three times rather than held: its layout, the corners of its merged
+    // areas (up to the last row they reach), then its cells.
+    SkeletonReader skeleton;
+    part.Read([&skeleton](std::string_view piece) { skeleton.Add(piece); });
+    SheetLayout layout = ReadSheetLayout(skeleton.Finish(), input, &result.Losses);
+    result.MergedStyles = MergedAreaStyles(part, input, layout);
     std::string& out = result.Text;
     // The 2003 text of a cell runs to about twice its package text. Address space reserved
     // beyond what is written is never touched, so it costs no memory, and the text is never
-    // copied to grow.
-    out.reserve(2 * xml.size() + 4096);
+    // copied to grow. A declared size can lie, so only a believable one is trusted.
+    if (part.SizeHint < (std::uint64_t{1} << 30)) {
+        out.reserve(2 * static_cast<std::size_t>(part.SizeHint) + 4096);
+    }
     out += "<Worksheet ss:Name=\"";
     AppendEscaped(out, input.Name);
     out += '"';
@@ -663,11 +667,19 @@ TranslatedWorksheet TranslateWorksheet(std::string_view xml, const WorksheetInpu
     WriteTableStart(out, layout);
     SheetDataWriter writer(input, layout, out);
     XmlParser parser(writer, input.PartName);
-    parser.Feed(xml, true);
+    part.Read([&parser](std::string_view piece) { parser.Feed(piece, false); });
+    parser.Feed({}, true);
     out += "</Table>";
     WriteSheetTail(out, layout, input);
     out += "</Worksheet>";
     return result;
+}
+
+TranslatedWorksheet TranslateWorksheet(std::string_view xml, const WorksheetInput& input) {
+    return TranslateWorksheet(
+        PartReader{[xml](const std::function<void(std::string_view)>& sink) { sink(xml); },
+                   xml.size()},
+        input);
 }
 
 } // namespace vellorin::xlsx

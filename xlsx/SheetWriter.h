@@ -7,6 +7,8 @@
 #include "SharedStrings.h"
 #include "Styles.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -41,7 +43,15 @@ struct TranslatedWorksheet {
     LossReport Losses;        // conditional formats and sparklines the text cannot carry
 };
 
-// `xml` is the whole worksheet part.
+// A worksheet part, read from its start each time Read is called and handed to the sink
+// piece by piece (as a package inflates it), so that it is never held whole.
+struct PartReader {
+    std::function<void(const std::function<void(std::string_view)>& sink)> Read;
+    std::uint64_t SizeHint = 0; // the size the package declares for it (which can lie)
+};
+
+TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetInput& input);
+// The same for a whole part text.
 TranslatedWorksheet TranslateWorksheet(std::string_view xml, const WorksheetInput& input);
 
 // The opening tag's attributes Excel writes after the name: " ss:Protected=\"1\"" for a

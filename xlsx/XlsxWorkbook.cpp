@@ -237,7 +237,11 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i) {
             ReadComments(mPackage, relationship.Target, input.Comments);
         }
     }
-    TranslatedWorksheet translated = TranslateWorksheet(mPackage.Read(sheet.Part), input);
+    const PartReader part{[this, &sheet](const std::function<void(std::string_view)>& sink) {
+                              mPackage.Stream(sheet.Part, sink);
+                          },
+                          mPackage.DeclaredSize(sheet.Part)};
+    TranslatedWorksheet translated = TranslateWorksheet(part, input);
     NoteRelatedLosses(mPackage, relationships, translated.Losses);
     return translated;
 }
