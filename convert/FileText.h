@@ -9,9 +9,11 @@
 
 namespace vellorin {
 
-// Files that start with a UTF-16 byte-order mark, or whose XML declaration names an
-// encoding other than UTF-8, are converted to UTF-8; all other bytes are taken unchanged.
-// Throws std::runtime_error when the bytes cannot be converted from the named encoding.
+// Files that start with a UTF-16 byte-order mark or with "<?" in UTF-16, or whose XML
+// declaration (read as 8-bit text) names an encoding other than UTF-8, are converted to
+// UTF-8; all other bytes are taken unchanged, and so are files whose declaration names a
+// UTF-16, UTF-32, UCS-2 or UCS-4 encoding. Throws std::runtime_error when the encoding is
+// unknown or the bytes are not valid in it.
 std::string WorkbookTextFromBytes(std::string bytes);
 
 // True when WorkbookTextFromBytes would return the bytes unchanged.

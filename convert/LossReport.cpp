@@ -174,7 +174,7 @@ std::string CellName(std::int64_t row, std::int64_t column) {
 
 namespace {
 
-// Digits only, at least one; -1 otherwise.
+// The number written by one to nine digits and nothing else; -1 otherwise.
 std::int64_t Digits(std::string_view text) {
     if (text.empty() || text.size() > 9) {
         return -1;

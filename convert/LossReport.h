@@ -38,7 +38,7 @@ public:
 
     // Adds an entry from the caller, such as the charts an .xlsx package held. An entry
     // of a kind already present adds its count and its places; places beyond
-    // MaxLossPlaces are left out and set More. Entries with a count of 0 are ignored.
+    // MaxLossPlaces are left out and set More. Entries with a count of 0 or less are ignored.
     void Add(const LossEntry& entry);
     // Adds every entry of another report.
     void Add(const LossReport& other);

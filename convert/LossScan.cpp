@@ -139,7 +139,8 @@ private:
     void OnRow(std::string_view tag);
     void OnColumn(std::string_view tag);
     void OnCell(std::string_view tag);
-    // Returns where the scan goes on: after the data element.
+    // Returns where the scan goes on: at the data element's end tag, or just after its
+    // start tag when it has none.
     std::size_t OnData(std::size_t at, std::string_view tag, bool prefixed);
     void OnCellStyle(std::string_view id);
     std::size_t OnConditionalFormatting(std::size_t at);

@@ -252,8 +252,9 @@ void WriteCell(SourceWriter& out, const CellStore::View& cell, std::string_view 
         out.EndLine();
         wrote = true;
     }
-    // A cell without value or formula still keeps its merges and style; with none of
-    // them it writes nothing at all.
+    // A cell whose value is "0" (as is every cell without a data element) and that has no
+    // formula writes only its merges and style, and nothing at all without them. Any other
+    // cell ends with a blank line, even when none of its lines was written.
     if (!noValue || wrote) {
         out.EndLine();
     }

@@ -51,8 +51,9 @@ private:
     bool mBold = false;
     std::array<std::optional<std::string>, kPatterns> mHoriz; // by EmptyPattern of the input
 
-    // Which of Horiz, Vert, Borders, IntColor, NumFormat this overlay leaves empty when
-    // laid over a record with the empty-pattern `input`.
+    // Which of Vert, Borders, IntColor, NumFormat this overlay leaves empty when laid over
+    // a record with the empty-pattern `input`. Horiz is left out: callers add its bit from
+    // mHoriz.
     unsigned OutputPattern(unsigned input) const;
 };
 

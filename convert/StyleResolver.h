@@ -18,8 +18,8 @@ class StyleResolver {
 public:
     explicit StyleResolver(std::string_view styles);
 
-    // The style's record resolved through its parents, with Name set to `id` and an
-    // empty NewName.
+    // The style's record resolved through its parents, with Name set to `id` (cut to its
+    // capacity) and an empty NewName.
     structStyle Resolve(std::string_view id);
 
 private:
@@ -40,11 +40,11 @@ private:
     Range StyleRange(std::size_t stylePos) const;
     // First occurrence of `occ` lying wholly inside [begin, end), or NotFound.
     std::size_t FirstIn(const Occurrences& occ, std::size_t begin, std::size_t end) const;
-    // From `from` up to the next double quote inside [from, end); empty without one.
     // The value of the attribute `name` found at `at`: what follows its `="` up to the next
     // quote before `end`.
     std::string_view AttributeValueIn(const Occurrences& name, std::size_t at,
                                       std::size_t end) const;
+    // From `from` up to the next double quote inside [from, end); empty without one.
     std::string_view ValueUpToQuoteIn(std::size_t from, std::size_t end) const;
     // The element segment from `open` up to the first ">" after it, inside `within`.
     Range Segment(const Occurrences& open, Range within) const;

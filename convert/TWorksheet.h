@@ -42,9 +42,10 @@ public:
     // parses the worksheet when the other text is not empty; a parse appends to the lists.
     const std::string& Sheet() const { return mSheet; }
     void SetSheet(std::string text);
-    // The same for a caller that needs the text no longer: when the parse runs, it works in
-    // the given text itself instead of a copy, and Sheet() stays empty. A huge worksheet is
-    // then never held twice.
+    // The same for a caller that needs the text no longer: when the styles text is already
+    // set, the parse works in the given text itself instead of a copy, and Sheet() stays
+    // empty, so a huge worksheet is never held twice. Without a styles text the text is
+    // kept as SetSheet keeps it, and a later SetStyleSheet parses a copy of it.
     void SetSheetConsumed(std::string text);
     const std::string& StyleSheet() const { return mStyleSheet; }
     void SetStyleSheet(std::string text);
