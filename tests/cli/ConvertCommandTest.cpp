@@ -227,7 +227,7 @@ TEST_F(ConvertCommand, InputsLargerThanTheLimitAreRefusedInOneLine) {
 
 // A mapped workbook that another program cuts short raises SIGBUS on reading past its new
 // end. The converter says so in one line and exits with status 1 instead of dying from the
-// signal; here the signal is sent while it waits to open a FIFO.
+// signal; here the signal is sent while it waits for the bytes of a FIFO.
 TEST_F(ConvertCommand, AFileCutShortWhileReadIsReportedInOneLine) {
     const fs::path fifo = mFolder / "workbook.xml";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -241,24 +241,21 @@ TEST_F(ConvertCommand, AFileCutShortWhileReadIsReportedInOneLine) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    // Wait until the handler is in place: SIGBUS (7) is among the caught signals.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool caught = false;
-    while (!caught && std::chrono::steady_clock::now() < deadline) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("SigCgt:", 0) == 0) {
-                caught = (std::stoull(line.substr(7), nullptr, 16) >> (SIGBUS - 1)) & 1U;
-            }
-        }
-        if (!caught) {
+    // The converter opens the FIFO only after its handler is in place; once it has, a writer
+    // can join without waiting, and the converter then waits for bytes that never come.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int writer = -1;
+    while (writer < 0 && std::chrono::steady_clock::now() < deadline) {
+        writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) {
             ::usleep(10'000);
         }
     }
-    ASSERT_TRUE(caught);
+    ASSERT_GE(writer, 0);
     ::kill(pid, SIGBUS);
     int raw = 0;
     ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ::close(writer);
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);
     EXPECT_EQ(Slurp(err), "vellorin-convert: \"" + path + "\" changed while it was being read\n");
