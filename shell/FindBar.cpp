@@ -27,7 +27,7 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& te
     return button;
 }
 
-// Keeps the bar along the top edge of the code area, across its whole width.
+// Calls `place` whenever the watched widget is resized.
 class PlaceOnResize : public QObject {
 public:
     PlaceOnResize(QWidget* watched, std::function<void()> place)
@@ -64,7 +64,6 @@ FindBar::FindBar(CodeView* view) : QWidget(view), mView(view) {
     auto* label = new QLabel(QStringLiteral("Find:"), this);
     mTerm = new QLineEdit(this);
     mTerm->setObjectName(QStringLiteral("FindTerm"));
-    mTerm->setClearButtonEnabled(true);
     label->setBuddy(mTerm);
     mPrevious = MakeToolButton(this, "FindPrevious", QStringLiteral("\u25B2"),
                                QStringLiteral("Find Previous (Shift+F3)"));
@@ -75,8 +74,18 @@ FindBar::FindBar(CodeView* view) : QWidget(view), mView(view) {
     mHighlightAll = new QCheckBox(QStringLiteral("&Highlight all"), this);
     mHighlightAll->setObjectName(QStringLiteral("HighlightAll"));
     mHighlightAll->setChecked(true);
-    mStatus = new QLabel(this);
+    // The status sits inside the search field, at its right end: showing it takes no room
+    // from the check boxes, which the designed width of the code area leaves little of.
+    mStatus = new QLabel(mTerm);
     mStatus->setObjectName(QStringLiteral("FindStatus"));
+    mStatus->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette dim = mStatus->palette();
+    dim.setColor(QPalette::WindowText, dim.color(QPalette::Disabled, QPalette::Text));
+    mStatus->setPalette(dim);
+    QFont small = windowFont;
+    small.setPointSizeF(windowFont.pointSizeF() * 0.85);
+    mStatus->setFont(small);
+    mStatus->hide();
     mClose = MakeToolButton(this, "FindClose", QStringLiteral("\u2715"),
                             QStringLiteral("Close (Escape)"));
     row->addWidget(label);
@@ -85,7 +94,6 @@ FindBar::FindBar(CodeView* view) : QWidget(view), mView(view) {
     row->addWidget(mNext);
     row->addWidget(mMatchCase);
     row->addWidget(mHighlightAll);
-    row->addWidget(mStatus);
     row->addWidget(mClose);
 
     connect(mTerm, &QLineEdit::textEdited, this, [this] { Search(false, true); });
@@ -96,6 +104,7 @@ FindBar::FindBar(CodeView* view) : QWidget(view), mView(view) {
     connect(mMatchCase, &QCheckBox::toggled, this, [this] { Search(false, true); });
     connect(mHighlightAll, &QCheckBox::toggled, this, &FindBar::UpdateMarks);
     new PlaceOnResize(view, [this] { Place(); });
+    new PlaceOnResize(mTerm, [this] { SetStatus(mStatus->text()); });
     hide();
 }
 
@@ -133,7 +142,7 @@ void FindBar::Close() {
         mView->setPalette(mViewColours);
     }
     hide();
-    mStatus->clear();
+    SetStatus({});
     mView->SetTopMargin(0);
     mView->SetHighlightTerm({}, {});
     mView->setFocus();
@@ -166,13 +175,28 @@ void FindBar::Search(bool backward, bool incremental) {
     bool wrapped = false;
     const QString term = mTerm->text();
     if (term.isEmpty()) {
-        mStatus->clear();
+        SetStatus({});
         return;
     }
     const bool found = mView->Find(term, flags, incremental, &wrapped);
-    mStatus->setText(!found    ? QStringLiteral("Not found")
-                     : wrapped ? QStringLiteral("Wrapped around")
-                               : QString());
+    SetStatus(!found    ? QStringLiteral("Not found")
+              : wrapped ? QStringLiteral("Wrapped around")
+                        : QString());
+}
+
+void FindBar::SetStatus(const QString& text) {
+    mStatus->setText(text);
+    if (text.isEmpty()) {
+        mStatus->hide();
+        mTerm->setTextMargins(0, 0, 0, 0);
+        return;
+    }
+    constexpr int kInset = 4;
+    const QSize size = mStatus->sizeHint();
+    mStatus->setGeometry(mTerm->width() - size.width() - kInset,
+                         (mTerm->height() - size.height()) / 2, size.width(), size.height());
+    mTerm->setTextMargins(0, 0, size.width() + kInset, 0);
+    mStatus->show();
 }
 
 void FindBar::UpdateMarks() {

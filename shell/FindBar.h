@@ -41,6 +41,8 @@ private:
     void Search(bool backward, bool incremental);
     void UpdateMarks();
     void Place();
+    // Shows `text` at the right end of the search field (nothing when it is empty).
+    void SetStatus(const QString& text);
 
     CodeView* mView;
     QLineEdit* mTerm;
