@@ -155,14 +155,6 @@ TEST(HostileFiles, ACutOffWorkbookListsItsUnclosedWorksheetWithoutAName) {
     EXPECT_EQ(run.err, "");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELLORIN_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELLORIN_UNDER_ASAN 1
-#endif
-#endif
-
 TEST(HostileFiles, AWorkbookTooLargeForTheMemoryAllowedIsReportedAsSuch) {
 #ifdef VELLORIN_UNDER_ASAN
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";

@@ -16,14 +16,6 @@
 namespace vellorin::hostile {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELLORIN_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELLORIN_UNDER_ASAN 1
-#endif
-#endif
-
 struct Measured {
     int status = -1;
     std::uint64_t peakBytes = 0;

@@ -10,6 +10,16 @@
 #include <string_view>
 #include <vector>
 
+// Set when AddressSanitizer watches the build: its shadow memory makes limits on a process's
+// memory meaningless, so tests that set them skip themselves.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELLORIN_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELLORIN_UNDER_ASAN 1
+#endif
+#endif
+
 namespace vellorin::hostile {
 
 namespace fs = std::filesystem;
