@@ -5,12 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 namespace vellorin::hostile {
@@ -21,32 +17,25 @@ struct Measured {
     std::uint64_t peakBytes = 0;
 };
 
-// Runs vellorin-convert with its output and errors going nowhere, and reads its peak
-// resident memory from the kernel's account of the finished child.
+// Runs vellorin-convert through the probe, which forks it from its own small address space
+// (forked from this test program, the child's account would start at this program's size)
+// and reports its exit status and peak resident memory.
 Measured RunMeasured(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string program = VELLORIN_CONVERT_BIN;
-    std::vector<std::string> owned = args;
-    argv.push_back(program.data());
-    for (std::string& arg : owned) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int nowhere = ::open("/dev/null", O_WRONLY);
-        ::dup2(nowhere, STDOUT_FILENO);
-        ::dup2(nowhere, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+    std::string command = PEAK_MEMORY_PROBE " " VELLORIN_CONVERT_BIN;
+    for (const std::string& arg : args) {
+        command += " '" + arg + "'";
     }
     Measured measured;
-    int status = 0;
-    struct rusage usage {};
-    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
-        measured.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        measured.peakBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+    FILE* probe = ::popen(command.c_str(), "r");
+    if (probe == nullptr) {
+        return measured;
     }
+    long long peakKb = 0;
+    if (std::fscanf(probe, "%d %lld", &measured.status, &peakKb) != 2) {
+        measured.status = -1;
+    }
+    ::pclose(probe);
+    measured.peakBytes = static_cast<std::uint64_t>(peakKb) * 1024;
     return measured;
 }
 
@@ -102,7 +91,7 @@ TEST(HostileShapes, ManyRecordsFromLittleTextStayWithinFourTimesTheFilePlus50MB)
     TempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // The text is dropped before the run: the child starts as a copy of this process.
+        // The text is written and dropped before the run.
         const fs::path book = folder.Write("book.xml", c.workbook());
         const std::uint64_t size = fs::file_size(book);
         const Measured run = RunMeasured({book.string(), "-o", "/dev/null"});
