@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vellorin::xlsx {
 
@@ -494,17 +495,22 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-struct StartTag {
-    std::size_t Begin = std::string_view::npos; // its "<"; npos when there is none
-    std::size_t End = std::string_view::npos;   // after its ">"; npos while it is cut short
-    bool SelfClosing = false;
-};
+// The first place of `needle` in `xml` at or after `from`, or npos.
+std::size_t FindText(std::string_view xml, std::string_view needle, std::size_t from) {
+    if (from >= xml.size()) {
+        return std::string_view::npos;
+    }
+    const void* found = memmem(xml.data() + from, xml.size() - from, needle.data(), needle.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - xml.data())
+                 : std::string_view::npos;
+}
 
-// The first <sheetData> start tag (any prefix) at or after `from`.
-StartTag FindSheetDataStart(std::string_view xml, std::size_t from) {
-    StartTag tag;
-    for (std::size_t at = xml.find(kSheetData, from); at != std::string_view::npos;
-         at = xml.find(kSheetData, at + 1)) {
+} // namespace
+
+SheetDataTag FindSheetDataStart(std::string_view xml, std::size_t from) {
+    SheetDataTag tag;
+    for (std::size_t at = FindText(xml, kSheetData, from); at != std::string_view::npos;
+         at = FindText(xml, kSheetData, at + 1)) {
         const std::size_t after = at + kSheetData.size();
         if (after < xml.size() && (xml[after] == '>' || xml[after] == '/' || IsBlank(xml[after]))) {
             tag.Begin = TagStart(xml, at, false);
@@ -524,21 +530,36 @@ StartTag FindSheetDataStart(std::string_view xml, std::size_t from) {
     return tag;
 }
 
-// The place after the last </sheetData> end tag (any prefix) that starts at or after
-// `from`, or npos.
-std::size_t FindLastSheetDataEnd(std::string_view xml, std::size_t from) {
-    for (std::size_t at = xml.rfind(kSheetData);
-         at != std::string_view::npos && at >= from && at > 0; at = xml.rfind(kSheetData, at - 1)) {
+SheetDataTag FindSheetDataEnd(std::string_view xml, std::size_t from) {
+    SheetDataTag tag;
+    for (std::size_t at = FindText(xml, kSheetData, from); at != std::string_view::npos;
+         at = FindText(xml, kSheetData, at + 1)) {
         std::size_t after = at + kSheetData.size();
         while (after < xml.size() && IsBlank(xml[after])) {
             ++after;
         }
-        if (after < xml.size() && xml[after] == '>' &&
-            TagStart(xml, at, true) != std::string_view::npos) {
-            return after + 1;
+        if (after < xml.size() && xml[after] == '>') {
+            tag.Begin = TagStart(xml, at, true);
+            if (tag.Begin != std::string_view::npos) {
+                tag.End = after + 1;
+                return tag;
+            }
         }
     }
-    return std::string_view::npos;
+    return tag;
+}
+
+namespace {
+
+// The place after the last </sheetData> end tag (any prefix) that starts at or after
+// `from`, or npos.
+std::size_t FindLastSheetDataEnd(std::string_view xml, std::size_t from) {
+    std::size_t last = std::string_view::npos;
+    for (SheetDataTag tag = FindSheetDataEnd(xml, from); tag.Begin != std::string_view::npos;
+         tag = FindSheetDataEnd(xml, tag.End)) {
+        last = tag.End;
+    }
+    return last;
 }
 
 // An end tag split between two pieces of a part is found again in this many bytes kept.
@@ -550,7 +571,7 @@ void SkeletonReader::Add(std::string_view piece) {
     switch (mState) {
     case State::Head: {
         mHead.append(piece);
-        const StartTag tag = FindSheetDataStart(mHead, mSearchFrom);
+        const SheetDataTag tag = FindSheetDataStart(mHead, mSearchFrom);
         if (tag.Begin == std::string_view::npos) {
             mSearchFrom = mHead.size() > kCarry ? mHead.size() - kCarry : 0;
             return;

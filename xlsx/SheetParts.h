@@ -53,6 +53,17 @@ struct SheetLayout {
     std::map<std::pair<std::int64_t, std::int64_t>, std::string> MergedStyleIds;
 };
 
+// A <sheetData> tag (with any prefix) in a part's text.
+struct SheetDataTag {
+    std::size_t Begin = std::string_view::npos; // its "<"; npos when there is none
+    std::size_t End = std::string_view::npos;   // after its ">"; npos while it is cut short
+    bool SelfClosing = false;
+};
+// The first start tag at or after `from`.
+SheetDataTag FindSheetDataStart(std::string_view xml, std::size_t from);
+// The first whole end tag at or after `from`.
+SheetDataTag FindSheetDataEnd(std::string_view xml, std::size_t from);
+
 // The worksheet part without its <sheetData> element, read piece by piece as the part is
 // inflated: what comes before the cell data, and what follows its last end tag. Only those
 // are kept, so a part of any size costs no more than its layout.

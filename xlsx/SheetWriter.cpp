@@ -1,5 +1,6 @@
 #include "SheetWriter.h"
 
+#include "QuickSheetData.h"
 #include "SheetParts.h"
 #include "TextOut.h"
 #include "XlsxError.h"
@@ -127,6 +128,12 @@ private:
     std::map<std::int64_t, std::int64_t> mRowFormats;
 };
 
+void ReadWholePart(const PartReader& part, XmlHandler& handler, std::string_view partName) {
+    XmlParser parser(handler, partName);
+    part.Read([&parser](std::string_view piece) { parser.Feed(piece, false); });
+    parser.Feed({}, true);
+}
+
 // Excel gives a merged area whose corner cells carry other edges than its anchor a style of
 // its own ("m" styles); notes their IDs in the layout and returns their Style elements.
 std::string MergedAreaStyles(const PartReader& part, const WorksheetInput& input,
@@ -136,9 +143,11 @@ std::string MergedAreaStyles(const PartReader& part, const WorksheetInput& input
         return {};
     }
     try {
-        XmlParser parser(corners, input.PartName);
-        part.Read([&parser](std::string_view piece) { parser.Feed(piece, false); });
-        parser.Feed({}, true);
+        if (!ReadSheetDataQuickly(part, corners)) {
+            MergeCornerReader again(layout.Merges);
+            corners = std::move(again);
+            ReadWholePart(part, corners, input.PartName);
+        }
     } catch (const MergeCornerReader::Finished&) {
     }
     std::string styles;
@@ -665,10 +674,14 @@ TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetIn
     out += '>';
     WriteSheetNames(out, input);
     WriteTableStart(out, layout);
-    SheetDataWriter writer(input, layout, out);
-    XmlParser parser(writer, input.PartName);
-    part.Read([&parser](std::string_view piece) { parser.Feed(piece, false); });
-    parser.Feed({}, true);
+    const std::size_t rowsBegin = out.size();
+    if (SheetDataWriter writer(input, layout, out); !ReadSheetDataQuickly(part, writer)) {
+        // Data of a shape the quick reader leaves alone: read the whole part again with expat,
+        // which reads every shape and names what is malformed.
+        out.resize(rowsBegin);
+        SheetDataWriter again(input, layout, out);
+        ReadWholePart(part, again, input.PartName);
+    }
     out += "</Table>";
     WriteSheetTail(out, layout, input);
     out += "</Worksheet>";

@@ -19,27 +19,6 @@ std::string_view LocalName(const char* name) {
     return local ? std::string_view(local + 1) : std::string_view(name);
 }
 
-std::pair<std::string_view, std::string_view> XmlAttributes::Iterator::operator*() const {
-    return {LocalName(mAt[0]), std::string_view(mAt[1])};
-}
-
-XmlAttributes::Iterator XmlAttributes::end() const {
-    const char** at = mRaw;
-    while (*at) {
-        at += 2;
-    }
-    return Iterator(at);
-}
-
-const char* XmlAttributes::Find(std::string_view name) const {
-    for (const char** at = mRaw; *at; at += 2) {
-        if (LocalName(at[0]) == name) {
-            return at[1];
-        }
-    }
-    return nullptr;
-}
-
 struct XmlParser::State {
     XML_Parser Parser = nullptr;
     XmlHandler* Handler = nullptr;
@@ -47,8 +26,7 @@ struct XmlParser::State {
     // Exceptions must not cross expat's C frames: the callbacks park them here and stop
     // the parser, and Feed rethrows them.
     std::exception_ptr Failure;
-    bool Refused = false;
-    std::string RefusedReason;
+    std::vector<XmlAttribute> Attributes; // of the start tag at hand, kept to reuse its room
 
     void Stop(std::exception_ptr failure) {
         if (!Failure) {
@@ -67,7 +45,12 @@ XmlParser::State* StateOf(void* data) {
 void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* state = StateOf(data);
     try {
-        state->Handler->StartElement(LocalName(name), XmlAttributes(attributes));
+        state->Attributes.clear();
+        for (const XML_Char** at = attributes; *at; at += 2) {
+            state->Attributes.push_back({LocalName(at[0]), at[1]});
+        }
+        state->Handler->StartElement(
+            LocalName(name), XmlAttributes(state->Attributes.data(), state->Attributes.size()));
     } catch (...) {
         state->Stop(std::current_exception());
     }

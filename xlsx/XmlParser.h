@@ -8,35 +8,52 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vellorin::xlsx {
+
+struct XmlAttribute {
+    std::string_view Name; // local name
+    const char* Value;     // decoded, ending in a NUL
+};
 
 // The attributes of one start tag: pairs of local name and decoded value.
 class XmlAttributes {
 public:
-    explicit XmlAttributes(const char** raw) : mRaw(raw) {}
+    XmlAttributes(const XmlAttribute* begin, std::size_t count)
+        : mBegin(begin), mEnd(begin + count) {}
 
     class Iterator {
     public:
-        explicit Iterator(const char** at) : mAt(at) {}
-        std::pair<std::string_view, std::string_view> operator*() const;
+        explicit Iterator(const XmlAttribute* at) : mAt(at) {}
+        std::pair<std::string_view, std::string_view> operator*() const {
+            return {mAt->Name, std::string_view(mAt->Value)};
+        }
         Iterator& operator++() {
-            mAt += 2;
+            ++mAt;
             return *this;
         }
         bool operator!=(const Iterator& other) const { return mAt != other.mAt; }
 
     private:
-        const char** mAt;
+        const XmlAttribute* mAt;
     };
-    Iterator begin() const { return Iterator(mRaw); }
-    Iterator end() const;
+    Iterator begin() const { return Iterator(mBegin); }
+    Iterator end() const { return Iterator(mEnd); }
 
-    // The value of the attribute with this local name, or nullptr-like empty when absent.
-    const char* Find(std::string_view name) const;
+    // The value of the attribute with this local name, or nullptr when absent.
+    const char* Find(std::string_view name) const {
+        for (const XmlAttribute* at = mBegin; at != mEnd; ++at) {
+            if (at->Name == name) {
+                return at->Value;
+            }
+        }
+        return nullptr;
+    }
 
 private:
-    const char** mRaw;
+    const XmlAttribute* mBegin;
+    const XmlAttribute* mEnd;
 };
 
 // The local part of an expat name ("uri\x01local" or "local").
