@@ -3,10 +3,17 @@
 #include "SheetParts.h"
 
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <pugixml.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vellorin::xlsx {
@@ -150,9 +157,95 @@ std::size_t AfterLastRowEnd(std::string_view text) {
     return std::string_view::npos;
 }
 
-class Reader {
+// What a run of rows tells a handler, in order.
+struct Event {
+    enum Kind : std::uint8_t { Start, End, Text } What;
+    std::uint32_t FirstAttribute = 0; // of a start: its attributes in the run's list
+    std::uint32_t Attributes = 0;
+    std::string_view Name; // of an element; the text itself for Text
+};
+
+// A run of whole rows, parsed, with what comes before and after it. Names, values and texts
+// are decoded in place in its text, which it keeps.
+struct Run {
+    bool StartsData = false; // the <sheetData> start tag comes first
+    bool EndsData = false;   // its end tag follows
+    std::string Text;
+    std::vector<Event> Events;
+    std::vector<XmlAttribute> Attributes;
+};
+
+// Lists what a parsed run of rows holds, in document order, so that the run can be told
+// without its tree.
+void ListEvents(const pugi::xml_node root, Run& run) {
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            Event start{Event::Start, static_cast<std::uint32_t>(run.Attributes.size()), 0,
+                        LocalPart(node.name())};
+            for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+                 attribute = attribute.next_attribute()) {
+                const char* name = attribute.name();
+                // Namespace declarations are not attributes to a namespace-aware reader.
+                if (name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 &&
+                    (name[5] == '\0' || name[5] == ':')) {
+                    continue;
+                }
+                run.Attributes.push_back({LocalPart(name), attribute.value()});
+                ++start.Attributes;
+            }
+            run.Events.push_back(start);
+            if (const pugi::xml_node child = node.first_child()) {
+                node = child;
+                continue;
+            }
+            run.Events.push_back({Event::End, 0, 0, start.Name});
+        } else if (node.type() == pugi::node_pcdata &&
+                   (node.parent() != root || !IsBlankText(node.value()))) {
+            // Blanks between rows are no one's text, and are not told at the very end.
+            run.Events.push_back({Event::Text, 0, 0, node.value()});
+        }
+        while (!node.next_sibling()) {
+            node = node.parent();
+            if (node == root) {
+                return;
+            }
+            run.Events.push_back({Event::End, 0, 0, LocalPart(node.name())});
+        }
+        node = node.next_sibling();
+    }
+}
+
+// Tells a handler what a run holds.
+void Tell(const Run& run, XmlHandler& handler) {
+    if (run.StartsData) {
+        handler.StartElement("sheetData", XmlAttributes(nullptr, 0));
+    }
+    for (const Event& event : run.Events) {
+        switch (event.What) {
+        case Event::Start:
+            handler.StartElement(
+                event.Name,
+                XmlAttributes(run.Attributes.data() + event.FirstAttribute, event.Attributes));
+            break;
+        case Event::End:
+            handler.EndElement(event.Name);
+            break;
+        case Event::Text:
+            handler.Characters(event.Name);
+            break;
+        }
+    }
+    if (run.EndsData) {
+        handler.EndElement("sheetData");
+    }
+}
+
+// Cuts the inflated part into runs of whole rows and parses them.
+class Cutter {
 public:
-    explicit Reader(XmlHandler& handler) : mHandler(handler) {}
+    explicit Cutter(std::function<void(std::unique_ptr<Run>)> deliver)
+        : mDeliver(std::move(deliver)) {}
 
     void Add(std::string_view piece) {
         switch (mState) {
@@ -168,7 +261,11 @@ public:
         }
     }
 
-    bool Finished() const { return mState == State::After; }
+    void Finish() const {
+        if (mState != State::After) {
+            throw NotPlain{}; // no cell data, or no end to it
+        }
+    }
 
 private:
     enum class State { Head, Data, After };
@@ -209,9 +306,11 @@ private:
         if (startTag.find_first_of("\"'") != std::string_view::npos) {
             throw NotPlain{};
         }
-        mHandler.StartElement("sheetData", XmlAttributes(nullptr, 0));
+        mStarted = false;
         if (tag.SelfClosing) {
-            mHandler.EndElement("sheetData");
+            auto run = std::make_unique<Run>();
+            run->StartsData = run->EndsData = true;
+            mDeliver(std::move(run));
             mState = State::After;
             mHeld.erase(0, tag.End);
             AddAfter({});
@@ -228,9 +327,9 @@ private:
         mHeld.append(piece);
         const SheetDataTag end = FindSheetDataEnd(mHeld, searchFrom);
         if (end.Begin != std::string_view::npos) {
-            ReadRows(end.Begin);
-            mHandler.EndElement("sheetData");
-            mHeld.erase(0, end.End);
+            std::string after = mHeld.substr(end.End);
+            Deliver(end.Begin, true);
+            mHeld = std::move(after);
             mState = State::After;
             AddAfter({});
             return;
@@ -243,7 +342,7 @@ private:
         mRowEndsSought = mHeld.size();
         const std::size_t rowsEnd = AfterLastRowEnd(std::string_view(mHeld).substr(from));
         if (rowsEnd != std::string_view::npos) {
-            ReadRows(from + rowsEnd);
+            Deliver(from + rowsEnd, false);
             mRowEndsSought = mHeld.size();
         } else if (mHeld.size() > kMostHeld) {
             throw NotPlain{};
@@ -261,83 +360,133 @@ private:
         }
     }
 
-    // Parses the held text up to `length` and hands its events over; drops it.
-    void ReadRows(std::size_t length) {
+    // Parses the held text up to `length` as a run of its own, and keeps the rest.
+    void Deliver(std::size_t length, bool endsData) {
         const std::string_view text(mHeld.data(), length);
         if (HasMarkupStartingWith(text, '!') || HasMarkupStartingWith(text, '?') ||
             !ReferencesArePlain(text)) {
             throw NotPlain{};
         }
-        const pugi::xml_parse_result parsed =
-            mDocument.load_buffer_inplace(mHeld.data(), length, kParseOptions, pugi::encoding_utf8);
+        auto run = std::make_unique<Run>();
+        run->StartsData = !mStarted;
+        run->EndsData = endsData;
+        mStarted = true;
+        run->Text = std::move(mHeld);
+        mHeld.assign(run->Text, length);
+        run->Text.resize(length);
+        const pugi::xml_parse_result parsed = mDocument.load_buffer_inplace(
+            run->Text.data(), run->Text.size(), kParseOptions, pugi::encoding_utf8);
         if (parsed.status != pugi::status_ok) {
             throw NotPlain{};
         }
-        Walk(mDocument);
+        ListEvents(mDocument, *run);
         mDocument.reset();
-        mHeld.erase(0, length);
+        mDeliver(std::move(run));
     }
 
-    void Walk(const pugi::xml_node root) {
-        pugi::xml_node node = root.first_child();
-        while (node) {
-            if (node.type() == pugi::node_element) {
-                Start(node);
-                if (const pugi::xml_node child = node.first_child()) {
-                    node = child;
-                    continue;
-                }
-                mHandler.EndElement(LocalPart(node.name()));
-            } else if (node.type() == pugi::node_pcdata &&
-                       (node.parent() != root || !IsBlankText(node.value()))) {
-                // Blanks between rows are no one's text, and are not told at the very end.
-                mHandler.Characters(node.value());
-            }
-            while (!node.next_sibling()) {
-                node = node.parent();
-                if (node == root) {
-                    return;
-                }
-                mHandler.EndElement(LocalPart(node.name()));
-            }
-            node = node.next_sibling();
-        }
-    }
-
-    void Start(const pugi::xml_node node) {
-        mAttributes.clear();
-        for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
-             attribute = attribute.next_attribute()) {
-            const char* name = attribute.name();
-            // Namespace declarations are not attributes to a namespace-aware reader.
-            if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':')) {
-                continue;
-            }
-            mAttributes.push_back({LocalPart(name), attribute.value()});
-        }
-        mHandler.StartElement(LocalPart(node.name()),
-                              XmlAttributes(mAttributes.data(), mAttributes.size()));
-    }
-
-    XmlHandler& mHandler;
+    std::function<void(std::unique_ptr<Run>)> mDeliver;
     State mState = State::Head;
     bool mDeclarationRead = false;
-    std::string mHeld; // before the data: its last bytes; in it: rows not yet read
+    bool mStarted = false; // a run with the data's start went out
+    std::string mHeld;     // before the data: its last bytes; in it: rows not yet parsed
     std::size_t mRowEndsSought = 0;
     pugi::xml_document mDocument;
-    std::vector<XmlAttribute> mAttributes;
+};
+
+// Runs handed from the thread that inflates and parses to the one that tells the handler.
+// At most a few wait, so memory stays bounded whichever side is slower.
+class RunQueue {
+public:
+    struct Stopped {};
+
+    void Push(std::unique_ptr<Run> run) {
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [this] { return mStopped || mRuns.size() < kMostWaiting; });
+        if (mStopped) {
+            throw Stopped{};
+        }
+        mRuns.push_back(std::move(run));
+        mChanged.notify_all();
+    }
+
+    // After the last run: how the reading ended (null when it went well).
+    void Close(std::exception_ptr failure) {
+        const std::lock_guard lock(mMutex);
+        mClosed = true;
+        mFailure = std::move(failure);
+        mChanged.notify_all();
+    }
+
+    // The next run, or null after the last.
+    std::unique_ptr<Run> Pop() {
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [this] { return mClosed || !mRuns.empty(); });
+        if (mRuns.empty()) {
+            return nullptr;
+        }
+        std::unique_ptr<Run> run = std::move(mRuns.front());
+        mRuns.pop_front();
+        mChanged.notify_all();
+        return run;
+    }
+
+    // The teller stops listening: the reader gives up at its next run.
+    void Stop() {
+        const std::lock_guard lock(mMutex);
+        mStopped = true;
+        mChanged.notify_all();
+    }
+
+    std::exception_ptr Failure() {
+        const std::lock_guard lock(mMutex);
+        return mFailure;
+    }
+
+private:
+    static constexpr std::size_t kMostWaiting = 3;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::deque<std::unique_ptr<Run>> mRuns;
+    bool mClosed = false;
+    bool mStopped = false;
+    std::exception_ptr mFailure;
 };
 
 } // namespace
 
 bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler) {
-    Reader reader(handler);
-    try {
-        part.Read([&reader](std::string_view piece) { reader.Add(piece); });
-    } catch (const NotPlain&) {
-        return false;
+    // One thread inflates the part, cuts and parses it; this one tells the handler, which is
+    // the slower side, so the two overlap.
+    RunQueue queue;
+    std::thread reader([&part, &queue] {
+        try {
+            Cutter cutter([&queue](std::unique_ptr<Run> run) { queue.Push(std::move(run)); });
+            part.Read([&cutter](std::string_view piece) { cutter.Add(piece); });
+            cutter.Finish();
+            queue.Close(nullptr);
+        } catch (...) {
+            queue.Close(std::current_exception());
+        }
+    });
+    struct Joiner {
+        RunQueue& Queue;
+        std::thread& Reader;
+        ~Joiner() {
+            Queue.Stop();
+            Reader.join();
+        }
+    } joiner{queue, reader};
+    while (const std::unique_ptr<Run> run = queue.Pop()) {
+        Tell(*run, handler);
     }
-    return reader.Finished();
+    if (const std::exception_ptr failure = queue.Failure()) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const NotPlain&) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace vellorin::xlsx
