@@ -244,8 +244,9 @@ void Tell(const Run& run, XmlHandler& handler) {
 // Cuts the inflated part into runs of whole rows and parses them.
 class Cutter {
 public:
-    explicit Cutter(std::function<void(std::unique_ptr<Run>)> deliver)
-        : mDeliver(std::move(deliver)) {}
+    Cutter(std::function<std::unique_ptr<Run>()> obtain,
+           std::function<void(std::unique_ptr<Run>)> deliver)
+        : mObtain(std::move(obtain)), mDeliver(std::move(deliver)) {}
 
     void Add(std::string_view piece) {
         switch (mState) {
@@ -308,7 +309,7 @@ private:
         }
         mStarted = false;
         if (tag.SelfClosing) {
-            auto run = std::make_unique<Run>();
+            std::unique_ptr<Run> run = mObtain();
             run->StartsData = run->EndsData = true;
             mDeliver(std::move(run));
             mState = State::After;
@@ -367,13 +368,15 @@ private:
             !ReferencesArePlain(text)) {
             throw NotPlain{};
         }
-        auto run = std::make_unique<Run>();
+        std::unique_ptr<Run> run = mObtain();
         run->StartsData = !mStarted;
         run->EndsData = endsData;
         mStarted = true;
-        run->Text = std::move(mHeld);
+        // The run takes the held text; what follows its rows moves to the run's old room.
+        std::swap(run->Text, mHeld);
         mHeld.assign(run->Text, length);
         run->Text.resize(length);
+        mHeld.reserve(kRun + kRun / 4);
         const pugi::xml_parse_result parsed = mDocument.load_buffer_inplace(
             run->Text.data(), run->Text.size(), kParseOptions, pugi::encoding_utf8);
         if (parsed.status != pugi::status_ok) {
@@ -384,6 +387,7 @@ private:
         mDeliver(std::move(run));
     }
 
+    std::function<std::unique_ptr<Run>()> mObtain;
     std::function<void(std::unique_ptr<Run>)> mDeliver;
     State mState = State::Head;
     bool mDeclarationRead = false;
@@ -430,6 +434,28 @@ public:
         return run;
     }
 
+    // A run to fill: one told already, whose room is warm, or a new one.
+    std::unique_ptr<Run> Obtain() {
+        {
+            const std::lock_guard lock(mMutex);
+            if (!mSpare.empty()) {
+                std::unique_ptr<Run> run = std::move(mSpare.back());
+                mSpare.pop_back();
+                return run;
+            }
+        }
+        return std::make_unique<Run>();
+    }
+
+    void Recycle(std::unique_ptr<Run> run) {
+        run->StartsData = run->EndsData = false;
+        run->Text.clear();
+        run->Events.clear();
+        run->Attributes.clear();
+        const std::lock_guard lock(mMutex);
+        mSpare.push_back(std::move(run));
+    }
+
     // The teller stops listening: the reader gives up at its next run.
     void Stop() {
         const std::lock_guard lock(mMutex);
@@ -447,6 +473,7 @@ private:
     std::mutex mMutex;
     std::condition_variable mChanged;
     std::deque<std::unique_ptr<Run>> mRuns;
+    std::vector<std::unique_ptr<Run>> mSpare;
     bool mClosed = false;
     bool mStopped = false;
     std::exception_ptr mFailure;
@@ -460,7 +487,8 @@ bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler) {
     RunQueue queue;
     std::thread reader([&part, &queue] {
         try {
-            Cutter cutter([&queue](std::unique_ptr<Run> run) { queue.Push(std::move(run)); });
+            Cutter cutter([&queue] { return queue.Obtain(); },
+                          [&queue](std::unique_ptr<Run> run) { queue.Push(std::move(run)); });
             part.Read([&cutter](std::string_view piece) { cutter.Add(piece); });
             cutter.Finish();
             queue.Close(nullptr);
@@ -476,8 +504,9 @@ bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler) {
             Reader.join();
         }
     } joiner{queue, reader};
-    while (const std::unique_ptr<Run> run = queue.Pop()) {
+    while (std::unique_ptr<Run> run = queue.Pop()) {
         Tell(*run, handler);
+        queue.Recycle(std::move(run));
     }
     if (const std::exception_ptr failure = queue.Failure()) {
         try {

@@ -8,6 +8,7 @@
 #include "XmlTree.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -21,11 +22,43 @@ std::int64_t ToInt(const char* text, std::int64_t fallback = 0) {
     if (!text) {
         return fallback;
     }
+    // Most are a few plain digits, as Excel writes indexes.
+    std::int64_t digits = 0;
+    int count = 0;
+    for (const char* at = text; *at >= '0' && *at <= '9' && count < 15; ++at, ++count) {
+        digits = digits * 10 + (*at - '0');
+    }
+    if (count > 0 && text[count] == '\0') {
+        return digits;
+    }
     const auto value = ParseNumber(text);
     if (!value || !std::isfinite(*value) || std::fabs(*value) > 1e15) {
         return fallback;
     }
     return static_cast<std::int64_t>(*value);
+}
+
+void AppendInteger(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
+}
+
+// Appends ` name="value"` for an attribute whose value needs no escaping.
+void AppendAttribute(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += value;
+    out += '"';
+}
+
+void AppendAttribute(std::string& out, std::string_view name, std::int64_t value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    AppendInteger(out, value);
+    out += '"';
 }
 
 bool IsOn(const char* text) {
@@ -280,7 +313,7 @@ private:
         FlushEmptyRows();
         mOut += "<Row";
         if (mRow != mLastRowWritten + 1) {
-            mOut += " ss:Index=\"" + std::to_string(mRow) + "\"";
+            AppendAttribute(mOut, "ss:Index", mRow);
         }
         mOut += mRowAttributes;
         mOut += '>';
@@ -313,11 +346,11 @@ private:
         }
         mOut += "<Row";
         if (mRunFirst != mLastRowWritten + 1) {
-            mOut += " ss:Index=\"" + std::to_string(mRunFirst) + "\"";
+            AppendAttribute(mOut, "ss:Index", mRunFirst);
         }
         mOut += mRunAttributes;
         if (mRunLast > mRunFirst) {
-            mOut += " ss:Span=\"" + std::to_string(mRunLast - mRunFirst) + "\"";
+            AppendAttribute(mOut, "ss:Span", mRunLast - mRunFirst);
         }
         mOut += "/>";
         mLastRowWritten = mRunLast;
@@ -349,8 +382,10 @@ private:
             ConsumeComment(mRow, mCol);
             return;
         }
-        std::string data = DataElement();
-        std::string formula = FormulaAttributes();
+        WriteDataElement(mData);
+        WriteFormulaAttributes(mFormulaAttributes);
+        const std::string& data = mData;
+        const std::string& formula = mFormulaAttributes;
         const bool anchor = merge.Across > 0 || merge.Down > 0;
         const std::string& styleId = anchor ? AnchorStyleId() : StyleIdOf(mStyle);
         const auto link = mLayout.Hyperlinks.find({mRow, mCol});
@@ -361,7 +396,7 @@ private:
         }
         WriteCellStart(mCol, merge.Across, merge.Down);
         if (!styleId.empty()) {
-            mOut += " ss:StyleID=\"" + styleId + "\"";
+            AppendAttribute(mOut, "ss:StyleID", styleId);
         }
         if (link != mLayout.Hyperlinks.end()) {
             mOut += " ss:HRef=\"";
@@ -378,13 +413,13 @@ private:
         OpenRow();
         mOut += "<Cell";
         if (col != mNextCol) {
-            mOut += " ss:Index=\"" + std::to_string(col) + "\"";
+            AppendAttribute(mOut, "ss:Index", col);
         }
         if (across > 0) {
-            mOut += " ss:MergeAcross=\"" + std::to_string(across) + "\"";
+            AppendAttribute(mOut, "ss:MergeAcross", across);
         }
         if (down > 0) {
-            mOut += " ss:MergeDown=\"" + std::to_string(down) + "\"";
+            AppendAttribute(mOut, "ss:MergeDown", down);
         }
     }
 
@@ -413,8 +448,9 @@ private:
         mOut += "</ss:Data></Comment>";
     }
 
-    std::string DataElement() const {
-        std::string data;
+    // The cell's Data element, or nothing, in `data`.
+    void WriteDataElement(std::string& data) const {
+        data.clear();
         const auto plain = [&data](std::string_view type, std::string_view content) {
             data += "<Data ss:Type=\"";
             data += type;
@@ -435,10 +471,10 @@ private:
             if (mHasValue) {
                 text(mInline);
             }
-            return data;
+            return;
         }
         if (!mHasValue) {
-            return data;
+            return;
         }
         if (mType == "s") {
             const std::int64_t index = ToInt(mValue.c_str(), -1);
@@ -467,7 +503,7 @@ private:
             if (IsDateTimeStyle(mStyle)) {
                 if (const auto date = ExcelDateTimeText(*number, mInput.Date1904)) {
                     plain("DateTime", *date);
-                    return data;
+                    return;
                 }
             }
             // Excel writes a number in the 2003 file with the very digits its package holds.
@@ -478,15 +514,19 @@ private:
             while (!digits.empty() && digits.back() == ' ') {
                 digits.remove_suffix(1);
             }
-            plain("Number",
-                  std::isfinite(*number) ? std::string(digits) : ExcelNumberText(*number));
+            if (std::isfinite(*number)) {
+                plain("Number", digits);
+            } else {
+                plain("Number", ExcelNumberText(*number));
+            }
         }
-        return data;
     }
 
-    std::string FormulaAttributes() {
+    // The cell's ss:ArrayRange and ss:Formula attributes, or nothing, in `attributes`.
+    void WriteFormulaAttributes(std::string& attributes) {
+        attributes.clear();
         if (!mHasFormula || !mInput.Formulas) {
-            return {};
+            return;
         }
         std::string r1c1;
         std::string array;
@@ -506,9 +546,8 @@ private:
             }
         }
         if (r1c1.empty()) {
-            return {};
+            return;
         }
-        std::string attributes;
         if (!array.empty()) {
             attributes += " ss:ArrayRange=\"";
             AppendEscaped(attributes, array);
@@ -517,7 +556,6 @@ private:
         attributes += " ss:Formula=\"";
         AppendEscaped(attributes, r1c1);
         attributes += '"';
-        return attributes;
     }
 
     const std::string& AnchorStyleId() const {
@@ -646,6 +684,8 @@ private:
     std::string mFormulaShared;
     StringItemBuilder mString;
     CellText mInline;
+    std::string mData;              // of the cell at hand, kept to reuse its room
+    std::string mFormulaAttributes; // likewise
 };
 
 } // namespace
