@@ -1,8 +1,8 @@
 #include "TextOut.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -160,11 +160,27 @@ std::optional<std::string> ExcelDateTimeText(double serial, bool date1904) {
         month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
         year = static_cast<int>(y + (month <= 2 ? 1 : 0));
     }
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", year, month, day,
-                  static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
-                  static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
-    return std::string(text);
+    // yyyy-mm-ddThh:mm:ss.mmm, each field padded with zeros to its width
+    std::string text;
+    text.reserve(24);
+    const auto field = [&text](std::int64_t value, int width, char after) {
+        char digits[24];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+        text.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, width - (end - digits))),
+                    '0');
+        text.append(digits, end);
+        if (after) {
+            text += after;
+        }
+    };
+    field(year, 4, '-');
+    field(month, 2, '-');
+    field(day, 2, 'T');
+    field(ms / 3600000, 2, ':');
+    field(ms / 60000 % 60, 2, ':');
+    field(ms / 1000 % 60, 2, '.');
+    field(ms % 1000, 3, '\0');
+    return text;
 }
 
 } // namespace vellorin::xlsx
