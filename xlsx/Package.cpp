@@ -2,6 +2,9 @@
 
 #include "XlsxError.h"
 
+#include <libdeflate.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 #include <zip.h>
 
@@ -37,6 +40,26 @@ std::string Trimmed(std::string_view part) {
 }
 
 } // namespace
+
+InflatedPart::~InflatedPart() {
+    if (mData) {
+        munmap(mData, mMapped);
+    }
+}
+
+InflatedPart::InflatedPart(InflatedPart&& other) noexcept
+    : mData(other.mData), mSize(other.mSize), mMapped(other.mMapped), mReleased(other.mReleased) {
+    other.mData = nullptr;
+}
+
+void InflatedPart::Release(std::size_t end) {
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t whole = end / page * page;
+    if (whole > mReleased) {
+        madvise(mData + mReleased, whole - mReleased, MADV_DONTNEED);
+        mReleased = whole;
+    }
+}
 
 bool Package::LooksLikeZip(std::string_view bytes) {
     return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&
@@ -104,6 +127,67 @@ std::string Package::Read(std::string_view part) const {
     }
     Stream(part, [&text](std::string_view piece) { text.append(piece); });
     return text;
+}
+
+std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
+    // Parts that inflate to more than this many times their compressed size are streamed, so
+    // that a zip bomb never takes more memory than what it is read into.
+    constexpr std::uint64_t kMostRatio = 64;
+    const std::string name = Trimmed(part);
+    const zip_int64_t index = zip_name_locate(mArchive->Zip, name.c_str(), ZIP_FL_NOCASE);
+    zip_stat_t stat;
+    if (index < 0 ||
+        zip_stat_index(mArchive->Zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
+        return std::nullopt;
+    }
+    constexpr zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
+                                    ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((stat.valid & needed) != needed || stat.encryption_method != ZIP_EM_NONE ||
+        stat.comp_method != ZIP_CM_DEFLATE || stat.size == 0 || stat.size > mPartLimit ||
+        stat.size / kMostRatio > stat.comp_size) {
+        return std::nullopt;
+    }
+    const auto damaged = [&](const std::string& why) {
+        return XlsxError(mFileName + ": part " + name + " is damaged (" + why + ")");
+    };
+    std::vector<char> compressed(static_cast<std::size_t>(stat.comp_size));
+    {
+        zip_file_t* file =
+            zip_fopen_index(mArchive->Zip, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+        if (!file) {
+            return std::nullopt; // Stream names the reason
+        }
+        const zip_int64_t got = zip_fread(file, compressed.data(), compressed.size());
+        zip_fclose(file);
+        if (got < 0 || static_cast<zip_uint64_t>(got) != stat.comp_size) {
+            throw damaged("its compressed data is cut short");
+        }
+    }
+    const std::size_t size = static_cast<std::size_t>(stat.size);
+    // Address space only: pages cost memory when the inflater writes them.
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) {
+        return std::nullopt;
+    }
+    InflatedPart inflated(static_cast<char*>(memory), size, size);
+    struct Decompressor {
+        libdeflate_decompressor* Handle = libdeflate_alloc_decompressor();
+        ~Decompressor() { libdeflate_free_decompressor(Handle); }
+    } decompressor;
+    if (!decompressor.Handle) {
+        throw std::bad_alloc();
+    }
+    std::size_t written = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress(
+        decompressor.Handle, compressed.data(), compressed.size(), memory, size, &written);
+    if (result != LIBDEFLATE_SUCCESS || written != size) {
+        throw damaged("its compressed data is invalid or does not match its size");
+    }
+    if (libdeflate_crc32(0, memory, size) != stat.crc) {
+        throw damaged("CRC error");
+    }
+    return inflated;
 }
 
 void Package::Stream(std::string_view part,

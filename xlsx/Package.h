@@ -6,11 +6,35 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vellorin::xlsx {
+
+// A part inflated whole into memory of its own. The memory of what has been read for the
+// last time can be given back as the reading goes on, so that a huge part and what is made
+// of it are never held whole together.
+class InflatedPart {
+public:
+    InflatedPart(char* data, std::size_t size, std::size_t mapped)
+        : mData(data), mSize(size), mMapped(mapped) {}
+    ~InflatedPart();
+    InflatedPart(InflatedPart&& other) noexcept;
+    InflatedPart& operator=(InflatedPart&&) = delete;
+
+    std::string_view Text() const { return {mData, mSize}; }
+    // Gives back the whole pages of the text before `end`, which must not be read again.
+    void Release(std::size_t end);
+    bool Released() const { return mReleased > 0; }
+
+private:
+    char* mData;
+    std::size_t mSize;
+    std::size_t mMapped;
+    std::size_t mReleased = 0;
+};
 
 class Package {
 public:
@@ -41,6 +65,11 @@ public:
     // The whole part. Throws XlsxError when it is missing, corrupt, compressed with a method
     // other than stored or deflate, or larger than the limit.
     std::string Read(std::string_view part) const;
+    // The whole part, inflated in one go, which is several times faster than a stream: when
+    // it is deflated and its sizes are believable (a size beyond the limit, or one far beyond
+    // what its compressed data could hold, is left to Stream, which counts what it inflates).
+    // Throws XlsxError when the data is damaged.
+    std::optional<InflatedPart> Inflate(std::string_view part) const;
     // The part in pieces of at most 64 KB, handed to `sink` as they are inflated.
     void Stream(std::string_view part, const std::function<void(std::string_view)>& sink) const;
 

@@ -481,15 +481,16 @@ private:
 
 } // namespace
 
-bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler) {
+bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler, bool lastReading) {
     // One thread inflates the part, cuts and parses it; this one tells the handler, which is
     // the slower side, so the two overlap.
     RunQueue queue;
-    std::thread reader([&part, &queue] {
+    const auto& read = lastReading && part.ReadLast ? part.ReadLast : part.Read;
+    std::thread reader([&read, &queue] {
         try {
             Cutter cutter([&queue] { return queue.Obtain(); },
                           [&queue](std::unique_ptr<Run> run) { queue.Push(std::move(run)); });
-            part.Read([&cutter](std::string_view piece) { cutter.Add(piece); });
+            read([&cutter](std::string_view piece) { cutter.Add(piece); });
             cutter.Finish();
             queue.Close(nullptr);
         } catch (...) {

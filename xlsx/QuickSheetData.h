@@ -15,6 +15,7 @@ namespace vellorin::xlsx {
 // Hands `handler` what XmlParser would hand it for the <sheetData> element of the part:
 // the element's start, every element and text inside it, and its end (nothing from outside
 // it). Returns false when it gave up; the handler may then have been told part of the data.
-bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler);
+// On the part's last reading its reader may give back what it read as it goes.
+bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler, bool lastReading = false);
 
 } // namespace vellorin::xlsx

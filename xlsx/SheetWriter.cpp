@@ -715,7 +715,7 @@ TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetIn
     WriteSheetNames(out, input);
     WriteTableStart(out, layout);
     const std::size_t rowsBegin = out.size();
-    if (SheetDataWriter writer(input, layout, out); !ReadSheetDataQuickly(part, writer)) {
+    if (SheetDataWriter writer(input, layout, out); !ReadSheetDataQuickly(part, writer, true)) {
         // Data of a shape the quick reader leaves alone: read the whole part again with expat,
         // which reads every shape and names what is malformed.
         out.resize(rowsBegin);
@@ -730,9 +730,7 @@ TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetIn
 
 TranslatedWorksheet TranslateWorksheet(std::string_view xml, const WorksheetInput& input) {
     return TranslateWorksheet(
-        PartReader{[xml](const std::function<void(std::string_view)>& sink) { sink(xml); },
-                   xml.size()},
-        input);
+        PartReader{[xml](const PartReader::Sink& sink) { sink(xml); }, xml.size(), {}}, input);
 }
 
 } // namespace vellorin::xlsx

@@ -46,8 +46,12 @@ struct TranslatedWorksheet {
 // A worksheet part, read from its start each time Read is called and handed to the sink
 // piece by piece (as a package inflates it), so that it is never held whole.
 struct PartReader {
-    std::function<void(const std::function<void(std::string_view)>& sink)> Read;
+    using Sink = std::function<void(std::string_view)>;
+    std::function<void(const Sink& sink)> Read;
     std::uint64_t SizeHint = 0; // the size the package declares for it (which can lie)
+    // The last reading, which may give back the memory of each piece once the sink has
+    // taken it; Read may still be called afterwards. Empty: Read serves.
+    std::function<void(const Sink& sink)> ReadLast;
 };
 
 TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetInput& input);

@@ -10,6 +10,7 @@
 #include "XlsxError.h"
 #include "XmlTree.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace vellorin::xlsx {
@@ -237,10 +238,26 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i) {
             ReadComments(mPackage, relationship.Target, input.Comments);
         }
     }
-    const PartReader part{[this, &sheet](const std::function<void(std::string_view)>& sink) {
-                              mPackage.Stream(sheet.Part, sink);
-                          },
-                          mPackage.DeclaredSize(sheet.Part)};
+    // The part is read several times (its layout, the corners of merged areas, its cells):
+    // inflated once, whole, when that is safe, and given back as its cells are read.
+    std::optional<InflatedPart> whole = mPackage.Inflate(sheet.Part);
+    constexpr std::size_t kPiece = 64 * 1024;
+    const auto read = [this, &sheet, &whole](const PartReader::Sink& sink, bool last) {
+        if (!whole || whole->Released()) {
+            mPackage.Stream(sheet.Part, sink);
+            return;
+        }
+        const std::string_view text = whole->Text();
+        for (std::size_t at = 0; at < text.size(); at += kPiece) {
+            sink(text.substr(at, kPiece));
+            if (last) {
+                whole->Release(std::min(text.size(), at + kPiece));
+            }
+        }
+    };
+    PartReader part{[&read](const PartReader::Sink& sink) { read(sink, false); },
+                    mPackage.DeclaredSize(sheet.Part),
+                    [&read](const PartReader::Sink& sink) { read(sink, true); }};
     TranslatedWorksheet translated = TranslateWorksheet(part, input);
     NoteRelatedLosses(mPackage, relationships, translated.Losses);
     return translated;

@@ -63,12 +63,13 @@ private:
 };
 
 PartReader InPieces(const std::string& part, std::size_t size) {
-    return PartReader{[&part, size](const std::function<void(std::string_view)>& sink) {
+    return PartReader{[&part, size](const PartReader::Sink& sink) {
                           for (std::size_t at = 0; at < part.size(); at += size) {
                               sink(std::string_view(part).substr(at, size));
                           }
                       },
-                      part.size()};
+                      part.size(),
+                      {}};
 }
 
 std::string ExpatEvents(const std::string& part) {
