@@ -1,10 +1,10 @@
 #include "Package.h"
 
+#include "HugePages.h"
 #include "XlsxError.h"
 
 #include <libdeflate.h>
 #include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 #include <zip.h>
 
@@ -53,7 +53,8 @@ InflatedPart::InflatedPart(InflatedPart&& other) noexcept
 }
 
 void InflatedPart::Release(std::size_t end) {
-    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // In whole huge pages, which the memory may be made of.
+    constexpr std::size_t page = std::size_t{2} << 20;
     const std::size_t whole = end / page * page;
     if (whole > mReleased) {
         madvise(mData + mReleased, whole - mReleased, MADV_DONTNEED);
@@ -170,6 +171,7 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
     if (memory == MAP_FAILED) {
         return std::nullopt;
     }
+    PreferHugePages(memory, size);
     InflatedPart inflated(static_cast<char*>(memory), size, size);
     struct Decompressor {
         libdeflate_decompressor* Handle = libdeflate_alloc_decompressor();

@@ -1,5 +1,6 @@
 #include "SheetWriter.h"
 
+#include "HugePages.h"
 #include "QuickSheetData.h"
 #include "SheetParts.h"
 #include "TextOut.h"
@@ -703,7 +704,7 @@ TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetIn
     // beyond what is written is never touched, so it costs no memory, and the text is never
     // copied to grow. A declared size can lie, so only a believable one is trusted.
     if (part.SizeHint < (std::uint64_t{1} << 30)) {
-        out.reserve(2 * static_cast<std::size_t>(part.SizeHint) + 4096);
+        ReserveLarge(out, 2 * static_cast<std::size_t>(part.SizeHint) + 4096);
     }
     out += "<Worksheet ss:Name=\"";
     AppendEscaped(out, input.Name);
