@@ -35,9 +35,14 @@ constexpr unsigned kParseOptions = pugi::parse_fragment | pugi::parse_escapes | 
 
 // "x:row" -> "row"
 std::string_view LocalPart(const char* name) {
-    const std::string_view qualified(name);
-    const std::size_t colon = qualified.rfind(':');
-    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+    const char* local = name;
+    const char* at = name;
+    for (; *at; ++at) {
+        if (*at == ':') {
+            local = at + 1;
+        }
+    }
+    return {local, static_cast<std::size_t>(at - local)};
 }
 
 bool IsBlankText(const char* text) {
@@ -177,10 +182,12 @@ struct Run {
 
 // Lists what a parsed run of rows holds, in document order, so that the run can be told
 // without its tree.
-void ListEvents(const pugi::xml_node root, Run& run) {
+void ListEvents(const pugi::xml_node root, Run& run, std::vector<std::string_view>& open) {
+    open.clear(); // the names of the elements around the node at hand
     pugi::xml_node node = root.first_child();
     while (node) {
-        if (node.type() == pugi::node_element) {
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_element) {
             Event start{Event::Start, static_cast<std::uint32_t>(run.Attributes.size()), 0,
                         LocalPart(node.name())};
             for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
@@ -196,23 +203,29 @@ void ListEvents(const pugi::xml_node root, Run& run) {
             }
             run.Events.push_back(start);
             if (const pugi::xml_node child = node.first_child()) {
+                open.push_back(start.Name);
                 node = child;
                 continue;
             }
             run.Events.push_back({Event::End, 0, 0, start.Name});
-        } else if (node.type() == pugi::node_pcdata &&
-                   (node.parent() != root || !IsBlankText(node.value()))) {
+        } else if (type == pugi::node_pcdata) {
+            const char* value = node.value();
             // Blanks between rows are no one's text, and are not told at the very end.
-            run.Events.push_back({Event::Text, 0, 0, node.value()});
+            if (!open.empty() || !IsBlankText(value)) {
+                run.Events.push_back({Event::Text, 0, 0, value});
+            }
         }
-        while (!node.next_sibling()) {
-            node = node.parent();
-            if (node == root) {
+        pugi::xml_node next = node.next_sibling();
+        while (!next) {
+            if (open.empty()) {
                 return;
             }
-            run.Events.push_back({Event::End, 0, 0, LocalPart(node.name())});
+            node = node.parent();
+            run.Events.push_back({Event::End, 0, 0, open.back()});
+            open.pop_back();
+            next = node.next_sibling();
         }
-        node = node.next_sibling();
+        node = next;
     }
 }
 
@@ -382,7 +395,7 @@ private:
         if (parsed.status != pugi::status_ok) {
             throw NotPlain{};
         }
-        ListEvents(mDocument, *run);
+        ListEvents(mDocument, *run, mOpen);
         mDocument.reset();
         mDeliver(std::move(run));
     }
@@ -395,6 +408,7 @@ private:
     std::string mHeld;     // before the data: its last bytes; in it: rows not yet parsed
     std::size_t mRowEndsSought = 0;
     pugi::xml_document mDocument;
+    std::vector<std::string_view> mOpen;
 };
 
 // Runs handed from the thread that inflates and parses to the one that tells the handler.
