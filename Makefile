@@ -35,6 +35,7 @@ install: build
 
 bench: build
 	bench/run-bench $(BUILD_DIR)
+	bench/run-bench-xlsx $(BUILD_DIR)
 
 fuzz: deps
 	scripts/fuzz
