@@ -30,7 +30,10 @@ constexpr std::size_t kMostHeld = std::size_t{64} << 20;
 // A tag split between two pieces is found again in this many bytes kept.
 constexpr std::size_t kCarry = 256;
 
-constexpr unsigned kParseOptions = pugi::parse_fragment | pugi::parse_escapes | pugi::parse_eol |
+// An element's first text is kept as its value rather than as a node of its own: a cell's
+// <v> is then one node, not two.
+constexpr unsigned kParseOptions = pugi::parse_fragment | pugi::parse_embed_pcdata |
+                                   pugi::parse_escapes | pugi::parse_eol |
                                    pugi::parse_wconv_attribute | pugi::parse_ws_pcdata;
 
 // "x:row" -> "row"
@@ -202,6 +205,9 @@ void ListEvents(const pugi::xml_node root, Run& run, std::vector<std::string_vie
                 ++start.Attributes;
             }
             run.Events.push_back(start);
+            if (const char* text = node.value(); *text) {
+                run.Events.push_back({Event::Text, 0, 0, text});
+            }
             if (const pugi::xml_node child = node.first_child()) {
                 open.push_back(start.Name);
                 node = child;
