@@ -108,6 +108,11 @@ unsigned char* CellStore::Room(std::size_t bytes) {
 }
 
 void CellStore::Add(const structCell& cell, std::int64_t row, std::int64_t col) {
+    Add(Fields{cell.Type, cell.Data, cell.Formula, cell.Style, cell.MergeAcross, cell.MergeDown},
+        row, col);
+}
+
+void CellStore::Add(const Fields& cell, std::int64_t row, std::int64_t col) {
     const std::uint32_t type = mTypes.Intern(cell.Type);
     const std::uint32_t style = mStyles.Intern(cell.Style);
     const std::uint32_t formula = mFormulas.Intern(cell.Formula);

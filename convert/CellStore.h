@@ -33,10 +33,21 @@ public:
         std::uint32_t StyleKey; // equal for equal Style texts
     };
 
+    // One cell's fields as slices of text held elsewhere, each already cut to its capacity.
+    struct Fields {
+        std::string_view Type;
+        std::string_view Data;
+        std::string_view Formula;
+        std::string_view Style;
+        std::int64_t MergeAcross = 0;
+        std::int64_t MergeDown = 0;
+    };
+
     CellStore();
 
-    // Stores the record at the given row and column; its text fields must already be cut
-    // to their capacities.
+    // Stores the cell at the given row and column, copying its texts.
+    void Add(const Fields& cell, std::int64_t row, std::int64_t col);
+    // The same for a record, whose text fields must already be cut to their capacities.
     void Add(const structCell& cell, std::int64_t row, std::int64_t col);
     std::size_t Size() const { return mSize; }
     bool Empty() const { return mSize == 0; }
@@ -45,8 +56,10 @@ public:
     // Calls onCell(const View&) for every cell, in the order they were added.
     template <typename OnCell> void ForEach(OnCell&& onCell) const;
 
-    // Number of distinct Style texts; StyleKey values run from 0 to this minus 1.
+    // Number of distinct Style texts; StyleKey values run from 0 to this minus 1, in the
+    // order the cells first use them (key 0 is the empty text).
     std::size_t StyleKeyCount() const { return mStyles.Size(); }
+    std::string_view StyleOfKey(std::uint32_t key) const { return mStyles.Get(key); }
 
     static structCell Record(const View& view);
 

@@ -4,7 +4,12 @@
 #include "TextOps.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vellorin {
 
@@ -28,10 +33,15 @@ constexpr Marker kPrefixedDataEnd("</ss:Data>");
 constexpr Marker kComment("<Comment");
 constexpr Marker kType("ss:Type");
 
-// The part of a cell that does not depend on where the cell stands.
+// The part of a cell that does not depend on where the cell stands: its fields are slices
+// of the row's text or of the buffers here, which keep their room from cell to cell.
 struct DecodedCell {
-    structCell record;
+    CellStore::Fields fields;
+    std::int64_t col = 0;
     bool hasIndex = false;
+    std::string dataCopy;       // a data part whose start tag stands inside it
+    std::string attributesCopy; // attribute text joined from both sides of the data element
+    std::string visible;        // a rich-text value without its formatting tags
 };
 
 // The cell attributes read from the attribute text, in the order they are applied.
@@ -83,14 +93,12 @@ std::size_t FindPrefixedData(std::string_view element) {
 }
 
 // A value holding "<" is rich text: its formatting tags go, its text and character
-// references stay.
-void AssignValue(std::string& field, std::string_view value) {
+// references stay (in `visible`).
+std::string_view VisibleValue(std::string_view value, std::string& visible) {
     if (value.find('<') == npos) {
-        AssignCapped(field, value, structCell::DataCapacity);
-        return;
+        return CappedPrefix(value, structCell::DataCapacity);
     }
-    std::string visible;
-    visible.reserve(value.size());
+    visible.clear();
     for (std::size_t at = 0; at < value.size();) {
         const std::size_t open = value.find('<', at);
         visible.append(value.substr(at, open == npos ? npos : open - at));
@@ -100,7 +108,7 @@ void AssignValue(std::string& field, std::string_view value) {
         const std::size_t close = value.find('>', open);
         at = close == npos ? value.size() : close + 1;
     }
-    AssignCapped(field, visible, structCell::DataCapacity);
+    return CappedPrefix(visible, structCell::DataCapacity);
 }
 
 // A cell element cut into its two parts: the content of its data element, after the
@@ -173,7 +181,8 @@ CellParts CutCell(std::string_view element, std::string& dataCopy, std::string& 
 }
 
 // The type and value of a data element's content; a cell without one is the number 0.
-void ReadCellData(std::string_view dataPart, structCell& cell) {
+void ReadCellData(std::string_view dataPart, DecodedCell& decoded) {
+    CellStore::Fields& cell = decoded.fields;
     if (dataPart.empty()) {
         cell.Data = "0";
         cell.Type = "Number";
@@ -182,22 +191,23 @@ void ReadCellData(std::string_view dataPart, structCell& cell) {
     const std::size_t typeAt =
         StartsWithNoCase(dataPart, kType.text) ? 0 : FindNoCase(dataPart, kType);
     if (typeAt != npos) {
-        AssignCapped(cell.Type, QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
+        cell.Type = CappedPrefix(QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
     }
     const std::size_t tagEnd = dataPart.find('>');
-    AssignValue(cell.Data, tagEnd == npos ? dataPart : dataPart.substr(tagEnd + 1));
+    cell.Data =
+        VisibleValue(tagEnd == npos ? dataPart : dataPart.substr(tagEnd + 1), decoded.visible);
 }
 
 void ReadCellAttributes(std::string_view attributes, DecodedCell& decoded) {
-    structCell& cell = decoded.record;
+    CellStore::Fields& cell = decoded.fields;
     const auto at = FindCellAttributes(attributes);
     if (at[kIndex] != npos) {
         decoded.hasIndex = true;
-        cell.Col = LeadingNumber(QuotedValueFrom(attributes, at[kIndex]));
+        decoded.col = LeadingNumber(QuotedValueFrom(attributes, at[kIndex]));
     }
     if (at[kStyleId] != npos) {
-        AssignCapped(cell.Style, QuotedValueFrom(attributes, at[kStyleId]),
-                     structCell::StyleCapacity);
+        cell.Style =
+            CappedPrefix(QuotedValueFrom(attributes, at[kStyleId]), structCell::StyleCapacity);
     }
     if (at[kMergeAcross] != npos) {
         cell.MergeAcross = LeadingNumber(QuotedValueFrom(attributes, at[kMergeAcross]));
@@ -206,33 +216,26 @@ void ReadCellAttributes(std::string_view attributes, DecodedCell& decoded) {
         cell.MergeDown = LeadingNumber(QuotedValueFrom(attributes, at[kMergeDown]));
     }
     if (at[kFormula] != npos) {
-        AssignCapped(cell.Formula, QuotedValueFrom(attributes, at[kFormula]),
-                     structCell::FormulaCapacity);
+        cell.Formula =
+            CappedPrefix(QuotedValueFrom(attributes, at[kFormula]), structCell::FormulaCapacity);
     }
 }
 
-// Decodes into `decoded`, whose texts keep their room from the cell before: a worksheet's
-// cells then cost no allocation each.
-void DecodeCell(std::string_view element, DecodedCell& decoded) {
-    structCell& cell = decoded.record;
-    cell.Row = 0;
-    cell.Col = 0;
-    cell.Type.clear();
-    cell.MergeAcross = 0;
-    cell.Data.clear();
-    cell.Formula.clear();
-    cell.Style.clear();
-    cell.MergeDown = 0;
+// Decodes a cell from its data part and attribute text into `decoded`.
+void DecodeParts(std::string_view dataPart, std::string_view attributes, DecodedCell& decoded) {
+    decoded.fields = CellStore::Fields{};
+    decoded.col = 0;
     decoded.hasIndex = false;
-
-    std::string dataCopy;
-    std::string attributesCopy;
-    const CellParts parts = CutCell(element, dataCopy, attributesCopy);
-    ReadCellData(parts.data, cell);
-    ReadCellAttributes(parts.attributes, decoded);
-    if (!cell.Formula.empty()) {
-        cell.Data.clear();
+    ReadCellData(dataPart, decoded);
+    ReadCellAttributes(attributes, decoded);
+    if (!decoded.fields.Formula.empty()) {
+        decoded.fields.Data = {};
     }
+}
+
+void DecodeCell(std::string_view element, DecodedCell& decoded) {
+    const CellParts parts = CutCell(element, decoded.dataCopy, decoded.attributesCopy);
+    DecodeParts(parts.data, parts.attributes, decoded);
 }
 
 // Walks the Cell elements of one row's content. The end marker of each cell is searched
@@ -299,9 +302,121 @@ private:
 // Stores a decoded cell at its place and returns the column the next cell counts from.
 std::int64_t AppendCell(CellStore& cells, const DecodedCell& cell, std::int64_t row,
                         std::int64_t column) {
-    const std::int64_t col = cell.hasIndex ? cell.record.Col : column;
-    cells.Add(cell.record, row, col);
-    return AddSaturated(col, cell.record.MergeAcross);
+    const std::int64_t col = cell.hasIndex ? cell.col : column;
+    cells.Add(cell.fields, row, col);
+    return AddSaturated(col, cell.fields.MergeAcross);
+}
+
+// The first "<" or ">" in [at, end), or end.
+const char* FirstAngle(const char* at, const char* end) {
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i close = _mm_set1_epi8('>');
+    for (; end - at >= 16; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close))));
+        if (bits != 0) {
+            return at + __builtin_ctz(bits);
+        }
+    }
+#endif
+    while (at < end && *at != '<' && *at != '>') {
+        ++at;
+    }
+    return at;
+}
+
+bool HasPrefix(const char* at, const char* end, std::string_view prefix) {
+    return static_cast<std::size_t>(end - at) >= prefix.size() &&
+           std::memcmp(at, prefix.data(), prefix.size()) == 0;
+}
+
+// A cell of a plain row: its attribute text and its data part, as CutCell would give them.
+struct PlainCell {
+    std::string_view attributes;
+    std::string_view data; // empty for a cell without a data element
+};
+
+// Reads a row in the shape Excel writes, and nothing else: "<Row", attributes and ">",
+// then cells each "<Cell " ATTRIBUTES "/>" or "<Cell " ATTRIBUTES "><Data " DATA-ATTRIBUTES
+// ">" VALUE "</Data></Cell>", then "</Row>" ending the piece; or "<Row" ATTRIBUTES "/>"
+// alone. No attribute text holds "<" or ">", and no value holds "<". Every "<" of the row
+// is then a tag of that shape, so the markers the general walk searches for stand only
+// where this reading puts them, and it gives the same cells. `rowText` is the piece without
+// its end tag. Returns false for any other shape, which the general walk takes.
+bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
+                  std::vector<PlainCell>& cells) {
+    cells.clear();
+    const char* const begin = piece.data();
+    const char* const end = begin + piece.size();
+    if (!HasPrefix(begin, end, "<Row")) {
+        return false;
+    }
+    const char* const tagEnd = FirstAngle(begin + 4, end);
+    if (tagEnd == end || *tagEnd != '>') {
+        return false;
+    }
+    if (tagEnd[-1] == '/') {
+        if (tagEnd + 1 != end) {
+            return false;
+        }
+        rowText = piece;
+        return true;
+    }
+    constexpr std::string_view kEndTag = "</Row>";
+    if (end - (tagEnd + 1) < static_cast<std::ptrdiff_t>(kEndTag.size()) ||
+        std::memcmp(end - kEndTag.size(), kEndTag.data(), kEndTag.size()) != 0) {
+        return false;
+    }
+    const char* const cellsEnd = end - kEndTag.size();
+    constexpr std::string_view kCellOpen = "<Cell ";
+    constexpr std::string_view kDataOpen = "<Data ";
+    constexpr std::string_view kDataClose = "</Data></Cell>";
+    for (const char* at = tagEnd + 1; at < cellsEnd;) {
+        if (!HasPrefix(at, cellsEnd, kCellOpen)) {
+            return false;
+        }
+        const char* const attributes = at + kCellOpen.size();
+        const char* const cellTagEnd = FirstAngle(attributes, cellsEnd);
+        if (cellTagEnd == cellsEnd || *cellTagEnd != '>') {
+            return false;
+        }
+        if (cellTagEnd[-1] == '/') {
+            cells.push_back({std::string_view(attributes, cellTagEnd - 1 - attributes), {}});
+            at = cellTagEnd + 1;
+            continue;
+        }
+        const char* const data = cellTagEnd + 1;
+        if (!HasPrefix(data, cellsEnd, kDataOpen)) {
+            return false;
+        }
+        const char* const dataTagEnd = FirstAngle(data + kDataOpen.size(), cellsEnd);
+        if (dataTagEnd == cellsEnd || *dataTagEnd != '>') {
+            return false;
+        }
+        const auto* const close = static_cast<const char*>(
+            std::memchr(dataTagEnd + 1, '<', static_cast<std::size_t>(cellsEnd - dataTagEnd - 1)));
+        if (close == nullptr || !HasPrefix(close, cellsEnd, kDataClose)) {
+            return false;
+        }
+        cells.push_back(
+            {std::string_view(attributes, cellTagEnd + 1 - attributes),
+             std::string_view(data + kDataOpen.size(), close - (data + kDataOpen.size()))});
+        at = close + kDataClose.size();
+    }
+    rowText = piece.substr(0, piece.size() - kEndTag.size());
+    return true;
+}
+
+// The row number a row's text sets with "Row ss:Index", or `row` when it holds none.
+std::int64_t RowNumberOf(std::string_view rowText, std::int64_t row, std::size_t& indexAt) {
+    indexAt = FindNoCase(rowText, kRowIndex);
+    if (indexAt == npos) {
+        return row;
+    }
+    const std::size_t valueAt = std::min(indexAt + kRowIndexValueOffset, rowText.size());
+    return LeadingNumber(CutBefore(rowText.substr(valueAt), "\""));
 }
 
 } // namespace
@@ -317,15 +432,32 @@ void TWorksheet::DoTheRows(std::string& text) {
     std::int64_t row = 0;
     std::string copy; // a row whose markers stand inside it, where cutting them joins text
     DecodedCell last; // the cell last decoded, whose room the next one reuses
+    std::vector<PlainCell> plain;
     for (std::size_t i = 0; i <= starts.size(); ++i) {
         const std::size_t begin = i == 0 ? 0 : starts[i - 1];
         const std::size_t end = i == starts.size() ? all.size() : starts[i];
         if (begin == end) {
             continue;
         }
+        std::string_view piece = all.substr(begin, end - begin);
+        std::size_t indexAt = npos;
+        std::string_view rowText;
+        if (i > 0 && ReadPlainRow(piece, rowText, plain)) {
+            row = AddSaturated(row, 1);
+            if (EqualsNoCase(rowText, "<Row/>")) {
+                continue;
+            }
+            row = RowNumberOf(rowText, row, indexAt);
+            std::int64_t column = 0;
+            for (const PlainCell& cell : plain) {
+                column = AddSaturated(column, 1);
+                DecodeParts(cell.data, cell.attributes, last);
+                column = AppendCell(Cells, last, row, column);
+            }
+            continue;
+        }
         // The row's text without its "</Row>" markers; one at the very end, as Excel
         // writes it, leaves a plain slice of the text.
-        std::string_view piece = all.substr(begin, end - begin);
         const std::size_t rowEnd = FindNoCase(piece, kRowEnd);
         if (rowEnd != npos && rowEnd + kRowEnd.text.size() == piece.size()) {
             piece.remove_suffix(kRowEnd.text.size());
@@ -342,10 +474,8 @@ void TWorksheet::DoTheRows(std::string& text) {
             continue;
         }
         std::string_view content;
-        const std::size_t indexAt = FindNoCase(piece, kRowIndex);
+        row = RowNumberOf(piece, row, indexAt);
         if (indexAt != npos) {
-            const std::size_t valueAt = std::min(indexAt + kRowIndexValueOffset, piece.size());
-            row = LeadingNumber(CutBefore(piece.substr(valueAt), "\""));
             const std::size_t tagEnd = piece.find('>');
             content = tagEnd == npos ? piece : piece.substr(tagEnd + 1);
         } else {
