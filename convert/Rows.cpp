@@ -56,8 +56,8 @@ std::array<std::size_t, kAttributeCount> FindCellAttributes(std::string_view tex
     std::array<std::size_t, kAttributeCount> at;
     at.fill(npos);
     std::size_t missing = kAttributeCount;
-    for (std::size_t colon = text.find(':', kPrefixSize); colon != npos && missing > 0;
-         colon = text.find(':', colon + 1)) {
+    for (std::size_t colon = FindByte(text, ':', kPrefixSize); colon != npos && missing > 0;
+         colon = FindByte(text, ':', colon + 1)) {
         if (FoldCase(text[colon - 2]) != 's' || FoldCase(text[colon - 1]) != 's') {
             continue;
         }
@@ -95,7 +95,7 @@ std::size_t FindPrefixedData(std::string_view element) {
 // A value holding "<" is rich text: its formatting tags go, its text and character
 // references stay (in `visible`).
 std::string_view VisibleValue(std::string_view value, std::string& visible) {
-    if (value.find('<') == npos) {
+    if (FindByte(value, '<') == npos) {
         return CappedPrefix(value, structCell::DataCapacity);
     }
     visible.clear();
@@ -180,6 +180,15 @@ CellParts CutCell(std::string_view element, std::string& dataCopy, std::string& 
     return parts;
 }
 
+// The type named in a data element's content, when it names one.
+void ReadCellType(std::string_view dataPart, CellStore::Fields& cell) {
+    const std::size_t typeAt =
+        StartsWithNoCase(dataPart, kType.text) ? 0 : FindNoCase(dataPart, kType);
+    if (typeAt != npos) {
+        cell.Type = CappedPrefix(QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
+    }
+}
+
 // The type and value of a data element's content; a cell without one is the number 0.
 void ReadCellData(std::string_view dataPart, DecodedCell& decoded) {
     CellStore::Fields& cell = decoded.fields;
@@ -188,12 +197,8 @@ void ReadCellData(std::string_view dataPart, DecodedCell& decoded) {
         cell.Type = "Number";
         return;
     }
-    const std::size_t typeAt =
-        StartsWithNoCase(dataPart, kType.text) ? 0 : FindNoCase(dataPart, kType);
-    if (typeAt != npos) {
-        cell.Type = CappedPrefix(QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
-    }
-    const std::size_t tagEnd = dataPart.find('>');
+    ReadCellType(dataPart, cell);
+    const std::size_t tagEnd = FindByte(dataPart, '>');
     cell.Data =
         VisibleValue(tagEnd == npos ? dataPart : dataPart.substr(tagEnd + 1), decoded.visible);
 }
@@ -221,12 +226,13 @@ void ReadCellAttributes(std::string_view attributes, DecodedCell& decoded) {
     }
 }
 
-// Decodes a cell from its data part and attribute text into `decoded`.
-void DecodeParts(std::string_view dataPart, std::string_view attributes, DecodedCell& decoded) {
+void ClearDecoded(DecodedCell& decoded) {
     decoded.fields = CellStore::Fields{};
     decoded.col = 0;
     decoded.hasIndex = false;
-    ReadCellData(dataPart, decoded);
+}
+
+void ReadFormulaAndAttributes(std::string_view attributes, DecodedCell& decoded) {
     ReadCellAttributes(attributes, decoded);
     if (!decoded.fields.Formula.empty()) {
         decoded.fields.Data = {};
@@ -235,7 +241,9 @@ void DecodeParts(std::string_view dataPart, std::string_view attributes, Decoded
 
 void DecodeCell(std::string_view element, DecodedCell& decoded) {
     const CellParts parts = CutCell(element, decoded.dataCopy, decoded.attributesCopy);
-    DecodeParts(parts.data, parts.attributes, decoded);
+    ClearDecoded(decoded);
+    ReadCellData(parts.data, decoded);
+    ReadFormulaAndAttributes(parts.attributes, decoded);
 }
 
 // Walks the Cell elements of one row's content. The end marker of each cell is searched
@@ -332,11 +340,25 @@ bool HasPrefix(const char* at, const char* end, std::string_view prefix) {
            std::memcmp(at, prefix.data(), prefix.size()) == 0;
 }
 
-// A cell of a plain row: its attribute text and its data part, as CutCell would give them.
+// A cell of a plain row: its attribute text and its data part, as CutCell would give them,
+// and the value within the data part (after its first ">", holding no "<").
 struct PlainCell {
     std::string_view attributes;
     std::string_view data; // empty for a cell without a data element
+    std::string_view value;
 };
+
+void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded) {
+    ClearDecoded(decoded);
+    if (cell.data.empty()) {
+        decoded.fields.Data = "0";
+        decoded.fields.Type = "Number";
+    } else {
+        ReadCellType(cell.data, decoded.fields);
+        decoded.fields.Data = CappedPrefix(cell.value, structCell::DataCapacity);
+    }
+    ReadFormulaAndAttributes(cell.attributes, decoded);
+}
 
 // Reads a row in the shape Excel writes, and nothing else: "<Row", attributes and ">",
 // then cells each "<Cell " ATTRIBUTES "/>" or "<Cell " ATTRIBUTES "><Data " DATA-ATTRIBUTES
@@ -383,7 +405,7 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
             return false;
         }
         if (cellTagEnd[-1] == '/') {
-            cells.push_back({std::string_view(attributes, cellTagEnd - 1 - attributes), {}});
+            cells.push_back({std::string_view(attributes, cellTagEnd - 1 - attributes), {}, {}});
             at = cellTagEnd + 1;
             continue;
         }
@@ -395,14 +417,15 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
         if (dataTagEnd == cellsEnd || *dataTagEnd != '>') {
             return false;
         }
-        const auto* const close = static_cast<const char*>(
-            std::memchr(dataTagEnd + 1, '<', static_cast<std::size_t>(cellsEnd - dataTagEnd - 1)));
-        if (close == nullptr || !HasPrefix(close, cellsEnd, kDataClose)) {
+        const std::string_view rest(dataTagEnd + 1, cellsEnd - dataTagEnd - 1);
+        const std::size_t valueEnd = FindByte(rest, '<');
+        if (valueEnd == npos || !HasPrefix(rest.data() + valueEnd, cellsEnd, kDataClose)) {
             return false;
         }
-        cells.push_back(
-            {std::string_view(attributes, cellTagEnd + 1 - attributes),
-             std::string_view(data + kDataOpen.size(), close - (data + kDataOpen.size()))});
+        const char* const close = rest.data() + valueEnd;
+        const char* const dataPart = data + kDataOpen.size();
+        cells.push_back({std::string_view(attributes, cellTagEnd + 1 - attributes),
+                         std::string_view(dataPart, close - dataPart), rest.substr(0, valueEnd)});
         at = close + kDataClose.size();
     }
     rowText = piece.substr(0, piece.size() - kEndTag.size());
@@ -451,7 +474,7 @@ void TWorksheet::DoTheRows(std::string& text) {
             std::int64_t column = 0;
             for (const PlainCell& cell : plain) {
                 column = AddSaturated(column, 1);
-                DecodeParts(cell.data, cell.attributes, last);
+                DecodePlainCell(cell, last);
                 column = AppendCell(Cells, last, row, column);
             }
             continue;

@@ -173,25 +173,6 @@ std::string_view CutBefore(std::string_view text, std::string_view marker) {
     return at == npos ? std::string_view() : text.substr(0, at);
 }
 
-std::string_view QuotedValueFrom(std::string_view text, std::size_t from) {
-    const std::size_t open = text.find('"', from);
-    if (open == npos) {
-        return {};
-    }
-    return ValueUpToQuote(text, open + 1);
-}
-
-std::string_view ValueUpToQuote(std::string_view text, std::size_t from) {
-    if (from > text.size()) {
-        return {};
-    }
-    const std::size_t close = text.find('"', from);
-    if (close == npos) {
-        return {};
-    }
-    return text.substr(from, close - from);
-}
-
 std::int64_t LeadingNumber(std::string_view text) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
