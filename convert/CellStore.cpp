@@ -12,16 +12,62 @@
 
 namespace vellorin {
 
+namespace {
+
+// A cheap hash of a text's length and its first and last eight bytes: enough to tell
+// apart the few texts a run of neighbouring cells uses.
+std::size_t RecentSlot(std::string_view text, std::size_t slots) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (text.size() >= sizeof head) {
+        std::memcpy(&head, text.data(), sizeof head);
+        std::memcpy(&tail, text.data() + text.size() - sizeof tail, sizeof tail);
+    } else {
+        for (const char c : text) {
+            head = head << 8 | static_cast<unsigned char>(c);
+        }
+    }
+    const std::uint64_t hash =
+        (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ text.size();
+    return static_cast<std::size_t>(hash >> 32) % slots;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) {
+        return false;
+    }
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Eight bytes at a time, the last eight overlapping the ones before.
+    const auto word = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+        if (word(a.data() + i) != word(b.data() + i)) {
+            return false;
+        }
+    }
+    return word(a.data() + size - 8) == word(b.data() + size - 8);
+}
+
+} // namespace
+
 std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
-    const std::size_t slot = (text.size() * 31 + static_cast<unsigned char>(text.front()) * 7 +
-                              static_cast<unsigned char>(text.back())) %
-                             mRecent.size();
-    const std::uint32_t recent = mRecent[slot];
-    if (mTexts[recent] == text) {
-        return recent;
+    const std::size_t slot = RecentSlot(text, mRecent.size());
+    if (SameText(mRecent[slot].text, text)) {
+        return mRecent[slot].id;
     }
     std::uint32_t id;
     const auto it = mIds.find(text);
@@ -32,7 +78,7 @@ std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
         mTexts.emplace_back(text);
         mIds.emplace(mTexts.back(), id);
     }
-    mRecent[slot] = id;
+    mRecent[slot] = {mTexts[id], id};
     return id;
 }
 
@@ -41,7 +87,7 @@ void CellStore::TextPool::Clear() {
     mIds.clear();
     mTexts.clear();
     mTexts.emplace_back();
-    mRecent.fill(0);
+    mRecent.fill({});
 }
 
 namespace {

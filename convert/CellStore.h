@@ -67,6 +67,13 @@ private:
     // Distinct texts, each stored once, numbered in order of first appearance.
     class TextPool {
     public:
+        // Its lookups hold slices of its own texts, which a copy would not own.
+        TextPool() = default;
+        TextPool(const TextPool&) = delete;
+        TextPool& operator=(const TextPool&) = delete;
+        TextPool(TextPool&&) = default;
+        TextPool& operator=(TextPool&&) = default;
+
         std::uint32_t Intern(std::string_view text);
         std::string_view Get(std::uint32_t id) const { return mTexts[id]; }
         std::size_t Size() const { return mTexts.size(); }
@@ -76,7 +83,12 @@ private:
         std::deque<std::string> mTexts;
         std::unordered_map<std::string_view, std::uint32_t> mIds;
         // Recently used texts by a cheap hash: neighbouring cells mostly share their texts.
-        std::array<std::uint32_t, 64> mRecent{};
+        // Each holds the text itself: the texts never move once stored.
+        struct Recent {
+            std::string_view text;
+            std::uint32_t id = 0;
+        };
+        std::array<Recent, 64> mRecent{};
     };
 
     // What the stream holds for each cell: a flags byte, then the fields it names.

@@ -62,8 +62,13 @@ std::array<std::size_t, kAttributeCount> FindCellAttributes(std::string_view tex
             continue;
         }
         const std::string_view rest = text.substr(colon + 1);
+        if (rest.empty()) {
+            break;
+        }
+        const char first = FoldCase(rest.front());
         for (std::size_t i = 0; i < kAttributeCount; ++i) {
-            if (at[i] == npos && StartsWithNoCase(rest, kNames[i])) {
+            if (at[i] == npos && first == FoldCase(kNames[i].front()) &&
+                StartsWithNoCase(rest, kNames[i])) {
                 at[i] = colon - kPrefixSize;
                 --missing;
             }
