@@ -449,8 +449,7 @@ std::int64_t RowNumberOf(std::string_view rowText, std::int64_t row, std::size_t
 
 } // namespace
 
-void TWorksheet::DoTheRows(std::string& text) {
-    const std::string_view all = text;
+void TWorksheet::DoTheRows(std::string_view all) {
     std::vector<std::size_t> starts;
     for (std::size_t at = FindNoCase(all, kRowStart); at != npos;
          at = FindNoCase(all, kRowStart, at + 1)) {

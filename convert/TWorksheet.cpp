@@ -1,6 +1,7 @@
 #include "TWorksheet.h"
 
 #include "HugePages.h"
+#include "SheetText.h"
 #include "StyleResolver.h"
 #include "TextOps.h"
 
@@ -62,14 +63,15 @@ void TWorksheet::Process() {
 }
 
 void TWorksheet::Process(std::string& text) {
-    StripWorksheet(text);
-    StripTable(text);
-    StripColumns(text);
-    StripNames(text);
-    StripWorksheetOptions(text);
-    StripAutoHeight(text);
-    DoConFormat(text);
-    DoTheRows(text);
+    SheetText sheet(text);
+    StripWorksheet(sheet);
+    StripTable(sheet);
+    StripColumns(sheet);
+    StripNames(sheet);
+    StripWorksheetOptions(sheet);
+    StripAutoHeight(sheet);
+    DoConFormat(sheet);
+    DoTheRows(sheet.View());
     CalculateStylesRequired();
 }
 

@@ -217,21 +217,26 @@ void RemoveFirst(std::string& text, std::string_view needle) {
 }
 
 void RemoveAll(std::string& text, const Marker& marker) {
+    text.resize(RemoveAll(text.data(), text.size(), marker));
+}
+
+std::size_t RemoveAll(char* data, std::size_t size, const Marker& marker) {
+    const std::string_view text(data, size);
     const std::size_t length = marker.text.size();
     if (length == 0) {
-        return;
+        return size;
     }
     std::size_t at = FindNoCase(text, marker);
     if (at == npos) {
-        return;
+        return size;
     }
     std::size_t write = at;
     std::size_t read = at + length;
     while (true) {
         const std::size_t next = FindNoCase(text, marker, read);
-        const std::size_t stop = next == npos ? text.size() : next;
+        const std::size_t stop = next == npos ? size : next;
         if (stop > read) {
-            std::memmove(text.data() + write, text.data() + read, stop - read);
+            std::memmove(data + write, data + read, stop - read);
             write += stop - read;
         }
         if (next == npos) {
@@ -239,7 +244,7 @@ void RemoveAll(std::string& text, const Marker& marker) {
         }
         read = next + length;
     }
-    text.resize(write);
+    return write;
 }
 
 std::string_view TrimSpaces(std::string_view text) {

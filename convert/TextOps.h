@@ -152,6 +152,8 @@ void RemoveFirst(std::string& text, std::string_view needle);
 
 // Removes every occurrence of the marker (ignoring case) in one left-to-right pass.
 void RemoveAll(std::string& text, const Marker& marker);
+// The same for the `size` bytes at `data`, returning how many are left.
+std::size_t RemoveAll(char* data, std::size_t size, const Marker& marker);
 inline void RemoveAll(std::string& text, std::string_view needle) {
     RemoveAll(text, Marker(needle));
 }
