@@ -1,6 +1,7 @@
 #include "CellStore.h"
 
 #include "HugePages.h"
+#include "TextOps.h"
 
 #include <algorithm>
 #include <bit>
@@ -32,33 +33,6 @@ std::size_t RecentSlot(std::string_view text, std::size_t slots) {
     return static_cast<std::size_t>(hash >> 32) % slots;
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-    const std::size_t size = a.size();
-    if (size != b.size()) {
-        return false;
-    }
-    if (size < 8) {
-        for (std::size_t i = 0; i < size; ++i) {
-            if (a[i] != b[i]) {
-                return false;
-            }
-        }
-        return true;
-    }
-    // Eight bytes at a time, the last eight overlapping the ones before.
-    const auto word = [](const char* p) {
-        std::uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    };
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-        if (word(a.data() + i) != word(b.data() + i)) {
-            return false;
-        }
-    }
-    return word(a.data() + size - 8) == word(b.data() + size - 8);
-}
-
 } // namespace
 
 std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
@@ -66,7 +40,7 @@ std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
         return 0;
     }
     const std::size_t slot = RecentSlot(text, mRecent.size());
-    if (SameText(mRecent[slot].text, text)) {
+    if (SameBytes(mRecent[slot].text, text)) {
         return mRecent[slot].id;
     }
     std::uint32_t id;
@@ -159,9 +133,13 @@ void CellStore::Add(const structCell& cell, std::int64_t row, std::int64_t col) 
 }
 
 void CellStore::Add(const Fields& cell, std::int64_t row, std::int64_t col) {
-    const std::uint32_t type = mTypes.Intern(cell.Type);
-    const std::uint32_t style = mStyles.Intern(cell.Style);
-    const std::uint32_t formula = mFormulas.Intern(cell.Formula);
+    Add(cell, Keys{TypeKey(cell.Type), StyleKey(cell.Style), FormulaKey(cell.Formula)}, row, col);
+}
+
+void CellStore::Add(const Fields& cell, const Keys& keys, std::int64_t row, std::int64_t col) {
+    const std::uint32_t type = keys.Type;
+    const std::uint32_t style = keys.Style;
+    const std::uint32_t formula = keys.Formula;
     const std::size_t size = cell.Data.size();
     unsigned char* const start = Room(1 + 7 * kMostVarint + 3 * 5 + size);
     unsigned char* at = start + 1;

@@ -45,8 +45,21 @@ public:
 
     CellStore();
 
+    // The numbers the store gives a cell's type, style and formula texts; equal texts get
+    // equal numbers until Clear.
+    struct Keys {
+        std::uint32_t Type = 0;
+        std::uint32_t Style = 0;
+        std::uint32_t Formula = 0;
+    };
+    std::uint32_t TypeKey(std::string_view type) { return mTypes.Intern(type); }
+    std::uint32_t StyleKey(std::string_view style) { return mStyles.Intern(style); }
+    std::uint32_t FormulaKey(std::string_view formula) { return mFormulas.Intern(formula); }
+
     // Stores the cell at the given row and column, copying its texts.
     void Add(const Fields& cell, std::int64_t row, std::int64_t col);
+    // The same for a cell whose keys are known: they must be those of its texts.
+    void Add(const Fields& cell, const Keys& keys, std::int64_t row, std::int64_t col);
     // The same for a record, whose text fields must already be cut to their capacities.
     void Add(const structCell& cell, std::int64_t row, std::int64_t col);
     std::size_t Size() const { return mSize; }

@@ -353,16 +353,77 @@ struct PlainCell {
     std::string_view value;
 };
 
-void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded) {
+// What a plain row's cell read from its texts, remembered for each place in a row: the
+// cells of a column mostly repeat their attribute text and their data element's start tag,
+// and what is read from either depends on its bytes alone.
+struct PlainCellMemo {
+    bool hasAttributes = false;
+    std::string_view attributes;
+    CellStore::Fields fields; // Style, Formula, MergeAcross and MergeDown
+    std::int64_t col = 0;
+    bool hasIndex = false;
+    std::uint32_t styleKey = 0;
+    std::uint32_t formulaKey = 0;
+
+    bool hasTag = false;
+    std::string_view tag; // the data part before its first ">"
+    std::string_view type;
+    std::uint32_t typeKey = 0;
+};
+
+// Decodes a plain row's cell into `decoded` and its keys, reusing what `memo` remembers
+// for texts equal to this cell's.
+void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo& memo,
+                     CellStore& cells, CellStore::Keys& keys) {
     ClearDecoded(decoded);
+    CellStore::Fields& fields = decoded.fields;
     if (cell.data.empty()) {
-        decoded.fields.Data = "0";
-        decoded.fields.Type = "Number";
+        fields.Data = "0";
+        fields.Type = "Number";
+        keys.Type = cells.TypeKey(fields.Type);
     } else {
-        ReadCellType(cell.data, decoded.fields);
-        decoded.fields.Data = CappedPrefix(cell.value, structCell::DataCapacity);
+        const std::string_view tag = cell.data.substr(0, cell.value.data() - 1 - cell.data.data());
+        if (memo.hasTag && SameBytes(memo.tag, tag)) {
+            fields.Type = memo.type;
+            keys.Type = memo.typeKey;
+        } else {
+            ReadCellType(cell.data, fields);
+            keys.Type = cells.TypeKey(fields.Type);
+            // The type comes from the tag alone when the tag starts with the attribute and
+            // holds both quotes of its value.
+            const std::size_t open = FindByte(tag, '"');
+            memo.hasTag = StartsWithNoCase(tag, kType.text) && open != npos &&
+                          FindByte(tag, '"', open + 1) != npos;
+            memo.tag = tag;
+            memo.type = fields.Type;
+            memo.typeKey = keys.Type;
+        }
+        fields.Data = CappedPrefix(cell.value, structCell::DataCapacity);
     }
-    ReadFormulaAndAttributes(cell.attributes, decoded);
+    if (memo.hasAttributes && SameBytes(memo.attributes, cell.attributes)) {
+        fields.Style = memo.fields.Style;
+        fields.Formula = memo.fields.Formula;
+        fields.MergeAcross = memo.fields.MergeAcross;
+        fields.MergeDown = memo.fields.MergeDown;
+        decoded.col = memo.col;
+        decoded.hasIndex = memo.hasIndex;
+        keys.Style = memo.styleKey;
+        keys.Formula = memo.formulaKey;
+    } else {
+        ReadCellAttributes(cell.attributes, decoded);
+        keys.Style = cells.StyleKey(fields.Style);
+        keys.Formula = cells.FormulaKey(fields.Formula);
+        memo.hasAttributes = true;
+        memo.attributes = cell.attributes;
+        memo.fields = fields;
+        memo.col = decoded.col;
+        memo.hasIndex = decoded.hasIndex;
+        memo.styleKey = keys.Style;
+        memo.formulaKey = keys.Formula;
+    }
+    if (!fields.Formula.empty()) {
+        fields.Data = {};
+    }
 }
 
 // Reads a row in the shape Excel writes, and nothing else: "<Row", attributes and ">",
@@ -460,6 +521,7 @@ void TWorksheet::DoTheRows(std::string_view all) {
     std::string copy; // a row whose markers stand inside it, where cutting them joins text
     DecodedCell last; // the cell last decoded, whose room the next one reuses
     std::vector<PlainCell> plain;
+    std::array<PlainCellMemo, 32> memos;
     for (std::size_t i = 0; i <= starts.size(); ++i) {
         const std::size_t begin = i == 0 ? 0 : starts[i - 1];
         const std::size_t end = i == starts.size() ? all.size() : starts[i];
@@ -476,10 +538,13 @@ void TWorksheet::DoTheRows(std::string_view all) {
             }
             row = RowNumberOf(rowText, row, indexAt);
             std::int64_t column = 0;
-            for (const PlainCell& cell : plain) {
+            for (std::size_t c = 0; c < plain.size(); ++c) {
                 column = AddSaturated(column, 1);
-                DecodePlainCell(cell, last);
-                column = AppendCell(Cells, last, row, column);
+                CellStore::Keys keys;
+                DecodePlainCell(plain[c], last, memos[c % memos.size()], Cells, keys);
+                const std::int64_t col = last.hasIndex ? last.col : column;
+                Cells.Add(last.fields, keys, row, col);
+                column = AddSaturated(col, last.fields.MergeAcross);
             }
             continue;
         }

@@ -3,6 +3,7 @@
 // npos means "not found". Letter case is folded for ASCII letters only.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -116,6 +117,33 @@ inline std::size_t FindByte(std::string_view text, char c, std::size_t from = 0)
         }
     }
     return npos;
+}
+
+// Byte-for-byte equality of two short texts, eight bytes at a time.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) {
+        return false;
+    }
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const auto word = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+        if (word(a.data() + i) != word(b.data() + i)) {
+            return false;
+        }
+    }
+    return word(a.data() + size - 8) == word(b.data() + size - 8);
 }
 
 // The text before the first occurrence of `marker`; empty when there is none.
