@@ -105,16 +105,14 @@ std::size_t NormaliseInto(const char* src, std::size_t size, char* dst, Consumed
         }
 #endif
         const char c = src[read];
-        if (c == '\r' || c == '\n') {
-            ++read;
-            continue;
-        }
-        if (c != ' ') {
+        if (c != ' ' && c != '\r' && c != '\n') {
             dst[write++] = c;
             ++read;
             continue;
         }
-        // A run of spaces, with any line breaks inside it.
+        // A run of spaces and line breaks. The breaks go and the spaces form one run, as
+        // if the breaks had been removed first; nothing is written before the run ends, so
+        // the byte before it is still the last one written.
         std::size_t spaces = 0;
         while (read < size && (src[read] == ' ' || src[read] == '\r' || src[read] == '\n')) {
             spaces += src[read] == ' ' ? 1 : 0;
