@@ -511,24 +511,26 @@ std::int64_t RowNumberOf(std::string_view rowText, std::int64_t row, std::size_t
 } // namespace
 
 void TWorksheet::DoTheRows(std::string_view all) {
-    std::vector<std::size_t> starts;
-    for (std::size_t at = FindNoCase(all, kRowStart); at != npos;
-         at = FindNoCase(all, kRowStart, at + 1)) {
-        starts.push_back(at);
-    }
-
     std::int64_t row = 0;
     std::string copy; // a row whose markers stand inside it, where cutting them joins text
     DecodedCell last; // the cell last decoded, whose room the next one reuses
     std::vector<PlainCell> plain;
     std::array<PlainCellMemo, 32> memos;
-    for (std::size_t i = 0; i <= starts.size(); ++i) {
-        const std::size_t begin = i == 0 ? 0 : starts[i - 1];
-        const std::size_t end = i == starts.size() ? all.size() : starts[i];
-        if (begin == end) {
+    // The text is cut at every row start marker: the piece before the first one, then one
+    // piece from each marker to the next. Each next marker is found as its piece comes up,
+    // so the piece is read while it is still in the cache.
+    std::size_t begin = 0;
+    std::size_t next = FindNoCase(all, kRowStart);
+    for (std::size_t i = 0; begin != npos; ++i) {
+        const std::size_t end = next == npos ? all.size() : next;
+        std::string_view piece = all.substr(begin, end - begin);
+        begin = next;
+        if (next != npos) {
+            next = FindNoCase(all, kRowStart, next + 1);
+        }
+        if (piece.empty()) {
             continue;
         }
-        std::string_view piece = all.substr(begin, end - begin);
         std::size_t indexAt = npos;
         std::string_view rowText;
         if (i > 0 && ReadPlainRow(piece, rowText, plain)) {
