@@ -1,6 +1,7 @@
 #include "CellStore.h"
 
 #include "HugePages.h"
+#include "TextOps.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,16 +13,35 @@
 
 namespace vellorin {
 
+namespace {
+
+// A cheap hash of a text's length and its first and last eight bytes: enough to tell
+// apart the few texts a run of neighbouring cells uses.
+std::size_t RecentSlot(std::string_view text, std::size_t slots) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (text.size() >= sizeof head) {
+        std::memcpy(&head, text.data(), sizeof head);
+        std::memcpy(&tail, text.data() + text.size() - sizeof tail, sizeof tail);
+    } else {
+        for (const char c : text) {
+            head = head << 8 | static_cast<unsigned char>(c);
+        }
+    }
+    const std::uint64_t hash =
+        (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ text.size();
+    return static_cast<std::size_t>(hash >> 32) % slots;
+}
+
+} // namespace
+
 std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
-    const std::size_t slot = (text.size() * 31 + static_cast<unsigned char>(text.front()) * 7 +
-                              static_cast<unsigned char>(text.back())) %
-                             mRecent.size();
-    const std::uint32_t recent = mRecent[slot];
-    if (mTexts[recent] == text) {
-        return recent;
+    const std::size_t slot = RecentSlot(text, mRecent.size());
+    if (SameBytes(mRecent[slot].text, text)) {
+        return mRecent[slot].id;
     }
     std::uint32_t id;
     const auto it = mIds.find(text);
@@ -32,7 +52,7 @@ std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
         mTexts.emplace_back(text);
         mIds.emplace(mTexts.back(), id);
     }
-    mRecent[slot] = id;
+    mRecent[slot] = {mTexts[id], id};
     return id;
 }
 
@@ -41,7 +61,7 @@ void CellStore::TextPool::Clear() {
     mIds.clear();
     mTexts.clear();
     mTexts.emplace_back();
-    mRecent.fill(0);
+    mRecent.fill({});
 }
 
 namespace {
@@ -108,9 +128,18 @@ unsigned char* CellStore::Room(std::size_t bytes) {
 }
 
 void CellStore::Add(const structCell& cell, std::int64_t row, std::int64_t col) {
-    const std::uint32_t type = mTypes.Intern(cell.Type);
-    const std::uint32_t style = mStyles.Intern(cell.Style);
-    const std::uint32_t formula = mFormulas.Intern(cell.Formula);
+    Add(Fields{cell.Type, cell.Data, cell.Formula, cell.Style, cell.MergeAcross, cell.MergeDown},
+        row, col);
+}
+
+void CellStore::Add(const Fields& cell, std::int64_t row, std::int64_t col) {
+    Add(cell, Keys{TypeKey(cell.Type), StyleKey(cell.Style), FormulaKey(cell.Formula)}, row, col);
+}
+
+void CellStore::Add(const Fields& cell, const Keys& keys, std::int64_t row, std::int64_t col) {
+    const std::uint32_t type = keys.Type;
+    const std::uint32_t style = keys.Style;
+    const std::uint32_t formula = keys.Formula;
     const std::size_t size = cell.Data.size();
     unsigned char* const start = Room(1 + 7 * kMostVarint + 3 * 5 + size);
     unsigned char* at = start + 1;

@@ -33,10 +33,34 @@ public:
         std::uint32_t StyleKey; // equal for equal Style texts
     };
 
+    // One cell's fields as slices of text held elsewhere, each already cut to its capacity.
+    struct Fields {
+        std::string_view Type;
+        std::string_view Data;
+        std::string_view Formula;
+        std::string_view Style;
+        std::int64_t MergeAcross = 0;
+        std::int64_t MergeDown = 0;
+    };
+
     CellStore();
 
-    // Stores the record at the given row and column; its text fields must already be cut
-    // to their capacities.
+    // The numbers the store gives a cell's type, style and formula texts; equal texts get
+    // equal numbers until Clear.
+    struct Keys {
+        std::uint32_t Type = 0;
+        std::uint32_t Style = 0;
+        std::uint32_t Formula = 0;
+    };
+    std::uint32_t TypeKey(std::string_view type) { return mTypes.Intern(type); }
+    std::uint32_t StyleKey(std::string_view style) { return mStyles.Intern(style); }
+    std::uint32_t FormulaKey(std::string_view formula) { return mFormulas.Intern(formula); }
+
+    // Stores the cell at the given row and column, copying its texts.
+    void Add(const Fields& cell, std::int64_t row, std::int64_t col);
+    // The same for a cell whose keys are known: they must be those of its texts.
+    void Add(const Fields& cell, const Keys& keys, std::int64_t row, std::int64_t col);
+    // The same for a record, whose text fields must already be cut to their capacities.
     void Add(const structCell& cell, std::int64_t row, std::int64_t col);
     std::size_t Size() const { return mSize; }
     bool Empty() const { return mSize == 0; }
@@ -45,8 +69,10 @@ public:
     // Calls onCell(const View&) for every cell, in the order they were added.
     template <typename OnCell> void ForEach(OnCell&& onCell) const;
 
-    // Number of distinct Style texts; StyleKey values run from 0 to this minus 1.
+    // Number of distinct Style texts; StyleKey values run from 0 to this minus 1, in the
+    // order the cells first use them (key 0 is the empty text).
     std::size_t StyleKeyCount() const { return mStyles.Size(); }
+    std::string_view StyleOfKey(std::uint32_t key) const { return mStyles.Get(key); }
 
     static structCell Record(const View& view);
 
@@ -54,6 +80,13 @@ private:
     // Distinct texts, each stored once, numbered in order of first appearance.
     class TextPool {
     public:
+        // Its lookups hold slices of its own texts, which a copy would not own.
+        TextPool() = default;
+        TextPool(const TextPool&) = delete;
+        TextPool& operator=(const TextPool&) = delete;
+        TextPool(TextPool&&) = default;
+        TextPool& operator=(TextPool&&) = default;
+
         std::uint32_t Intern(std::string_view text);
         std::string_view Get(std::uint32_t id) const { return mTexts[id]; }
         std::size_t Size() const { return mTexts.size(); }
@@ -63,7 +96,12 @@ private:
         std::deque<std::string> mTexts;
         std::unordered_map<std::string_view, std::uint32_t> mIds;
         // Recently used texts by a cheap hash: neighbouring cells mostly share their texts.
-        std::array<std::uint32_t, 64> mRecent{};
+        // Each holds the text itself: the texts never move once stored.
+        struct Recent {
+            std::string_view text;
+            std::uint32_t id = 0;
+        };
+        std::array<Recent, 64> mRecent{};
     };
 
     // What the stream holds for each cell: a flags byte, then the fields it names.

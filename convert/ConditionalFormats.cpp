@@ -89,7 +89,7 @@ void ReadFormatStyle(std::string_view condition, structCond& record) {
 
 } // namespace
 
-void TWorksheet::DoConFormat(std::string& text) {
+void TWorksheet::DoConFormat(SheetText& text) {
     CutElements(text, "<ConditionalFormatting ", "</ConditionalFormatting>",
                 [this](std::string_view block) { AddConFormat(block); });
 }

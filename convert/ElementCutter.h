@@ -2,12 +2,14 @@
 // Cutting elements out of a text one by one, each time searching from the start of the
 // text as it stands after the previous cut.
 
+#include "SheetText.h"
 #include "TextOps.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vellorin {
 
@@ -21,10 +23,10 @@ namespace vellorin {
 // The markers used here never let `close` begin inside `open`, so `close` is searched
 // after the end of `open`.
 template <typename OnElement>
-void CutElements(std::string& text, std::string_view open, std::string_view close,
+void CutElements(SheetText& text, std::string_view open, std::string_view close,
                  OnElement&& onElement) {
-    char* data = text.data();
-    const std::size_t size = text.size();
+    char* data = text.Data();
+    const std::size_t size = text.Size();
     std::size_t write = 0; // text[0, write) is kept text before the next search point
     std::size_t read = 0;  // text[read, size) is not yet searched
     std::string joined;
@@ -73,9 +75,16 @@ void CutElements(std::string& text, std::string_view open, std::string_view clos
         read = elementEnd;
     }
     if (read > write) {
-        std::memmove(data + write, data + read, size - read);
-        text.resize(write + (size - read));
+        text.Erase(write, read - write);
     }
+}
+
+template <typename OnElement>
+void CutElements(std::string& text, std::string_view open, std::string_view close,
+                 OnElement&& onElement) {
+    SheetText sheet(text);
+    CutElements(sheet, open, close, std::forward<OnElement>(onElement));
+    sheet.Settle();
 }
 
 } // namespace vellorin

@@ -46,9 +46,12 @@ bool ValidSecondByte(unsigned char lead, unsigned char second) {
 } // namespace
 
 void AssignCapped(std::string& field, std::string_view value, std::size_t capacity) {
+    field.assign(CappedPrefix(value, capacity));
+}
+
+std::string_view CappedPrefix(std::string_view value, std::size_t capacity) {
     if (value.size() <= capacity) {
-        field.assign(value);
-        return;
+        return value;
     }
     // Walk back from the cut to the start of the sequence it falls into; drop that
     // sequence when it does not fit whole.
@@ -71,7 +74,7 @@ void AssignCapped(std::string& field, std::string_view value, std::size_t capaci
             cut = start;
         }
     }
-    field.assign(value.substr(0, cut));
+    return value.substr(0, cut);
 }
 
 } // namespace vellorin

@@ -13,6 +13,8 @@ namespace vellorin {
 // sequence: a sequence that would be cut is left out whole. Bytes that are not valid
 // UTF-8 count as one byte each.
 void AssignCapped(std::string& field, std::string_view value, std::size_t capacity);
+// The part of `value` that AssignCapped stores.
+std::string_view CappedPrefix(std::string_view value, std::size_t capacity);
 
 struct structCell {
     static constexpr std::size_t TypeCapacity = 20;

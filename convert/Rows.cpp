@@ -4,7 +4,12 @@
 #include "TextOps.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vellorin {
 
@@ -28,10 +33,15 @@ constexpr Marker kPrefixedDataEnd("</ss:Data>");
 constexpr Marker kComment("<Comment");
 constexpr Marker kType("ss:Type");
 
-// The part of a cell that does not depend on where the cell stands.
+// The part of a cell that does not depend on where the cell stands: its fields are slices
+// of the row's text or of the buffers here, which keep their room from cell to cell.
 struct DecodedCell {
-    structCell record;
+    CellStore::Fields fields;
+    std::int64_t col = 0;
     bool hasIndex = false;
+    std::string dataCopy;       // a data part whose start tag stands inside it
+    std::string attributesCopy; // attribute text joined from both sides of the data element
+    std::string visible;        // a rich-text value without its formatting tags
 };
 
 // The cell attributes read from the attribute text, in the order they are applied.
@@ -46,14 +56,19 @@ std::array<std::size_t, kAttributeCount> FindCellAttributes(std::string_view tex
     std::array<std::size_t, kAttributeCount> at;
     at.fill(npos);
     std::size_t missing = kAttributeCount;
-    for (std::size_t colon = text.find(':', kPrefixSize); colon != npos && missing > 0;
-         colon = text.find(':', colon + 1)) {
+    for (std::size_t colon = FindByte(text, ':', kPrefixSize); colon != npos && missing > 0;
+         colon = FindByte(text, ':', colon + 1)) {
         if (FoldCase(text[colon - 2]) != 's' || FoldCase(text[colon - 1]) != 's') {
             continue;
         }
         const std::string_view rest = text.substr(colon + 1);
+        if (rest.empty()) {
+            break;
+        }
+        const char first = FoldCase(rest.front());
         for (std::size_t i = 0; i < kAttributeCount; ++i) {
-            if (at[i] == npos && StartsWithNoCase(rest, kNames[i])) {
+            if (at[i] == npos && first == FoldCase(kNames[i].front()) &&
+                StartsWithNoCase(rest, kNames[i])) {
                 at[i] = colon - kPrefixSize;
                 --missing;
             }
@@ -83,14 +98,12 @@ std::size_t FindPrefixedData(std::string_view element) {
 }
 
 // A value holding "<" is rich text: its formatting tags go, its text and character
-// references stay.
-void AssignValue(std::string& field, std::string_view value) {
-    if (value.find('<') == npos) {
-        AssignCapped(field, value, structCell::DataCapacity);
-        return;
+// references stay (in `visible`).
+std::string_view VisibleValue(std::string_view value, std::string& visible) {
+    if (FindByte(value, '<') == npos) {
+        return CappedPrefix(value, structCell::DataCapacity);
     }
-    std::string visible;
-    visible.reserve(value.size());
+    visible.clear();
     for (std::size_t at = 0; at < value.size();) {
         const std::size_t open = value.find('<', at);
         visible.append(value.substr(at, open == npos ? npos : open - at));
@@ -100,7 +113,7 @@ void AssignValue(std::string& field, std::string_view value) {
         const std::size_t close = value.find('>', open);
         at = close == npos ? value.size() : close + 1;
     }
-    AssignCapped(field, visible, structCell::DataCapacity);
+    return CappedPrefix(visible, structCell::DataCapacity);
 }
 
 // A cell element cut into its two parts: the content of its data element, after the
@@ -172,32 +185,39 @@ CellParts CutCell(std::string_view element, std::string& dataCopy, std::string& 
     return parts;
 }
 
+// The type named in a data element's content, when it names one.
+void ReadCellType(std::string_view dataPart, CellStore::Fields& cell) {
+    const std::size_t typeAt =
+        StartsWithNoCase(dataPart, kType.text) ? 0 : FindNoCase(dataPart, kType);
+    if (typeAt != npos) {
+        cell.Type = CappedPrefix(QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
+    }
+}
+
 // The type and value of a data element's content; a cell without one is the number 0.
-void ReadCellData(std::string_view dataPart, structCell& cell) {
+void ReadCellData(std::string_view dataPart, DecodedCell& decoded) {
+    CellStore::Fields& cell = decoded.fields;
     if (dataPart.empty()) {
         cell.Data = "0";
         cell.Type = "Number";
         return;
     }
-    const std::size_t typeAt =
-        StartsWithNoCase(dataPart, kType.text) ? 0 : FindNoCase(dataPart, kType);
-    if (typeAt != npos) {
-        AssignCapped(cell.Type, QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
-    }
-    const std::size_t tagEnd = dataPart.find('>');
-    AssignValue(cell.Data, tagEnd == npos ? dataPart : dataPart.substr(tagEnd + 1));
+    ReadCellType(dataPart, cell);
+    const std::size_t tagEnd = FindByte(dataPart, '>');
+    cell.Data =
+        VisibleValue(tagEnd == npos ? dataPart : dataPart.substr(tagEnd + 1), decoded.visible);
 }
 
 void ReadCellAttributes(std::string_view attributes, DecodedCell& decoded) {
-    structCell& cell = decoded.record;
+    CellStore::Fields& cell = decoded.fields;
     const auto at = FindCellAttributes(attributes);
     if (at[kIndex] != npos) {
         decoded.hasIndex = true;
-        cell.Col = LeadingNumber(QuotedValueFrom(attributes, at[kIndex]));
+        decoded.col = LeadingNumber(QuotedValueFrom(attributes, at[kIndex]));
     }
     if (at[kStyleId] != npos) {
-        AssignCapped(cell.Style, QuotedValueFrom(attributes, at[kStyleId]),
-                     structCell::StyleCapacity);
+        cell.Style =
+            CappedPrefix(QuotedValueFrom(attributes, at[kStyleId]), structCell::StyleCapacity);
     }
     if (at[kMergeAcross] != npos) {
         cell.MergeAcross = LeadingNumber(QuotedValueFrom(attributes, at[kMergeAcross]));
@@ -206,33 +226,29 @@ void ReadCellAttributes(std::string_view attributes, DecodedCell& decoded) {
         cell.MergeDown = LeadingNumber(QuotedValueFrom(attributes, at[kMergeDown]));
     }
     if (at[kFormula] != npos) {
-        AssignCapped(cell.Formula, QuotedValueFrom(attributes, at[kFormula]),
-                     structCell::FormulaCapacity);
+        cell.Formula =
+            CappedPrefix(QuotedValueFrom(attributes, at[kFormula]), structCell::FormulaCapacity);
     }
 }
 
-// Decodes into `decoded`, whose texts keep their room from the cell before: a worksheet's
-// cells then cost no allocation each.
-void DecodeCell(std::string_view element, DecodedCell& decoded) {
-    structCell& cell = decoded.record;
-    cell.Row = 0;
-    cell.Col = 0;
-    cell.Type.clear();
-    cell.MergeAcross = 0;
-    cell.Data.clear();
-    cell.Formula.clear();
-    cell.Style.clear();
-    cell.MergeDown = 0;
+void ClearDecoded(DecodedCell& decoded) {
+    decoded.fields = CellStore::Fields{};
+    decoded.col = 0;
     decoded.hasIndex = false;
+}
 
-    std::string dataCopy;
-    std::string attributesCopy;
-    const CellParts parts = CutCell(element, dataCopy, attributesCopy);
-    ReadCellData(parts.data, cell);
-    ReadCellAttributes(parts.attributes, decoded);
-    if (!cell.Formula.empty()) {
-        cell.Data.clear();
+void ReadFormulaAndAttributes(std::string_view attributes, DecodedCell& decoded) {
+    ReadCellAttributes(attributes, decoded);
+    if (!decoded.fields.Formula.empty()) {
+        decoded.fields.Data = {};
     }
+}
+
+void DecodeCell(std::string_view element, DecodedCell& decoded) {
+    const CellParts parts = CutCell(element, decoded.dataCopy, decoded.attributesCopy);
+    ClearDecoded(decoded);
+    ReadCellData(parts.data, decoded);
+    ReadFormulaAndAttributes(parts.attributes, decoded);
 }
 
 // Walks the Cell elements of one row's content. The end marker of each cell is searched
@@ -299,33 +315,243 @@ private:
 // Stores a decoded cell at its place and returns the column the next cell counts from.
 std::int64_t AppendCell(CellStore& cells, const DecodedCell& cell, std::int64_t row,
                         std::int64_t column) {
-    const std::int64_t col = cell.hasIndex ? cell.record.Col : column;
-    cells.Add(cell.record, row, col);
-    return AddSaturated(col, cell.record.MergeAcross);
+    const std::int64_t col = cell.hasIndex ? cell.col : column;
+    cells.Add(cell.fields, row, col);
+    return AddSaturated(col, cell.fields.MergeAcross);
+}
+
+// The first "<" or ">" in [at, end), or end.
+const char* FirstAngle(const char* at, const char* end) {
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i close = _mm_set1_epi8('>');
+    for (; end - at >= 16; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close))));
+        if (bits != 0) {
+            return at + __builtin_ctz(bits);
+        }
+    }
+#endif
+    while (at < end && *at != '<' && *at != '>') {
+        ++at;
+    }
+    return at;
+}
+
+bool HasPrefix(const char* at, const char* end, std::string_view prefix) {
+    return static_cast<std::size_t>(end - at) >= prefix.size() &&
+           std::memcmp(at, prefix.data(), prefix.size()) == 0;
+}
+
+// A cell of a plain row: its attribute text and its data part, as CutCell would give them,
+// and the value within the data part (after its first ">", holding no "<").
+struct PlainCell {
+    std::string_view attributes;
+    std::string_view data; // empty for a cell without a data element
+    std::string_view value;
+};
+
+// What a plain row's cell read from its texts, remembered for each place in a row: the
+// cells of a column mostly repeat their attribute text and their data element's start tag,
+// and what is read from either depends on its bytes alone.
+struct PlainCellMemo {
+    bool hasAttributes = false;
+    std::string_view attributes;
+    CellStore::Fields fields; // Style, Formula, MergeAcross and MergeDown
+    std::int64_t col = 0;
+    bool hasIndex = false;
+    std::uint32_t styleKey = 0;
+    std::uint32_t formulaKey = 0;
+
+    bool hasTag = false;
+    std::string_view tag; // the data part before its first ">"
+    std::string_view type;
+    std::uint32_t typeKey = 0;
+};
+
+// Decodes a plain row's cell into `decoded` and its keys, reusing what `memo` remembers
+// for texts equal to this cell's.
+void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo& memo,
+                     CellStore& cells, CellStore::Keys& keys) {
+    ClearDecoded(decoded);
+    CellStore::Fields& fields = decoded.fields;
+    if (cell.data.empty()) {
+        fields.Data = "0";
+        fields.Type = "Number";
+        keys.Type = cells.TypeKey(fields.Type);
+    } else {
+        const std::string_view tag = cell.data.substr(0, cell.value.data() - 1 - cell.data.data());
+        if (memo.hasTag && SameBytes(memo.tag, tag)) {
+            fields.Type = memo.type;
+            keys.Type = memo.typeKey;
+        } else {
+            ReadCellType(cell.data, fields);
+            keys.Type = cells.TypeKey(fields.Type);
+            // The type comes from the tag alone when the tag starts with the attribute and
+            // holds both quotes of its value.
+            const std::size_t open = FindByte(tag, '"');
+            memo.hasTag = StartsWithNoCase(tag, kType.text) && open != npos &&
+                          FindByte(tag, '"', open + 1) != npos;
+            memo.tag = tag;
+            memo.type = fields.Type;
+            memo.typeKey = keys.Type;
+        }
+        fields.Data = CappedPrefix(cell.value, structCell::DataCapacity);
+    }
+    if (memo.hasAttributes && SameBytes(memo.attributes, cell.attributes)) {
+        fields.Style = memo.fields.Style;
+        fields.Formula = memo.fields.Formula;
+        fields.MergeAcross = memo.fields.MergeAcross;
+        fields.MergeDown = memo.fields.MergeDown;
+        decoded.col = memo.col;
+        decoded.hasIndex = memo.hasIndex;
+        keys.Style = memo.styleKey;
+        keys.Formula = memo.formulaKey;
+    } else {
+        ReadCellAttributes(cell.attributes, decoded);
+        keys.Style = cells.StyleKey(fields.Style);
+        keys.Formula = cells.FormulaKey(fields.Formula);
+        memo.hasAttributes = true;
+        memo.attributes = cell.attributes;
+        memo.fields = fields;
+        memo.col = decoded.col;
+        memo.hasIndex = decoded.hasIndex;
+        memo.styleKey = keys.Style;
+        memo.formulaKey = keys.Formula;
+    }
+    if (!fields.Formula.empty()) {
+        fields.Data = {};
+    }
+}
+
+// Reads a row in the shape Excel writes, and nothing else: "<Row", attributes and ">",
+// then cells each "<Cell " ATTRIBUTES "/>" or "<Cell " ATTRIBUTES "><Data " DATA-ATTRIBUTES
+// ">" VALUE "</Data></Cell>", then "</Row>" ending the piece; or "<Row" ATTRIBUTES "/>"
+// alone. No attribute text holds "<" or ">", and no value holds "<". Every "<" of the row
+// is then a tag of that shape, so the markers the general walk searches for stand only
+// where this reading puts them, and it gives the same cells. `rowText` is the piece without
+// its end tag. Returns false for any other shape, which the general walk takes.
+bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
+                  std::vector<PlainCell>& cells) {
+    cells.clear();
+    const char* const begin = piece.data();
+    const char* const end = begin + piece.size();
+    if (!HasPrefix(begin, end, "<Row")) {
+        return false;
+    }
+    const char* const tagEnd = FirstAngle(begin + 4, end);
+    if (tagEnd == end || *tagEnd != '>') {
+        return false;
+    }
+    if (tagEnd[-1] == '/') {
+        if (tagEnd + 1 != end) {
+            return false;
+        }
+        rowText = piece;
+        return true;
+    }
+    constexpr std::string_view kEndTag = "</Row>";
+    if (end - (tagEnd + 1) < static_cast<std::ptrdiff_t>(kEndTag.size()) ||
+        std::memcmp(end - kEndTag.size(), kEndTag.data(), kEndTag.size()) != 0) {
+        return false;
+    }
+    const char* const cellsEnd = end - kEndTag.size();
+    constexpr std::string_view kCellOpen = "<Cell ";
+    constexpr std::string_view kDataOpen = "<Data ";
+    constexpr std::string_view kDataClose = "</Data></Cell>";
+    for (const char* at = tagEnd + 1; at < cellsEnd;) {
+        if (!HasPrefix(at, cellsEnd, kCellOpen)) {
+            return false;
+        }
+        const char* const attributes = at + kCellOpen.size();
+        const char* const cellTagEnd = FirstAngle(attributes, cellsEnd);
+        if (cellTagEnd == cellsEnd || *cellTagEnd != '>') {
+            return false;
+        }
+        if (cellTagEnd[-1] == '/') {
+            cells.push_back({std::string_view(attributes, cellTagEnd - 1 - attributes), {}, {}});
+            at = cellTagEnd + 1;
+            continue;
+        }
+        const char* const data = cellTagEnd + 1;
+        if (!HasPrefix(data, cellsEnd, kDataOpen)) {
+            return false;
+        }
+        const char* const dataTagEnd = FirstAngle(data + kDataOpen.size(), cellsEnd);
+        if (dataTagEnd == cellsEnd || *dataTagEnd != '>') {
+            return false;
+        }
+        const std::string_view rest(dataTagEnd + 1, cellsEnd - dataTagEnd - 1);
+        const std::size_t valueEnd = FindByte(rest, '<');
+        if (valueEnd == npos || !HasPrefix(rest.data() + valueEnd, cellsEnd, kDataClose)) {
+            return false;
+        }
+        const char* const close = rest.data() + valueEnd;
+        const char* const dataPart = data + kDataOpen.size();
+        cells.push_back({std::string_view(attributes, cellTagEnd + 1 - attributes),
+                         std::string_view(dataPart, close - dataPart), rest.substr(0, valueEnd)});
+        at = close + kDataClose.size();
+    }
+    rowText = piece.substr(0, piece.size() - kEndTag.size());
+    return true;
+}
+
+// The row number a row's text sets with "Row ss:Index", or `row` when it holds none.
+std::int64_t RowNumberOf(std::string_view rowText, std::int64_t row, std::size_t& indexAt) {
+    indexAt = FindNoCase(rowText, kRowIndex);
+    if (indexAt == npos) {
+        return row;
+    }
+    const std::size_t valueAt = std::min(indexAt + kRowIndexValueOffset, rowText.size());
+    return LeadingNumber(CutBefore(rowText.substr(valueAt), "\""));
 }
 
 } // namespace
 
-void TWorksheet::DoTheRows(std::string& text) {
-    const std::string_view all = text;
-    std::vector<std::size_t> starts;
-    for (std::size_t at = FindNoCase(all, kRowStart); at != npos;
-         at = FindNoCase(all, kRowStart, at + 1)) {
-        starts.push_back(at);
-    }
-
+void TWorksheet::DoTheRows(std::string_view all) {
     std::int64_t row = 0;
     std::string copy; // a row whose markers stand inside it, where cutting them joins text
     DecodedCell last; // the cell last decoded, whose room the next one reuses
-    for (std::size_t i = 0; i <= starts.size(); ++i) {
-        const std::size_t begin = i == 0 ? 0 : starts[i - 1];
-        const std::size_t end = i == starts.size() ? all.size() : starts[i];
-        if (begin == end) {
+    std::vector<PlainCell> plain;
+    std::array<PlainCellMemo, 32> memos;
+    // The text is cut at every row start marker: the piece before the first one, then one
+    // piece from each marker to the next. Each next marker is found as its piece comes up,
+    // so the piece is read while it is still in the cache.
+    std::size_t begin = 0;
+    std::size_t next = FindNoCase(all, kRowStart);
+    for (std::size_t i = 0; begin != npos; ++i) {
+        const std::size_t end = next == npos ? all.size() : next;
+        std::string_view piece = all.substr(begin, end - begin);
+        begin = next;
+        if (next != npos) {
+            next = FindNoCase(all, kRowStart, next + 1);
+        }
+        if (piece.empty()) {
+            continue;
+        }
+        std::size_t indexAt = npos;
+        std::string_view rowText;
+        if (i > 0 && ReadPlainRow(piece, rowText, plain)) {
+            row = AddSaturated(row, 1);
+            if (EqualsNoCase(rowText, "<Row/>")) {
+                continue;
+            }
+            row = RowNumberOf(rowText, row, indexAt);
+            std::int64_t column = 0;
+            for (std::size_t c = 0; c < plain.size(); ++c) {
+                column = AddSaturated(column, 1);
+                CellStore::Keys keys;
+                DecodePlainCell(plain[c], last, memos[c % memos.size()], Cells, keys);
+                const std::int64_t col = last.hasIndex ? last.col : column;
+                Cells.Add(last.fields, keys, row, col);
+                column = AddSaturated(col, last.fields.MergeAcross);
+            }
             continue;
         }
         // The row's text without its "</Row>" markers; one at the very end, as Excel
         // writes it, leaves a plain slice of the text.
-        std::string_view piece = all.substr(begin, end - begin);
         const std::size_t rowEnd = FindNoCase(piece, kRowEnd);
         if (rowEnd != npos && rowEnd + kRowEnd.text.size() == piece.size()) {
             piece.remove_suffix(kRowEnd.text.size());
@@ -342,10 +568,8 @@ void TWorksheet::DoTheRows(std::string& text) {
             continue;
         }
         std::string_view content;
-        const std::size_t indexAt = FindNoCase(piece, kRowIndex);
+        row = RowNumberOf(piece, row, indexAt);
         if (indexAt != npos) {
-            const std::size_t valueAt = std::min(indexAt + kRowIndexValueOffset, piece.size());
-            row = LeadingNumber(CutBefore(piece.substr(valueAt), "\""));
             const std::size_t tagEnd = piece.find('>');
             content = tagEnd == npos ? piece : piece.substr(tagEnd + 1);
         } else {

@@ -89,26 +89,35 @@ public:
     }
     // Called before each record.
     void MakeRoom() {
-        if (mUsed >= kFlushSize) {
+        if (mUsed >= mFlushSize) {
             Flush();
         }
     }
     void Flush() {
         if (mUsed > 0) {
             mSink(std::string_view(mBuffer.get(), mUsed));
+            mFlushed += mUsed;
             mUsed = 0;
+        }
+        // A large source goes on in larger pieces: each piece handed on costs a write.
+        if (mFlushSize < kLargeFlushSize && mFlushed >= kLargeFlushSize) {
+            mBuffer.reset(new char[kLargeFlushSize + kSlack]);
+            mFlushSize = kLargeFlushSize;
         }
     }
 
 private:
-    // The buffer stays below the size malloc maps afresh for each request, so converting
+    // The buffer starts below the size malloc maps afresh for each request, so converting
     // a small worksheet touches no new pages.
     static constexpr std::size_t kFlushSize = 48 << 10;
+    static constexpr std::size_t kLargeFlushSize = 1 << 20;
     static constexpr std::size_t kSlack = 64 << 10;
     static_assert(bound::kRecord + bound::kBetweenRecords <= kSlack,
                   "a record's lines could overrun the buffer between two MakeRoom calls");
     const std::function<void(std::string_view)>& mSink;
     std::unique_ptr<char[]> mBuffer;
+    std::size_t mFlushSize = kFlushSize;
+    std::size_t mFlushed = 0;
     std::size_t mUsed = 0;
 };
 

@@ -23,29 +23,33 @@ bool ReadColumnNumber(std::string_view element, std::string_view attribute, std:
 
 } // namespace
 
-void TWorksheet::StripWorksheet(std::string& text) {
-    const std::size_t open = FindNoCase(text, "<Worksheet ");
-    const std::size_t tagEnd = text.find('>', open == npos ? 0 : open + 1);
+void TWorksheet::StripWorksheet(SheetText& text) {
+    const std::size_t open = FindNoCase(text.View(), "<Worksheet ");
+    const std::size_t tagEnd = text.View().find('>', open == npos ? 0 : open + 1);
     if (tagEnd != npos) {
-        text.erase(0, tagEnd + 1);
+        text.Erase(0, tagEnd + 1);
     }
-    const std::size_t close = FindNoCase(text, "</Worksheet>");
-    text.resize(close == npos ? 0 : close);
+    const std::size_t close = FindNoCase(text.View(), "</Worksheet>");
+    text.Truncate(close == npos ? 0 : close);
 }
 
-void TWorksheet::StripTable(std::string& text) {
-    const std::size_t open = FindNoCase(text, "<Table ");
-    const std::size_t tagEnd = text.find('>', open == npos ? 0 : open + 1);
+void TWorksheet::StripTable(SheetText& text) {
+    const std::size_t open = FindNoCase(text.View(), "<Table ");
+    const std::size_t tagEnd = text.View().find('>', open == npos ? 0 : open + 1);
     if (tagEnd != npos) {
         // Without attributes the start tag is not "<Table ", and everything up to the
         // first ">" goes, which is that tag when the table comes first.
         const std::size_t from = open == npos ? 0 : open;
-        text.erase(from, tagEnd + 1 - from);
+        text.Erase(from, tagEnd + 1 - from);
     }
-    RemoveFirst(text, "</Table>");
+    constexpr std::string_view kClose = "</Table>";
+    const std::size_t close = FindNoCase(text.View(), kClose);
+    if (close != npos) {
+        text.Erase(close, kClose.size());
+    }
 }
 
-void TWorksheet::StripColumns(std::string& text) {
+void TWorksheet::StripColumns(SheetText& text) {
     CutElements(text, "<Column ", "/>", [this](std::string_view element) { AddColumn(element); });
 }
 
@@ -73,32 +77,33 @@ void TWorksheet::AddColumn(std::string_view element) {
     }
 }
 
-void TWorksheet::StripNames(std::string& text) {
+void TWorksheet::StripNames(SheetText& text) {
     constexpr std::string_view kClose = "</Names>";
-    const std::size_t open = FindNoCase(text, "<Names>");
+    const std::size_t open = FindNoCase(text.View(), "<Names>");
     if (open == npos) {
         return;
     }
-    const std::size_t close = FindNoCase(text, kClose, open + 1);
+    const std::size_t close = FindNoCase(text.View(), kClose, open + 1);
     if (close != npos) {
-        text.erase(open, close + kClose.size() - open);
+        text.Erase(open, close + kClose.size() - open);
     }
 }
 
-void TWorksheet::StripWorksheetOptions(std::string& text) {
+void TWorksheet::StripWorksheetOptions(SheetText& text) {
     constexpr std::string_view kClose = "</WorksheetOptions>";
-    const std::size_t open = FindNoCase(text, "<WorksheetOptions ");
+    const std::size_t open = FindNoCase(text.View(), "<WorksheetOptions ");
     if (open == npos) {
         return;
     }
-    const std::size_t close = FindNoCase(text, kClose, open + 1);
+    const std::size_t close = FindNoCase(text.View(), kClose, open + 1);
     if (close != npos) {
-        text.erase(open, close + kClose.size() - open);
+        text.Erase(open, close + kClose.size() - open);
     }
 }
 
-void TWorksheet::StripAutoHeight(std::string& text) {
-    RemoveAll(text, " ss:AutoFitHeight=\"0\"");
+void TWorksheet::StripAutoHeight(SheetText& text) {
+    constexpr Marker kAutoHeight(" ss:AutoFitHeight=\"0\"");
+    text.Truncate(RemoveAll(text.Data(), text.Size(), kAutoHeight));
 }
 
 } // namespace vellorin

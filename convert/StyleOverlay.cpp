@@ -31,7 +31,7 @@ void ApplyOwnElements(const OwnElements& own, structStyle& record) {
     Assign(record.Horiz, own.Horiz);
     Assign(record.Vert, own.Vert);
     if (own.Bold) {
-        record.Bold = "Y";
+        record.Bold.assign(1, 'Y');
     }
     Assign(record.IntColor, own.IntColor);
     Assign(record.NumFormat, own.NumFormat);
@@ -76,7 +76,7 @@ void StyleOverlay::ApplyTo(structStyle& record) const {
     Assign(record.Horiz, horiz);
     Assign(record.Vert, mVert);
     if (mBold) {
-        record.Bold = "Y";
+        record.Bold.assign(1, 'Y');
     }
     Assign(record.IntColor, mIntColor);
     Assign(record.NumFormat, mNumFormat);

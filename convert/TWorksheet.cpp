@@ -1,6 +1,7 @@
 #include "TWorksheet.h"
 
 #include "HugePages.h"
+#include "SheetText.h"
 #include "StyleResolver.h"
 #include "TextOps.h"
 
@@ -62,31 +63,29 @@ void TWorksheet::Process() {
 }
 
 void TWorksheet::Process(std::string& text) {
-    StripWorksheet(text);
-    StripTable(text);
-    StripColumns(text);
-    StripNames(text);
-    StripWorksheetOptions(text);
-    StripAutoHeight(text);
-    DoConFormat(text);
-    DoTheRows(text);
+    SheetText sheet(text);
+    StripWorksheet(sheet);
+    StripTable(sheet);
+    StripColumns(sheet);
+    StripNames(sheet);
+    StripWorksheetOptions(sheet);
+    StripAutoHeight(sheet);
+    DoConFormat(sheet);
+    DoTheRows(sheet.View());
     CalculateStylesRequired();
 }
 
 void TWorksheet::CalculateStylesRequired() {
-    // Distinct non-empty style IDs in the order the cells first use them.
+    // Distinct non-empty style IDs in the order the cells first use them, which is the
+    // order of their keys: no cell needs to be read again.
     std::vector<std::string> ids;
     std::unordered_set<std::string> seen;
-    std::vector<bool> keySeen(Cells.StyleKeyCount(), false);
-    Cells.ForEach([&](const CellStore::View& cell) {
-        if (keySeen[cell.StyleKey]) {
-            return;
+    for (std::uint32_t key = 0; key < Cells.StyleKeyCount(); ++key) {
+        const std::string_view style = Cells.StyleOfKey(key);
+        if (!style.empty() && seen.insert(FoldText(style)).second) {
+            ids.emplace_back(style);
         }
-        keySeen[cell.StyleKey] = true;
-        if (!cell.Style.empty() && seen.insert(FoldText(cell.Style)).second) {
-            ids.emplace_back(cell.Style);
-        }
-    });
+    }
     if (!ids.empty()) {
         DoStyles(ids);
     }

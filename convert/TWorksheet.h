@@ -12,6 +12,7 @@
 
 namespace vellorin {
 
+class SheetText;
 class StyleResolver;
 
 class TWorksheet {
@@ -62,18 +63,18 @@ private:
     void Process();
     void Process(std::string& text);
 
-    void StripWorksheet(std::string& text);
-    void StripTable(std::string& text);
-    void StripColumns(std::string& text);
-    void StripNames(std::string& text);
-    void StripWorksheetOptions(std::string& text);
-    void StripAutoHeight(std::string& text);
+    void StripWorksheet(SheetText& text);
+    void StripTable(SheetText& text);
+    void StripColumns(SheetText& text);
+    void StripNames(SheetText& text);
+    void StripWorksheetOptions(SheetText& text);
+    void StripAutoHeight(SheetText& text);
     void AddColumn(std::string_view element);
 
-    void DoConFormat(std::string& text);
+    void DoConFormat(SheetText& text);
     void AddConFormat(std::string_view block);
 
-    void DoTheRows(std::string& text);
+    void DoTheRows(std::string_view all);
 
     void CalculateStylesRequired();
     void DoStyles(const std::vector<std::string>& styleIds);

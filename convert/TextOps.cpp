@@ -173,25 +173,6 @@ std::string_view CutBefore(std::string_view text, std::string_view marker) {
     return at == npos ? std::string_view() : text.substr(0, at);
 }
 
-std::string_view QuotedValueFrom(std::string_view text, std::size_t from) {
-    const std::size_t open = text.find('"', from);
-    if (open == npos) {
-        return {};
-    }
-    return ValueUpToQuote(text, open + 1);
-}
-
-std::string_view ValueUpToQuote(std::string_view text, std::size_t from) {
-    if (from > text.size()) {
-        return {};
-    }
-    const std::size_t close = text.find('"', from);
-    if (close == npos) {
-        return {};
-    }
-    return text.substr(from, close - from);
-}
-
 std::int64_t LeadingNumber(std::string_view text) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
@@ -236,21 +217,26 @@ void RemoveFirst(std::string& text, std::string_view needle) {
 }
 
 void RemoveAll(std::string& text, const Marker& marker) {
+    text.resize(RemoveAll(text.data(), text.size(), marker));
+}
+
+std::size_t RemoveAll(char* data, std::size_t size, const Marker& marker) {
+    const std::string_view text(data, size);
     const std::size_t length = marker.text.size();
     if (length == 0) {
-        return;
+        return size;
     }
     std::size_t at = FindNoCase(text, marker);
     if (at == npos) {
-        return;
+        return size;
     }
     std::size_t write = at;
     std::size_t read = at + length;
     while (true) {
         const std::size_t next = FindNoCase(text, marker, read);
-        const std::size_t stop = next == npos ? text.size() : next;
+        const std::size_t stop = next == npos ? size : next;
         if (stop > read) {
-            std::memmove(text.data() + write, text.data() + read, stop - read);
+            std::memmove(data + write, data + read, stop - read);
             write += stop - read;
         }
         if (next == npos) {
@@ -258,7 +244,7 @@ void RemoveAll(std::string& text, const Marker& marker) {
         }
         read = next + length;
     }
-    text.resize(write);
+    return write;
 }
 
 std::string_view TrimSpaces(std::string_view text) {

@@ -3,8 +3,13 @@
 // npos means "not found". Letter case is folded for ASCII letters only.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vellorin {
 
@@ -92,15 +97,79 @@ inline std::size_t FindNoCase(std::string_view text, std::string_view needle,
     return FindNoCase(text, Marker(needle), from);
 }
 
+// First occurrence of the byte `c` at or after `from`: std::string_view::find for the short
+// texts of attributes and values, without a call per search.
+inline std::size_t FindByte(std::string_view text, char c, std::size_t from = 0) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
+        if (bits != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(bits));
+        }
+    }
+#endif
+    for (; i < text.size(); ++i) {
+        if (text[i] == c) {
+            return i;
+        }
+    }
+    return npos;
+}
+
+// Byte-for-byte equality of two short texts, eight bytes at a time.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) {
+        return false;
+    }
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const auto word = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+        if (word(a.data() + i) != word(b.data() + i)) {
+            return false;
+        }
+    }
+    return word(a.data() + size - 8) == word(b.data() + size - 8);
+}
+
 // The text before the first occurrence of `marker`; empty when there is none.
 std::string_view CutBefore(std::string_view text, std::string_view marker);
 
+// The text from `from` up to the next double quote; empty when there is no quote after it.
+inline std::string_view ValueUpToQuote(std::string_view text, std::size_t from) {
+    if (from > text.size()) {
+        return {};
+    }
+    const std::size_t close = FindByte(text, '"', from);
+    if (close == npos) {
+        return {};
+    }
+    return text.substr(from, close - from);
+}
+
 // The text between the first double quote at or after `from` and the next one; empty
 // when either quote is missing.
-std::string_view QuotedValueFrom(std::string_view text, std::size_t from);
-
-// The text from `from` up to the next double quote; empty when there is no quote after it.
-std::string_view ValueUpToQuote(std::string_view text, std::size_t from);
+inline std::string_view QuotedValueFrom(std::string_view text, std::size_t from) {
+    const std::size_t open = FindByte(text, '"', from);
+    if (open == npos) {
+        return {};
+    }
+    return ValueUpToQuote(text, open + 1);
+}
 
 // The leading decimal number (optional sign, digits, optional point and fraction),
 // cut toward zero and clamped to the 64-bit range; 0 when the text begins with none.
@@ -111,6 +180,8 @@ void RemoveFirst(std::string& text, std::string_view needle);
 
 // Removes every occurrence of the marker (ignoring case) in one left-to-right pass.
 void RemoveAll(std::string& text, const Marker& marker);
+// The same for the `size` bytes at `data`, returning how many are left.
+std::size_t RemoveAll(char* data, std::size_t size, const Marker& marker);
 inline void RemoveAll(std::string& text, std::string_view needle) {
     RemoveAll(text, Marker(needle));
 }

@@ -22,6 +22,29 @@ constexpr std::string_view kStylesClose = "</Styles>";
 
 namespace {
 
+#if defined(__SSE2__)
+// True when the 16 bytes at `at` normalise to themselves: no line break among them, and
+// every space stands alone between two bytes that are neither blanks nor, before it, ">"
+// or, after it, "<". Reads the byte before and the byte after the 16.
+bool KeepsWhole(const char* at) {
+    const auto load = [](const char* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    const auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    const auto blank = [&is](__m128i bytes) {
+        return _mm_or_si128(is(bytes, ' '), _mm_or_si128(is(bytes, '\r'), is(bytes, '\n')));
+    };
+    const __m128i chunk = load(at);
+    const __m128i before = load(at - 1);
+    const __m128i after = load(at + 1);
+    const __m128i lineBreak = _mm_or_si128(is(chunk, '\r'), is(chunk, '\n'));
+    const __m128i changed =
+        _mm_and_si128(is(chunk, ' '), _mm_or_si128(_mm_or_si128(blank(before), is(before, '>')),
+                                                   _mm_or_si128(blank(after), is(after, '<'))));
+    return _mm_movemask_epi8(_mm_or_si128(lineBreak, changed)) == 0;
+}
+#endif
+
 // Writes the normalised form of src[0, size) to dst and returns its length. dst may be src
 // itself: the writing never passes the reading. `consumed(n)` is told now and then that
 // the bytes before src + n are read for good.
@@ -57,6 +80,12 @@ std::size_t NormaliseInto(const char* src, std::size_t size, char* dst, Consumed
                 read += 16;
                 continue;
             }
+            if (separate && read > 0 && read + 17 <= size && KeepsWhole(src + read)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + write), chunk);
+                write += 16;
+                read += 16;
+                continue;
+            }
             const auto plain = static_cast<unsigned>(__builtin_ctz(bits));
             if (dst + write != src + read) {
                 if (separate) {
@@ -76,16 +105,14 @@ std::size_t NormaliseInto(const char* src, std::size_t size, char* dst, Consumed
         }
 #endif
         const char c = src[read];
-        if (c == '\r' || c == '\n') {
-            ++read;
-            continue;
-        }
-        if (c != ' ') {
+        if (c != ' ' && c != '\r' && c != '\n') {
             dst[write++] = c;
             ++read;
             continue;
         }
-        // A run of spaces, with any line breaks inside it.
+        // A run of spaces and line breaks. The breaks go and the spaces form one run, as
+        // if the breaks had been removed first; nothing is written before the run ends, so
+        // the byte before it is still the last one written.
         std::size_t spaces = 0;
         while (read < size && (src[read] == ' ' || src[read] == '\r' || src[read] == '\n')) {
             spaces += src[read] == ' ' ? 1 : 0;

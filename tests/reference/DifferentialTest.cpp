@@ -177,6 +177,33 @@ std::vector<Case> HandWrittenCases() {
                             "<Row><Cell><Data ss:Type=\"String\">no end</Cell></Row><Row><Cell "
                             "ss:Index=\"2\"</Row><Row><Cell ss:Formula=\"=1><Data>q</Data></Cell>"
                             "</Row><Row><Data ss:Type=\"Number\">5</Data></Row>")))},
+        {"rows as Excel writes them, and each one detail away",
+         Book(Sheet(InTable(
+             "<Row ss:Height=\"5\"><Cell ss:StyleID=\"s62\"><Data ss:Type=\"String\">a</Data>"
+             "</Cell><Cell ss:StyleID=\"s63\"/><Cell ss:Index=\"5\" ss:MergeAcross=\"1\">"
+             "<Data ss:Type=\"Number\">2</Data></Cell></Row><Row/><Row ss:Height=\"3\"/>"
+             "<Row ss:Index=\"7\"/><Row></Row><Row><Cell ss:StyleID=\"s62\"><Data "
+             "ss:Type=\"String\">Row ss:Index=\"20\" in a value</Data></Cell></Row>"
+             "<Row><Cell ss:StyleID=\"s62\"><Data ss:Type=\"String\">b</DATA></Cell></Row>"
+             "<Row><Cell><Data ss:Type=\"Number\">3</Data></Cell><CELL ss:StyleID=\"s62\"/>"
+             "</Row><Row><Cell ss:Formula=\"=1>0\"><Data ss:Type=\"Number\">1</Data></Cell>"
+             "</Row><Row><Cell ss:StyleID=\"s62\"><Data ss:Type=\"String\">c</Data><Comment>"
+             "<ss:Data>note</ss:Data></Comment></Cell></Row><Row><Cell ss:StyleID=\"s62\" />"
+             "<Cell ss:StyleID=\"s62\"><Data ss:Type=\"String\">d</Data></Cell></Row>x"
+             "<Row><Cell ss:StyleID=\"s62\"><Data ss:Type=\"String\">e</Data></Cell></Row/>"
+             "<Row ss:Height=\"2\"/>tail")))},
+        {"repeated cell texts around values that decide",
+         Book(Sheet(InTable(
+             "<Row><Cell ss:StyleID=\"s62\"><Data x=\"1\">ss:Type=\"Number\" 5</Data></Cell>"
+             "<Cell ss:StyleID=\"s63\"><Data ss:Type=\"Str>v\"w</Data></Cell></Row>"
+             "<Row><Cell ss:StyleID=\"s62\"><Data x=\"1\">plain</Data></Cell>"
+             "<Cell ss:StyleID=\"s63\"><Data ss:Type=\"Str>q\"r</Data></Cell></Row>"
+             "<Row><Cell ss:StyleID=\"s62\" ss:Formula=\"=1\"><Data ss:Type=\"Number\">1"
+             "</Data></Cell><Cell ss:Index=\"4\"><Data ss:Type=\"String\">i</Data></Cell>"
+             "</Row><Row><Cell ss:StyleID=\"s62\" ss:Formula=\"=1\"><Data ss:Type=\"Number\">"
+             "2</Data></Cell><Cell ss:Index=\"4\"><Data ss:Type=\"String\">j</Data></Cell>"
+             "</Row><Row><Cell ss:StyleID=\"s62\"><Data ss:Type=\"Number\">3</Data></Cell>"
+             "<Cell ss:Index=\"4\"/></Row>")))},
         {"data part shapes",
          Book(Sheet(InTable("<Row><Cell><Data ss:Type=\"String\"</Data></Cell><Cell><Data </Data>"
                             "</Cell><Cell><Data ss:Type=\"Str></Data></Cell><Cell><Data ss:Type="
