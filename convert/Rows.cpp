@@ -427,12 +427,14 @@ void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo&
 }
 
 // Reads a row in the shape Excel writes, and nothing else: "<Row", attributes and ">",
-// then cells each "<Cell " ATTRIBUTES "/>" or "<Cell " ATTRIBUTES "><Data " DATA-ATTRIBUTES
-// ">" VALUE "</Data></Cell>", then "</Row>" ending the piece; or "<Row" ATTRIBUTES "/>"
-// alone. No attribute text holds "<" or ">", and no value holds "<". Every "<" of the row
-// is then a tag of that shape, so the markers the general walk searches for stand only
-// where this reading puts them, and it gives the same cells. `rowText` is the piece without
-// its end tag. Returns false for any other shape, which the general walk takes.
+// then cells each "<Cell " ATTRIBUTES "/>", "<Cell/>", or "<Cell " ATTRIBUTES ">" or
+// "<Cell>" followed by "<Data " DATA-ATTRIBUTES ">" VALUE "</Data></Cell>", then "</Row>"
+// ending the piece; or "<Row" ATTRIBUTES "/>" alone. No attribute text holds "<" or ">",
+// and no value holds "<". Every "<" of the row is then a tag of that shape, so the markers
+// the general walk searches for stand only where this reading puts them, and it gives the
+// same cells. `rowText` is the piece without its end tag. Returns false for any other
+// shape, which the general walk takes, and for a row of more cells than a worksheet has
+// columns, so the list of cells stays small whatever the text.
 bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
                   std::vector<PlainCell>& cells) {
     cells.clear();
@@ -459,23 +461,41 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
     }
     const char* const cellsEnd = end - kEndTag.size();
     constexpr std::string_view kCellOpen = "<Cell ";
+    constexpr std::string_view kBareCell = "<Cell>";
+    constexpr std::string_view kEmptyCell = "<Cell/>";
     constexpr std::string_view kDataOpen = "<Data ";
     constexpr std::string_view kDataClose = "</Data></Cell>";
+    constexpr auto kMostCells = static_cast<std::size_t>(MaxWorksheetColumn);
     for (const char* at = tagEnd + 1; at < cellsEnd;) {
-        if (!HasPrefix(at, cellsEnd, kCellOpen)) {
+        if (cells.size() == kMostCells) {
             return false;
         }
-        const char* const attributes = at + kCellOpen.size();
-        const char* const cellTagEnd = FirstAngle(attributes, cellsEnd);
-        if (cellTagEnd == cellsEnd || *cellTagEnd != '>') {
-            return false;
-        }
-        if (cellTagEnd[-1] == '/') {
-            cells.push_back({std::string_view(attributes, cellTagEnd - 1 - attributes), {}, {}});
-            at = cellTagEnd + 1;
+        const char* data;
+        std::string_view attributes;
+        if (HasPrefix(at, cellsEnd, kCellOpen)) {
+            const char* const from = at + kCellOpen.size();
+            const char* const cellTagEnd = FirstAngle(from, cellsEnd);
+            if (cellTagEnd == cellsEnd || *cellTagEnd != '>') {
+                return false;
+            }
+            if (cellTagEnd[-1] == '/') {
+                cells.push_back({std::string_view(from, cellTagEnd - 1 - from), {}, {}});
+                at = cellTagEnd + 1;
+                continue;
+            }
+            attributes = std::string_view(from, cellTagEnd + 1 - from);
+            data = cellTagEnd + 1;
+        } else if (HasPrefix(at, cellsEnd, kBareCell)) {
+            // Without attributes the whole start tag is the attribute text, which names none.
+            attributes = std::string_view(at, kBareCell.size());
+            data = at + kBareCell.size();
+        } else if (HasPrefix(at, cellsEnd, kEmptyCell)) {
+            cells.push_back({});
+            at += kEmptyCell.size();
             continue;
+        } else {
+            return false;
         }
-        const char* const data = cellTagEnd + 1;
         if (!HasPrefix(data, cellsEnd, kDataOpen)) {
             return false;
         }
@@ -490,8 +510,8 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
         }
         const char* const close = rest.data() + valueEnd;
         const char* const dataPart = data + kDataOpen.size();
-        cells.push_back({std::string_view(attributes, cellTagEnd + 1 - attributes),
-                         std::string_view(dataPart, close - dataPart), rest.substr(0, valueEnd)});
+        cells.push_back(
+            {attributes, std::string_view(dataPart, close - dataPart), rest.substr(0, valueEnd)});
         at = close + kDataClose.size();
     }
     rowText = piece.substr(0, piece.size() - kEndTag.size());

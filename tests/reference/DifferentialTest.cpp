@@ -77,6 +77,15 @@ void ExpectSame(const std::string& name, const std::string& text,
                   << Escape(small, 3000) << "\"\n  " << CompareWorkbook(small, sequence).Detail;
 }
 
+std::string Repeated(const std::string& text, std::size_t times) {
+    std::string all;
+    all.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
 struct Case {
     const char* name;
     std::string text;
@@ -192,6 +201,23 @@ std::vector<Case> HandWrittenCases() {
              "<Cell ss:StyleID=\"s62\"><Data ss:Type=\"String\">d</Data></Cell></Row>x"
              "<Row><Cell ss:StyleID=\"s62\"><Data ss:Type=\"String\">e</Data></Cell></Row/>"
              "<Row ss:Height=\"2\"/>tail")))},
+        {"cells without attributes in rows as Excel writes them, and each one detail away",
+         Book(Sheet(InTable(
+             "<Row><Cell ss:StyleID=\"s62\"><Data ss:Type=\"DateTime\">2020-06-20T00:00:00.000"
+             "</Data></Cell><Cell><Data ss:Type=\"String\">Refund</Data></Cell><Cell/>"
+             "<Cell ss:Formula=\"=RC[-2]*2\"><Data ss:Type=\"Number\">0</Data></Cell><Cell>"
+             "<Data ss:Type=\"Boolean\">1</Data></Cell></Row><Row ss:Index=\"4\"><Cell><Data "
+             "ss:Type=\"Number\">0</Data></Cell><Cell/><Cell><Data ss:Type=\"String\">b</Data>"
+             "</Cell></Row><Row><Cell/></Row><Row><Cell></Cell><Cell><Data ss:Type=\"Number\">"
+             "1</Data></Cell></Row><Row><CELL><Data ss:Type=\"Number\">2</Data></CELL></Row>"
+             "<Row><Cell/ ><Cell>x<Data ss:Type=\"Number\">3</Data></Cell></Row><Row><Cell>"
+             "<Data ss:Type=\"String\">c</Data></Cell><Cell/></Row><Row><Cell><Data>d</Data>"
+             "</Cell><Cell/><Cell/></Row><Row><Cell><Data ss:Type=\"Number\">4</Data></Cell>"
+             "<Cell>")))},
+        {"a row in Excel's shape with more cells than a worksheet has columns",
+         Book(Sheet(InTable("<Row>" + Repeated("<Cell/>", 16384) +
+                            "<Cell><Data ss:Type=\"Number\">5</Data></Cell></Row><Row><Cell>"
+                            "<Data ss:Type=\"Number\">6</Data></Cell></Row>")))},
         {"repeated cell texts around values that decide",
          Book(Sheet(InTable(
              "<Row><Cell ss:StyleID=\"s62\"><Data x=\"1\">ss:Type=\"Number\" 5</Data></Cell>"
