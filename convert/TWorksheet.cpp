@@ -64,6 +64,7 @@ void TWorksheet::Process() {
 
 void TWorksheet::Process(std::string& text) {
     SheetText sheet(text);
+    sheet.MarkQuietStretch();
     StripWorksheet(sheet);
     StripTable(sheet);
     StripColumns(sheet);

@@ -218,6 +218,16 @@ std::vector<Case> HandWrittenCases() {
          Book(Sheet(InTable("<Row>" + Repeated("<Cell/>", 16384) +
                             "<Cell><Data ss:Type=\"Number\">5</Data></Cell></Row><Row><Cell>"
                             "<Data ss:Type=\"Number\">6</Data></Cell></Row>")))},
+        {"stripped elements between rows, and one that a removal joins among them",
+         Book(Sheet("<Names><NamedRange ss:Name=\"a\"/></Names>" +
+                    InTable("<Column ss:Width=\"5\"/><Row><Cell><Data ss:Type=\"Number\">1"
+                            "</Data></Cell></Row><Row>< ss:AutoFitHeight=\"0\"Conditional"
+                            "Formatting x=\"1\"><Range>R1C1</Range><Condition><Value1>1"
+                            "</Value1></Condition></ConditionalFormatting></Row><Row><Cell>"
+                            "<Data ss:Type=\"Number\">2</Data></Cell></Row><Column "
+                            "ss:Width=\"7\"/><Row><Cell><Data ss:Type=\"Number\">3</Data>"
+                            "</Cell></Row><Names>n</Names><Row><Cell/></Row>") +
+                    "<WorksheetOptions x=\"1\"><Selected/></WorksheetOptions>"))},
         {"repeated cell texts around values that decide",
          Book(Sheet(InTable(
              "<Row><Cell ss:StyleID=\"s62\"><Data x=\"1\">ss:Type=\"Number\" 5</Data></Cell>"
