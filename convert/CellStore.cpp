@@ -50,6 +50,7 @@ std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
     } else {
         id = static_cast<std::uint32_t>(mTexts.size());
         mTexts.emplace_back(text);
+        mViews.emplace_back(mTexts.back());
         mIds.emplace(mTexts.back(), id);
     }
     mRecent[slot] = {mTexts[id], id};
@@ -60,7 +61,9 @@ void CellStore::TextPool::Clear() {
     // Id 0 is the empty text.
     mIds.clear();
     mTexts.clear();
+    mViews.clear();
     mTexts.emplace_back();
+    mViews.emplace_back(mTexts.back());
     mRecent.fill({});
 }
 

@@ -31,6 +31,7 @@ public:
         std::string_view Formula;
         std::string_view Style;
         std::uint32_t StyleKey; // equal for equal Style texts
+        std::uint32_t TypeKey;  // equal for equal Type texts
     };
 
     // One cell's fields as slices of text held elsewhere, each already cut to its capacity.
@@ -73,6 +74,9 @@ public:
     // order the cells first use them (key 0 is the empty text).
     std::size_t StyleKeyCount() const { return mStyles.Size(); }
     std::string_view StyleOfKey(std::uint32_t key) const { return mStyles.Get(key); }
+    // The same for the Type texts.
+    std::size_t TypeKeyCount() const { return mTypes.Size(); }
+    std::string_view TypeOfKey(std::uint32_t key) const { return mTypes.Get(key); }
 
     static structCell Record(const View& view);
 
@@ -88,12 +92,15 @@ private:
         TextPool& operator=(TextPool&&) = default;
 
         std::uint32_t Intern(std::string_view text);
-        std::string_view Get(std::uint32_t id) const { return mTexts[id]; }
+        std::string_view Get(std::uint32_t id) const { return mViews[id]; }
         std::size_t Size() const { return mTexts.size(); }
         void Clear();
 
     private:
         std::deque<std::string> mTexts;
+        // Each text of mTexts, which never moves once stored, for a lookup without the
+        // deque's arithmetic.
+        std::vector<std::string_view> mViews;
         std::unordered_map<std::string_view, std::uint32_t> mIds;
         // Recently used texts by a cheap hash: neighbouring cells mostly share their texts.
         // Each holds the text itself: the texts never move once stored.
@@ -159,6 +166,7 @@ template <typename OnCell> void CellStore::ForEach(OnCell&& onCell) const {
             view.Formula = mFormulas.Get(previous.formula);
             view.Style = mStyles.Get(previous.style);
             view.StyleKey = previous.style;
+            view.TypeKey = previous.type;
             onCell(static_cast<const View&>(view));
         }
     }

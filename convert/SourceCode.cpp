@@ -250,19 +250,30 @@ private:
     char mText[2 * bound::kNumber + 2];
 };
 
-// `styleName` is the generated name of the cell's style, read only when it has one.
+// How a cell's value is written, by its type.
+enum class ValueKind : unsigned char { kText, kNumber, kNone };
+
+ValueKind ValueKindOf(std::string_view type) {
+    if (EqualsNoCase(type, "DateTime") || EqualsNoCase(type, "String")) {
+        return ValueKind::kText;
+    }
+    return EqualsNoCase(type, "Number") ? ValueKind::kNumber : ValueKind::kNone;
+}
+
+// `styleName` is the generated name of the cell's style, read only when it has one;
+// `kind` is ValueKindOf(cell.Type).
 void WriteCell(SourceWriter& out, const CellStore::View& cell, std::string_view styleName,
-               CellPlace& places) {
+               ValueKind kind, CellPlace& places) {
     out.MakeRoom();
     const std::string_view place = places.Of(cell.Col, cell.Row);
     const bool noValue = cell.Data == "0" && cell.Formula.empty();
     bool wrote = false;
     if (!noValue && !cell.Data.empty()) {
-        if (EqualsNoCase(cell.Type, "DateTime") || EqualsNoCase(cell.Type, "String")) {
+        if (kind == ValueKind::kText) {
             out << "xl.SetCellValue(" << place << ", \"";
             out.Quoted(cell.Data) << "\")";
             out.EndLine();
-        } else if (EqualsNoCase(cell.Type, "Number")) {
+        } else if (kind == ValueKind::kNumber) {
             out << "xl.SetCellValue(" << place << ", " << cell.Data << ")";
             out.EndLine();
         }
@@ -379,11 +390,16 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
     // Each distinct style text is looked up once.
     std::vector<std::string> newNames(Cells.StyleKeyCount());
     std::vector<bool> named(Cells.StyleKeyCount(), false);
+    // Each distinct type text is read once.
+    std::vector<ValueKind> kinds(Cells.TypeKeyCount());
+    for (std::uint32_t key = 0; key < kinds.size(); ++key) {
+        kinds[key] = ValueKindOf(Cells.TypeOfKey(key));
+    }
     CellPlace places;
     Cells.ForEach([&](const CellStore::View& cell) {
         WriteCell(out, cell,
                   cell.Style.empty() ? std::string_view() : NewNameOf(cell, newNames, named),
-                  places);
+                  kinds[cell.TypeKey], places);
     });
 
     WriteConditionalFormats(out, ConFormats, Conditions);
