@@ -67,6 +67,21 @@ public:
     bool Empty() const { return mSize == 0; }
     void Clear();
 
+    // Lends the store the buffer of a large text that is being read from front to back:
+    // the cells are then written into the bytes already read (memory already in use)
+    // instead of into fresh blocks. `base` is the start of the buffer; LendUpTo(limit)
+    // tells that the bytes before `limit` are read no more, and EndLoan hands over the
+    // text itself, which the store keeps while its cells are in it. The pages of the
+    // buffer past the cells are given back to the system.
+    void BeginLoan(char* base);
+    void LendUpTo(const char* limit) {
+        const auto* end = reinterpret_cast<const unsigned char*>(limit);
+        if (mLoanBase != nullptr && end > mLoanLimit) {
+            mLoanLimit = const_cast<unsigned char*>(end);
+        }
+    }
+    void EndLoan(std::string text);
+
     // Calls onCell(const View&) for every cell, in the order they were added.
     template <typename OnCell> void ForEach(OnCell&& onCell) const;
 
@@ -128,8 +143,17 @@ private:
         std::uint32_t style = 0;
         std::uint32_t formula = 0;
     };
+    // Frees a block the store allocated; a block in a lent buffer is left alone.
+    struct BlockDeleter {
+        bool owned = true;
+        void operator()(unsigned char* p) const {
+            if (owned) {
+                FreeDeleter()(p);
+            }
+        }
+    };
     struct Block {
-        std::unique_ptr<unsigned char, FreeDeleter> bytes;
+        std::unique_ptr<unsigned char, BlockDeleter> bytes;
         std::size_t size;
         std::size_t used;
     };
@@ -144,7 +168,17 @@ private:
                                        std::int64_t& mergeAcross, std::int64_t& mergeDown,
                                        std::string_view& data);
 
+    // The least room a block in a lent buffer starts with.
+    static constexpr std::size_t kLeastLoanBlockBytes = 64 << 10;
+
     std::vector<Block> mBlocks;
+    // The lent buffer: bytes [mLoanNext, mLoanLimit) are free for a block, and the last
+    // block, when it lies in the buffer, may grow up to mLoanLimit. Null when none is lent.
+    unsigned char* mLoanBase = nullptr;
+    unsigned char* mLoanNext = nullptr;
+    unsigned char* mLoanLimit = nullptr;
+    bool mLoanBlockOpen = false;    // the last block lies in the lent buffer and may grow
+    std::vector<std::string> mLent; // the texts whose buffers hold blocks
     Previous mLast;
     std::size_t mSize = 0;
     TextPool mTypes;

@@ -355,21 +355,32 @@ struct PlainCell {
 
 // What a plain row's cell read from its texts, remembered for each place in a row: the
 // cells of a column mostly repeat their attribute text and their data element's start tag,
-// and what is read from either depends on its bytes alone.
+// and what is read from either depends on its bytes alone. The texts are copies: the rows
+// already read may be written over (see CellStore::BeginLoan).
 struct PlainCellMemo {
     bool hasAttributes = false;
-    std::string_view attributes;
-    CellStore::Fields fields; // Style, Formula, MergeAcross and MergeDown
+    std::string attributes;
+    CellStore::Fields fields; // Style, Formula (slices of `attributes`), MergeAcross, MergeDown
     std::int64_t col = 0;
     bool hasIndex = false;
     std::uint32_t styleKey = 0;
     std::uint32_t formulaKey = 0;
 
     bool hasTag = false;
-    std::string_view tag; // the data part before its first ">"
-    std::string_view type;
+    std::string tag;       // the data part before its first ">"
+    std::string_view type; // a slice of `tag`
     std::uint32_t typeKey = 0;
 };
+
+// The same slice of `copy` as `slice` is of `text`, which `copy` equals.
+std::string_view SliceOfCopy(std::string_view slice, std::string_view text,
+                             const std::string& copy) {
+    if (slice.empty()) {
+        return {};
+    }
+    return std::string_view(copy).substr(static_cast<std::size_t>(slice.data() - text.data()),
+                                         slice.size());
+}
 
 // Decodes a plain row's cell into `decoded` and its keys, reusing what `memo` remembers
 // for texts equal to this cell's.
@@ -394,8 +405,8 @@ void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo&
             const std::size_t open = FindByte(tag, '"');
             memo.hasTag = StartsWithNoCase(tag, kType.text) && open != npos &&
                           FindByte(tag, '"', open + 1) != npos;
-            memo.tag = tag;
-            memo.type = fields.Type;
+            memo.tag.assign(tag);
+            memo.type = memo.hasTag ? SliceOfCopy(fields.Type, tag, memo.tag) : std::string_view();
             memo.typeKey = keys.Type;
         }
         fields.Data = CappedPrefix(cell.value, structCell::DataCapacity);
@@ -414,8 +425,12 @@ void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo&
         keys.Style = cells.StyleKey(fields.Style);
         keys.Formula = cells.FormulaKey(fields.Formula);
         memo.hasAttributes = true;
-        memo.attributes = cell.attributes;
-        memo.fields = fields;
+        memo.attributes.assign(cell.attributes);
+        memo.fields = CellStore::Fields{};
+        memo.fields.Style = SliceOfCopy(fields.Style, cell.attributes, memo.attributes);
+        memo.fields.Formula = SliceOfCopy(fields.Formula, cell.attributes, memo.attributes);
+        memo.fields.MergeAcross = fields.MergeAcross;
+        memo.fields.MergeDown = fields.MergeDown;
         memo.col = decoded.col;
         memo.hasIndex = decoded.hasIndex;
         memo.styleKey = keys.Style;
@@ -544,6 +559,7 @@ void TWorksheet::DoTheRows(std::string_view all) {
     for (std::size_t i = 0; begin != npos; ++i) {
         const std::size_t end = next == npos ? all.size() : next;
         std::string_view piece = all.substr(begin, end - begin);
+        Cells.LendUpTo(piece.data()); // nothing before the piece is read again
         begin = next;
         if (next != npos) {
             next = FindNoCase(all, kRowStart, next + 1);

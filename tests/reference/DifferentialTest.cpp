@@ -371,6 +371,34 @@ std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback) {
 }
 
 // VELLORIN_DIFF_SEED and VELLORIN_DIFF_COUNT widen the search outside CI.
+// A worksheet of several megabytes, whose cells the engine writes into the bytes of the
+// rows it has read: rows as Excel writes them with texts that change from row to row,
+// rows for the general walk among them, and a second parse appended to the first.
+TEST(DifferentialTable, AWorksheetLargeEnoughToHoldItsOwnCells) {
+    std::string rows;
+    for (int row = 0; rows.size() < (std::size_t{5} << 20); ++row) {
+        const std::string n = std::to_string(row);
+        if (row % 97 == 0) {
+            rows += "<Row ss:Index=\"" + std::to_string(row * 3) + "\">\r\n <Cell ss:Index=\"" +
+                    std::to_string(row % 50 + 1) + "\"><Data ss:Type=\"String\">walk " + n +
+                    "</Data><Comment><ss:Data>c</ss:Data></Comment></Cell>\r\n</Row>";
+            continue;
+        }
+        rows += "<Row><Cell ss:StyleID=\"s6" + std::to_string(2 + row % 2) +
+                "\"><Data ss:Type=\"DateTime\">2020-06-" + std::to_string(10 + row % 20) +
+                "T00:00:00.000</Data></Cell><Cell><Data ss:Type=\"String\">" +
+                std::string(static_cast<std::size_t>(row % 300), 'v') + n +
+                "</Data></Cell><Cell/><Cell ss:Formula=\"=RC[-2]*" + std::to_string(row % 7) +
+                "\"><Data ss:Type=\"Number\">0</Data></Cell><Cell ss:MergeAcross=\"" +
+                std::to_string(row % 3) + "\"><Data ss:Type=\"" +
+                (row % 5 == 0 ? "Number" : "Boolean") + "\">" + std::to_string(row % 2) +
+                "</Data></Cell></Row>";
+    }
+    const std::string text = Book(Sheet(InTable(rows)));
+    ExpectSame("large worksheet", text);
+    ExpectSame("large worksheet (worksheet twice)", text, Sequence::SheetTwice);
+}
+
 TEST(DifferentialRandom, GeneratedAndDamagedWorkbooks) {
     const std::uint64_t seed = EnvironmentNumber("VELLORIN_DIFF_SEED", 20240611);
     const std::uint64_t count = EnvironmentNumber("VELLORIN_DIFF_COUNT", DefaultWorkbookCount);
