@@ -30,34 +30,42 @@ TEST(SheetText, StrippedTagsAreTheStripMarkersInAnyCase) {
 TEST(SheetText, EditsNextToTheRowsKeepTheirTagsFound) {
     const std::string rows = "<Row><Cell><Data ss:Type=\"String\">v</Data></Cell></Row>";
     const Marker names("<Names>");
+    const Marker conditionsEnd("</ConditionalFormatting>");
     const struct {
         const char* name;
         std::string text;
         void (*edit)(SheetText&);
+        const Marker& marker;
     } cases[] = {
         {"a removal joins a \"<\" in the rows to the bytes after it",
          rows + "<Row>< ss:AutoFitHeight=\"0\"Names></Row>" + rows,
-         [](SheetText& sheet) { sheet.RemoveAll(Marker(" ss:AutoFitHeight=\"0\"")); }},
+         [](SheetText& sheet) { sheet.RemoveAll(Marker(" ss:AutoFitHeight=\"0\"")); }, names},
+        {"a removal changes the third byte after a \"<\" in the rows",
+         rows + "<Row></C ss:AutoFitHeight=\"0\"onditionalFormatting></Row>" + rows,
+         [](SheetText& sheet) { sheet.RemoveAll(Marker(" ss:AutoFitHeight=\"0\"")); },
+         conditionsEnd},
         {"a write completes a tag that runs on into the rows",
          rows + "xxxmes>" + rows + rows + rows,
          [](SheetText& sheet) {
              const std::size_t at = sheet.View().find("xxx");
              sheet.Changed(at, at + 3);
              std::memcpy(sheet.Data() + at, "<Na", 3);
-         }},
+         },
+         names},
         {"a cut before the rows moves them and the tag after them",
-         std::string(600, 'x') + rows + "<Names>", [](SheetText& sheet) { sheet.Erase(550, 40); }},
+         std::string(600, 'x') + rows + "<Names>", [](SheetText& sheet) { sheet.Erase(550, 40); },
+         names},
         {"a cut after the rows moves the text before them",
          rows + rows + "<Names>" + std::string(600, 'x'),
-         [](SheetText& sheet) { sheet.Erase(sheet.Size() - 300, 40); }},
+         [](SheetText& sheet) { sheet.Erase(sheet.Size() - 300, 40); }, names},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
         SheetText sheet(text);
         sheet.MarkQuietStretch();
         c.edit(sheet);
-        EXPECT_EQ(sheet.Find(names), FindNoCase(sheet.View(), names)) << c.name;
-        EXPECT_NE(sheet.Find(names), npos) << c.name;
+        EXPECT_EQ(sheet.Find(c.marker), FindNoCase(sheet.View(), c.marker)) << c.name;
+        EXPECT_NE(sheet.Find(c.marker), npos) << c.name;
     }
 }
 
