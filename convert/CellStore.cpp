@@ -50,6 +50,7 @@ std::uint32_t CellStore::TextPool::Intern(std::string_view text) {
     } else {
         id = static_cast<std::uint32_t>(mTexts.size());
         mTexts.emplace_back(text);
+        mViews.emplace_back(mTexts.back());
         mIds.emplace(mTexts.back(), id);
     }
     mRecent[slot] = {mTexts[id], id};
@@ -60,7 +61,9 @@ void CellStore::TextPool::Clear() {
     // Id 0 is the empty text.
     mIds.clear();
     mTexts.clear();
+    mViews.clear();
     mTexts.emplace_back();
+    mViews.emplace_back(mTexts.back());
     mRecent.fill({});
 }
 
@@ -104,6 +107,11 @@ CellStore::CellStore() {
 
 void CellStore::Clear() {
     mBlocks.clear();
+    mLent.clear();
+    mLoanBase = nullptr;
+    mLoanNext = nullptr;
+    mLoanLimit = nullptr;
+    mLoanBlockOpen = false;
     mLast = Previous{};
     mSize = 0;
     mTypes.Clear();
@@ -111,20 +119,77 @@ void CellStore::Clear() {
     mFormulas.Clear();
 }
 
-unsigned char* CellStore::Room(std::size_t bytes) {
-    if (mBlocks.empty() || mBlocks.back().size - mBlocks.back().used < bytes) {
-        std::size_t size = mBlocks.empty() ? kFirstBlockBytes
-                                           : std::min(mBlocks.back().size * 2, kLargestBlockBytes);
-        size = std::max(size, bytes);
-        void* p = size >= (std::size_t{2} << 20) ? AllocateLarge(size) : std::malloc(size);
-        if (p == nullptr) {
-            throw std::bad_alloc();
-        }
-        mBlocks.push_back(
-            {std::unique_ptr<unsigned char, FreeDeleter>(static_cast<unsigned char*>(p)), size, 0});
+void CellStore::BeginLoan(char* base) {
+    if (mLoanBlockOpen) {
+        mBlocks.back().size = mBlocks.back().used;
+        mLoanBlockOpen = false;
     }
-    Block& block = mBlocks.back();
-    return block.bytes.get() + block.used;
+    mLoanBase = reinterpret_cast<unsigned char*>(base);
+    mLoanNext = mLoanBase;
+    mLoanLimit = mLoanBase;
+}
+
+void CellStore::EndLoan(std::string text) {
+    if (mLoanBase == nullptr) {
+        return;
+    }
+    if (mLoanBlockOpen) {
+        Block& last = mBlocks.back();
+        mLoanNext = last.bytes.get() + last.used;
+        last.size = last.used; // the pages after it are given back
+        mLoanBlockOpen = false;
+    }
+    const std::size_t used = static_cast<std::size_t>(mLoanNext - mLoanBase);
+    mLoanBase = nullptr;
+    mLoanNext = nullptr;
+    mLoanLimit = nullptr;
+    if (used == 0) {
+        return; // no cell went into the buffer: the text goes with the caller's
+    }
+    // A heap string keeps its buffer when it is moved.
+    mLent.push_back(std::move(text));
+    std::string& kept = mLent.back();
+    ReleasePages(kept.data() + used, kept.capacity() - used);
+}
+
+unsigned char* CellStore::Room(std::size_t bytes) {
+    if (!mBlocks.empty() && mBlocks.back().size - mBlocks.back().used >= bytes) {
+        Block& block = mBlocks.back();
+        return block.bytes.get() + block.used;
+    }
+    if (mLoanBase != nullptr) {
+        if (mLoanBlockOpen) {
+            Block& last = mBlocks.back();
+            last.size = static_cast<std::size_t>(mLoanLimit - last.bytes.get());
+            if (last.size - last.used >= bytes) {
+                return last.bytes.get() + last.used;
+            }
+            last.size = last.used;
+            mLoanNext = last.bytes.get() + last.used;
+            mLoanBlockOpen = false;
+        }
+        const auto room = static_cast<std::size_t>(mLoanLimit - mLoanNext);
+        if (room >= std::max(bytes, kLeastLoanBlockBytes)) {
+            mBlocks.push_back(
+                {std::unique_ptr<unsigned char, BlockDeleter>(mLoanNext, BlockDeleter{false}), room,
+                 0});
+            mLoanBlockOpen = true;
+            return mLoanNext;
+        }
+    }
+    std::size_t size =
+        mBlocks.empty()
+            ? kFirstBlockBytes
+            : std::min(std::max(mBlocks.back().size * 2, kFirstBlockBytes), kLargestBlockBytes);
+    size = std::max(size, bytes);
+    void* p = size >= (std::size_t{2} << 20) ? AllocateLarge(size) : std::malloc(size);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    mBlocks.push_back({std::unique_ptr<unsigned char, BlockDeleter>(static_cast<unsigned char*>(p),
+                                                                    BlockDeleter{true}),
+                       size, 0});
+    return mBlocks.back().bytes.get();
 }
 
 void CellStore::Add(const structCell& cell, std::int64_t row, std::int64_t col) {

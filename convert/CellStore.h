@@ -31,6 +31,7 @@ public:
         std::string_view Formula;
         std::string_view Style;
         std::uint32_t StyleKey; // equal for equal Style texts
+        std::uint32_t TypeKey;  // equal for equal Type texts
     };
 
     // One cell's fields as slices of text held elsewhere, each already cut to its capacity.
@@ -66,6 +67,21 @@ public:
     bool Empty() const { return mSize == 0; }
     void Clear();
 
+    // Lends the store the buffer of a large text that is being read from front to back:
+    // the cells are then written into the bytes already read (memory already in use)
+    // instead of into fresh blocks. `base` is the start of the buffer; LendUpTo(limit)
+    // tells that the bytes before `limit` are read no more, and EndLoan hands over the
+    // text itself, which the store keeps while its cells are in it. The pages of the
+    // buffer past the cells are given back to the system.
+    void BeginLoan(char* base);
+    void LendUpTo(const char* limit) {
+        const auto* end = reinterpret_cast<const unsigned char*>(limit);
+        if (mLoanBase != nullptr && end > mLoanLimit) {
+            mLoanLimit = const_cast<unsigned char*>(end);
+        }
+    }
+    void EndLoan(std::string text);
+
     // Calls onCell(const View&) for every cell, in the order they were added.
     template <typename OnCell> void ForEach(OnCell&& onCell) const;
 
@@ -73,6 +89,9 @@ public:
     // order the cells first use them (key 0 is the empty text).
     std::size_t StyleKeyCount() const { return mStyles.Size(); }
     std::string_view StyleOfKey(std::uint32_t key) const { return mStyles.Get(key); }
+    // The same for the Type texts.
+    std::size_t TypeKeyCount() const { return mTypes.Size(); }
+    std::string_view TypeOfKey(std::uint32_t key) const { return mTypes.Get(key); }
 
     static structCell Record(const View& view);
 
@@ -88,12 +107,15 @@ private:
         TextPool& operator=(TextPool&&) = default;
 
         std::uint32_t Intern(std::string_view text);
-        std::string_view Get(std::uint32_t id) const { return mTexts[id]; }
+        std::string_view Get(std::uint32_t id) const { return mViews[id]; }
         std::size_t Size() const { return mTexts.size(); }
         void Clear();
 
     private:
         std::deque<std::string> mTexts;
+        // Each text of mTexts, which never moves once stored, for a lookup without the
+        // deque's arithmetic.
+        std::vector<std::string_view> mViews;
         std::unordered_map<std::string_view, std::uint32_t> mIds;
         // Recently used texts by a cheap hash: neighbouring cells mostly share their texts.
         // Each holds the text itself: the texts never move once stored.
@@ -121,8 +143,17 @@ private:
         std::uint32_t style = 0;
         std::uint32_t formula = 0;
     };
+    // Frees a block the store allocated; a block in a lent buffer is left alone.
+    struct BlockDeleter {
+        bool owned = true;
+        void operator()(unsigned char* p) const {
+            if (owned) {
+                FreeDeleter()(p);
+            }
+        }
+    };
     struct Block {
-        std::unique_ptr<unsigned char, FreeDeleter> bytes;
+        std::unique_ptr<unsigned char, BlockDeleter> bytes;
         std::size_t size;
         std::size_t used;
     };
@@ -137,7 +168,17 @@ private:
                                        std::int64_t& mergeAcross, std::int64_t& mergeDown,
                                        std::string_view& data);
 
+    // The least room a block in a lent buffer starts with.
+    static constexpr std::size_t kLeastLoanBlockBytes = 64 << 10;
+
     std::vector<Block> mBlocks;
+    // The lent buffer: bytes [mLoanNext, mLoanLimit) are free for a block, and the last
+    // block, when it lies in the buffer, may grow up to mLoanLimit. Null when none is lent.
+    unsigned char* mLoanBase = nullptr;
+    unsigned char* mLoanNext = nullptr;
+    unsigned char* mLoanLimit = nullptr;
+    bool mLoanBlockOpen = false;    // the last block lies in the lent buffer and may grow
+    std::vector<std::string> mLent; // the texts whose buffers hold blocks
     Previous mLast;
     std::size_t mSize = 0;
     TextPool mTypes;
@@ -159,6 +200,7 @@ template <typename OnCell> void CellStore::ForEach(OnCell&& onCell) const {
             view.Formula = mFormulas.Get(previous.formula);
             view.Style = mStyles.Get(previous.style);
             view.StyleKey = previous.style;
+            view.TypeKey = previous.type;
             onCell(static_cast<const View&>(view));
         }
     }

@@ -49,13 +49,13 @@ void CutElements(SheetText& text, std::string_view open, std::string_view close,
         if (straddleStart != npos) {
             openEndInRead = read + (straddleStart + open.size() - write);
         } else {
-            openAt = FindNoCase(std::string_view(data, size), open, read);
+            openAt = text.Find(Marker(open), read);
             if (openAt == npos) {
                 break;
             }
             openEndInRead = openAt + open.size();
         }
-        const std::size_t closeAt = FindNoCase(std::string_view(data, size), close, openEndInRead);
+        const std::size_t closeAt = text.Find(Marker(close), openEndInRead);
         if (closeAt == npos) {
             break;
         }
@@ -68,6 +68,7 @@ void CutElements(SheetText& text, std::string_view open, std::string_view close,
         } else {
             onElement(std::string_view(data + openAt, elementEnd - openAt));
             if (openAt > read && write != read) {
+                text.Changed(write, openAt);
                 std::memmove(data + write, data + read, openAt - read);
             }
             write += openAt - read;

@@ -31,6 +31,21 @@ void PreferHugePages(void* data, std::size_t size) {
 #endif
 }
 
+void ReleasePages(void* data, std::size_t size) {
+#if defined(__linux__)
+    const std::size_t page = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t alignedBegin = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t alignedEnd = (begin + size) & ~(page - 1);
+    if (alignedEnd > alignedBegin) {
+        ::madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_DONTNEED);
+    }
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 void FreeDeleter::operator()(void* p) const {
     std::free(p);
 }

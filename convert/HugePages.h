@@ -22,4 +22,9 @@ void* AllocateLarge(std::size_t size);
 // the memory is first touched.
 void ReserveLarge(std::string& text, std::size_t size);
 
+// Gives the whole pages within [data, data + size) back to the system: their bytes are
+// not needed any more (they read as zeros if read again). Does nothing where the system
+// cannot do it.
+void ReleasePages(void* data, std::size_t size);
+
 } // namespace vellorin

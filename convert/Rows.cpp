@@ -355,21 +355,32 @@ struct PlainCell {
 
 // What a plain row's cell read from its texts, remembered for each place in a row: the
 // cells of a column mostly repeat their attribute text and their data element's start tag,
-// and what is read from either depends on its bytes alone.
+// and what is read from either depends on its bytes alone. The texts are copies: the rows
+// already read may be written over (see CellStore::BeginLoan).
 struct PlainCellMemo {
     bool hasAttributes = false;
-    std::string_view attributes;
-    CellStore::Fields fields; // Style, Formula, MergeAcross and MergeDown
+    std::string attributes;
+    CellStore::Fields fields; // Style, Formula (slices of `attributes`), MergeAcross, MergeDown
     std::int64_t col = 0;
     bool hasIndex = false;
     std::uint32_t styleKey = 0;
     std::uint32_t formulaKey = 0;
 
     bool hasTag = false;
-    std::string_view tag; // the data part before its first ">"
-    std::string_view type;
+    std::string tag;       // the data part before its first ">"
+    std::string_view type; // a slice of `tag`
     std::uint32_t typeKey = 0;
 };
+
+// The same slice of `copy` as `slice` is of `text`, which `copy` equals.
+std::string_view SliceOfCopy(std::string_view slice, std::string_view text,
+                             const std::string& copy) {
+    if (slice.empty()) {
+        return {};
+    }
+    return std::string_view(copy).substr(static_cast<std::size_t>(slice.data() - text.data()),
+                                         slice.size());
+}
 
 // Decodes a plain row's cell into `decoded` and its keys, reusing what `memo` remembers
 // for texts equal to this cell's.
@@ -394,8 +405,8 @@ void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo&
             const std::size_t open = FindByte(tag, '"');
             memo.hasTag = StartsWithNoCase(tag, kType.text) && open != npos &&
                           FindByte(tag, '"', open + 1) != npos;
-            memo.tag = tag;
-            memo.type = fields.Type;
+            memo.tag.assign(tag);
+            memo.type = memo.hasTag ? SliceOfCopy(fields.Type, tag, memo.tag) : std::string_view();
             memo.typeKey = keys.Type;
         }
         fields.Data = CappedPrefix(cell.value, structCell::DataCapacity);
@@ -414,8 +425,12 @@ void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo&
         keys.Style = cells.StyleKey(fields.Style);
         keys.Formula = cells.FormulaKey(fields.Formula);
         memo.hasAttributes = true;
-        memo.attributes = cell.attributes;
-        memo.fields = fields;
+        memo.attributes.assign(cell.attributes);
+        memo.fields = CellStore::Fields{};
+        memo.fields.Style = SliceOfCopy(fields.Style, cell.attributes, memo.attributes);
+        memo.fields.Formula = SliceOfCopy(fields.Formula, cell.attributes, memo.attributes);
+        memo.fields.MergeAcross = fields.MergeAcross;
+        memo.fields.MergeDown = fields.MergeDown;
         memo.col = decoded.col;
         memo.hasIndex = decoded.hasIndex;
         memo.styleKey = keys.Style;
@@ -427,12 +442,14 @@ void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo&
 }
 
 // Reads a row in the shape Excel writes, and nothing else: "<Row", attributes and ">",
-// then cells each "<Cell " ATTRIBUTES "/>" or "<Cell " ATTRIBUTES "><Data " DATA-ATTRIBUTES
-// ">" VALUE "</Data></Cell>", then "</Row>" ending the piece; or "<Row" ATTRIBUTES "/>"
-// alone. No attribute text holds "<" or ">", and no value holds "<". Every "<" of the row
-// is then a tag of that shape, so the markers the general walk searches for stand only
-// where this reading puts them, and it gives the same cells. `rowText` is the piece without
-// its end tag. Returns false for any other shape, which the general walk takes.
+// then cells each "<Cell " ATTRIBUTES "/>", "<Cell/>", or "<Cell " ATTRIBUTES ">" or
+// "<Cell>" followed by "<Data " DATA-ATTRIBUTES ">" VALUE "</Data></Cell>", then "</Row>"
+// ending the piece; or "<Row" ATTRIBUTES "/>" alone. No attribute text holds "<" or ">",
+// and no value holds "<". Every "<" of the row is then a tag of that shape, so the markers
+// the general walk searches for stand only where this reading puts them, and it gives the
+// same cells. `rowText` is the piece without its end tag. Returns false for any other
+// shape, which the general walk takes, and for a row of more cells than a worksheet has
+// columns, so the list of cells stays small whatever the text.
 bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
                   std::vector<PlainCell>& cells) {
     cells.clear();
@@ -459,23 +476,41 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
     }
     const char* const cellsEnd = end - kEndTag.size();
     constexpr std::string_view kCellOpen = "<Cell ";
+    constexpr std::string_view kBareCell = "<Cell>";
+    constexpr std::string_view kEmptyCell = "<Cell/>";
     constexpr std::string_view kDataOpen = "<Data ";
     constexpr std::string_view kDataClose = "</Data></Cell>";
+    constexpr auto kMostCells = static_cast<std::size_t>(MaxWorksheetColumn);
     for (const char* at = tagEnd + 1; at < cellsEnd;) {
-        if (!HasPrefix(at, cellsEnd, kCellOpen)) {
+        if (cells.size() == kMostCells) {
             return false;
         }
-        const char* const attributes = at + kCellOpen.size();
-        const char* const cellTagEnd = FirstAngle(attributes, cellsEnd);
-        if (cellTagEnd == cellsEnd || *cellTagEnd != '>') {
-            return false;
-        }
-        if (cellTagEnd[-1] == '/') {
-            cells.push_back({std::string_view(attributes, cellTagEnd - 1 - attributes), {}, {}});
-            at = cellTagEnd + 1;
+        const char* data;
+        std::string_view attributes;
+        if (HasPrefix(at, cellsEnd, kCellOpen)) {
+            const char* const from = at + kCellOpen.size();
+            const char* const cellTagEnd = FirstAngle(from, cellsEnd);
+            if (cellTagEnd == cellsEnd || *cellTagEnd != '>') {
+                return false;
+            }
+            if (cellTagEnd[-1] == '/') {
+                cells.push_back({std::string_view(from, cellTagEnd - 1 - from), {}, {}});
+                at = cellTagEnd + 1;
+                continue;
+            }
+            attributes = std::string_view(from, cellTagEnd + 1 - from);
+            data = cellTagEnd + 1;
+        } else if (HasPrefix(at, cellsEnd, kBareCell)) {
+            // Without attributes the whole start tag is the attribute text, which names none.
+            attributes = std::string_view(at, kBareCell.size());
+            data = at + kBareCell.size();
+        } else if (HasPrefix(at, cellsEnd, kEmptyCell)) {
+            cells.push_back({});
+            at += kEmptyCell.size();
             continue;
+        } else {
+            return false;
         }
-        const char* const data = cellTagEnd + 1;
         if (!HasPrefix(data, cellsEnd, kDataOpen)) {
             return false;
         }
@@ -490,8 +525,8 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
         }
         const char* const close = rest.data() + valueEnd;
         const char* const dataPart = data + kDataOpen.size();
-        cells.push_back({std::string_view(attributes, cellTagEnd + 1 - attributes),
-                         std::string_view(dataPart, close - dataPart), rest.substr(0, valueEnd)});
+        cells.push_back(
+            {attributes, std::string_view(dataPart, close - dataPart), rest.substr(0, valueEnd)});
         at = close + kDataClose.size();
     }
     rowText = piece.substr(0, piece.size() - kEndTag.size());
@@ -524,6 +559,7 @@ void TWorksheet::DoTheRows(std::string_view all) {
     for (std::size_t i = 0; begin != npos; ++i) {
         const std::size_t end = next == npos ? all.size() : next;
         std::string_view piece = all.substr(begin, end - begin);
+        Cells.LendUpTo(piece.data()); // nothing before the piece is read again
         begin = next;
         if (next != npos) {
             next = FindNoCase(all, kRowStart, next + 1);

@@ -223,40 +223,78 @@ void WriteStyles(SourceWriter& out, const std::vector<structStyle>& styles) {
     }
 }
 
-// `styleName` is the generated name of the cell's style, read only when it has one.
-void WriteCell(SourceWriter& out, const CellStore::View& cell, std::string_view styleName) {
+// The "col, row" text of a cell's lines, written once for each cell. Neighbouring cells
+// mostly share their row, whose digits are then kept.
+class CellPlace {
+public:
+    std::string_view Of(std::int64_t col, std::int64_t row) {
+        if (!mHasRow || row != mRow) {
+            const auto result = std::to_chars(mRowDigits, mRowDigits + sizeof mRowDigits, row);
+            mRowSize = static_cast<std::size_t>(result.ptr - mRowDigits);
+            mRow = row;
+            mHasRow = true;
+        }
+        const auto result = std::to_chars(mText, mText + bound::kNumber, col);
+        char* at = result.ptr;
+        *at++ = ',';
+        *at++ = ' ';
+        std::memcpy(at, mRowDigits, mRowSize);
+        return std::string_view(mText, static_cast<std::size_t>(at + mRowSize - mText));
+    }
+
+private:
+    std::int64_t mRow = 0;
+    bool mHasRow = false;
+    char mRowDigits[bound::kNumber];
+    std::size_t mRowSize = 0;
+    char mText[2 * bound::kNumber + 2];
+};
+
+// How a cell's value is written, by its type.
+enum class ValueKind : unsigned char { kText, kNumber, kNone };
+
+ValueKind ValueKindOf(std::string_view type) {
+    if (EqualsNoCase(type, "DateTime") || EqualsNoCase(type, "String")) {
+        return ValueKind::kText;
+    }
+    return EqualsNoCase(type, "Number") ? ValueKind::kNumber : ValueKind::kNone;
+}
+
+// `styleName` is the generated name of the cell's style, read only when it has one;
+// `kind` is ValueKindOf(cell.Type).
+void WriteCell(SourceWriter& out, const CellStore::View& cell, std::string_view styleName,
+               ValueKind kind, CellPlace& places) {
     out.MakeRoom();
+    const std::string_view place = places.Of(cell.Col, cell.Row);
     const bool noValue = cell.Data == "0" && cell.Formula.empty();
     bool wrote = false;
     if (!noValue && !cell.Data.empty()) {
-        if (EqualsNoCase(cell.Type, "DateTime") || EqualsNoCase(cell.Type, "String")) {
-            out << "xl.SetCellValue(" << cell.Col << ", " << cell.Row << ", \"";
+        if (kind == ValueKind::kText) {
+            out << "xl.SetCellValue(" << place << ", \"";
             out.Quoted(cell.Data) << "\")";
             out.EndLine();
-        } else if (EqualsNoCase(cell.Type, "Number")) {
-            out << "xl.SetCellValue(" << cell.Col << ", " << cell.Row << ", " << cell.Data << ")";
+        } else if (kind == ValueKind::kNumber) {
+            out << "xl.SetCellValue(" << place << ", " << cell.Data << ")";
             out.EndLine();
         }
     }
     if (!cell.Formula.empty()) {
-        out << "xl.SetCellFormula(" << cell.Col << ", " << cell.Row << ", \"";
+        out << "xl.SetCellFormula(" << place << ", \"";
         out.Quoted(cell.Formula) << "\")";
         out.EndLine();
     }
     if (cell.MergeAcross != 0) {
-        out << "xl.SetCellMergeAcross(" << cell.Col << ", " << cell.Row << ", " << cell.MergeAcross
-            << ")";
+        out << "xl.SetCellMergeAcross(" << place << ", " << cell.MergeAcross << ")";
         out.EndLine();
         wrote = true;
     }
     if (cell.MergeDown != 0) {
-        out << "xl.SetCellMergeDown(" << cell.Col << ", " << cell.Row << ", " << cell.MergeDown
-            << ")";
+        out << "xl.SetCellMergeDown(" << place << ", " << cell.MergeDown << ")";
         out.EndLine();
         wrote = true;
     }
     if (!cell.Style.empty()) {
-        out << "xl.SetCellStyleID(" << cell.Col << ", " << cell.Row << ", \"";
+        out << "xl.SetCellStyleID(" << place << ", \"";
         out.Quoted(styleName) << "\")";
         out.EndLine();
         wrote = true;
@@ -352,9 +390,16 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
     // Each distinct style text is looked up once.
     std::vector<std::string> newNames(Cells.StyleKeyCount());
     std::vector<bool> named(Cells.StyleKeyCount(), false);
+    // Each distinct type text is read once.
+    std::vector<ValueKind> kinds(Cells.TypeKeyCount());
+    for (std::uint32_t key = 0; key < kinds.size(); ++key) {
+        kinds[key] = ValueKindOf(Cells.TypeOfKey(key));
+    }
+    CellPlace places;
     Cells.ForEach([&](const CellStore::View& cell) {
         WriteCell(out, cell,
-                  cell.Style.empty() ? std::string_view() : NewNameOf(cell, newNames, named));
+                  cell.Style.empty() ? std::string_view() : NewNameOf(cell, newNames, named),
+                  kinds[cell.TypeKey], places);
     });
 
     WriteConditionalFormats(out, ConFormats, Conditions);

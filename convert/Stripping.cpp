@@ -24,17 +24,17 @@ bool ReadColumnNumber(std::string_view element, std::string_view attribute, std:
 } // namespace
 
 void TWorksheet::StripWorksheet(SheetText& text) {
-    const std::size_t open = FindNoCase(text.View(), "<Worksheet ");
+    const std::size_t open = text.Find(Marker("<Worksheet "));
     const std::size_t tagEnd = text.View().find('>', open == npos ? 0 : open + 1);
     if (tagEnd != npos) {
         text.Erase(0, tagEnd + 1);
     }
-    const std::size_t close = FindNoCase(text.View(), "</Worksheet>");
+    const std::size_t close = text.Find(Marker("</Worksheet>"));
     text.Truncate(close == npos ? 0 : close);
 }
 
 void TWorksheet::StripTable(SheetText& text) {
-    const std::size_t open = FindNoCase(text.View(), "<Table ");
+    const std::size_t open = text.Find(Marker("<Table "));
     const std::size_t tagEnd = text.View().find('>', open == npos ? 0 : open + 1);
     if (tagEnd != npos) {
         // Without attributes the start tag is not "<Table ", and everything up to the
@@ -43,7 +43,7 @@ void TWorksheet::StripTable(SheetText& text) {
         text.Erase(from, tagEnd + 1 - from);
     }
     constexpr std::string_view kClose = "</Table>";
-    const std::size_t close = FindNoCase(text.View(), kClose);
+    const std::size_t close = text.Find(Marker(kClose));
     if (close != npos) {
         text.Erase(close, kClose.size());
     }
@@ -79,11 +79,11 @@ void TWorksheet::AddColumn(std::string_view element) {
 
 void TWorksheet::StripNames(SheetText& text) {
     constexpr std::string_view kClose = "</Names>";
-    const std::size_t open = FindNoCase(text.View(), "<Names>");
+    const std::size_t open = text.Find(Marker("<Names>"));
     if (open == npos) {
         return;
     }
-    const std::size_t close = FindNoCase(text.View(), kClose, open + 1);
+    const std::size_t close = text.Find(Marker(kClose), open + 1);
     if (close != npos) {
         text.Erase(open, close + kClose.size() - open);
     }
@@ -91,11 +91,11 @@ void TWorksheet::StripNames(SheetText& text) {
 
 void TWorksheet::StripWorksheetOptions(SheetText& text) {
     constexpr std::string_view kClose = "</WorksheetOptions>";
-    const std::size_t open = FindNoCase(text.View(), "<WorksheetOptions ");
+    const std::size_t open = text.Find(Marker("<WorksheetOptions "));
     if (open == npos) {
         return;
     }
-    const std::size_t close = FindNoCase(text.View(), kClose, open + 1);
+    const std::size_t close = text.Find(Marker(kClose), open + 1);
     if (close != npos) {
         text.Erase(open, close + kClose.size() - open);
     }
@@ -103,7 +103,7 @@ void TWorksheet::StripWorksheetOptions(SheetText& text) {
 
 void TWorksheet::StripAutoHeight(SheetText& text) {
     constexpr Marker kAutoHeight(" ss:AutoFitHeight=\"0\"");
-    text.Truncate(RemoveAll(text.Data(), text.Size(), kAutoHeight));
+    text.RemoveAll(kAutoHeight);
 }
 
 } // namespace vellorin

@@ -64,6 +64,7 @@ void TWorksheet::Process() {
 
 void TWorksheet::Process(std::string& text) {
     SheetText sheet(text);
+    sheet.MarkQuietStretch();
     StripWorksheet(sheet);
     StripTable(sheet);
     StripColumns(sheet);
@@ -71,7 +72,20 @@ void TWorksheet::Process(std::string& text) {
     StripWorksheetOptions(sheet);
     StripAutoHeight(sheet);
     DoConFormat(sheet);
-    DoTheRows(sheet.View());
+    // A large text lends its buffer to the cells, which then take memory already in use.
+    constexpr std::size_t kLeastLentText = std::size_t{4} << 20;
+    if (text.size() < kLeastLentText) {
+        DoTheRows(sheet.View());
+    } else {
+        Cells.BeginLoan(text.data());
+        try {
+            DoTheRows(sheet.View());
+        } catch (...) {
+            Cells.EndLoan(std::move(text));
+            throw;
+        }
+        Cells.EndLoan(std::move(text));
+    }
     CalculateStylesRequired();
 }
 

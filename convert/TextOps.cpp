@@ -221,15 +221,22 @@ void RemoveAll(std::string& text, const Marker& marker) {
 }
 
 std::size_t RemoveAll(char* data, std::size_t size, const Marker& marker) {
+    std::size_t first = npos;
+    return RemoveAll(data, size, marker, first);
+}
+
+std::size_t RemoveAll(char* data, std::size_t size, const Marker& marker, std::size_t& first) {
     const std::string_view text(data, size);
     const std::size_t length = marker.text.size();
+    first = npos;
     if (length == 0) {
         return size;
     }
-    std::size_t at = FindNoCase(text, marker);
+    const std::size_t at = FindNoCase(text, marker);
     if (at == npos) {
         return size;
     }
+    first = at;
     std::size_t write = at;
     std::size_t read = at + length;
     while (true) {

@@ -182,6 +182,9 @@ void RemoveFirst(std::string& text, std::string_view needle);
 void RemoveAll(std::string& text, const Marker& marker);
 // The same for the `size` bytes at `data`, returning how many are left.
 std::size_t RemoveAll(char* data, std::size_t size, const Marker& marker);
+// The same, setting `first` to where the first occurrence stood (npos when there is none):
+// the bytes before it are left as they were.
+std::size_t RemoveAll(char* data, std::size_t size, const Marker& marker, std::size_t& first);
 inline void RemoveAll(std::string& text, std::string_view needle) {
     RemoveAll(text, Marker(needle));
 }

@@ -77,6 +77,15 @@ void ExpectSame(const std::string& name, const std::string& text,
                   << Escape(small, 3000) << "\"\n  " << CompareWorkbook(small, sequence).Detail;
 }
 
+std::string Repeated(const std::string& text, std::size_t times) {
+    std::string all;
+    all.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
 struct Case {
     const char* name;
     std::string text;
@@ -192,6 +201,33 @@ std::vector<Case> HandWrittenCases() {
              "<Cell ss:StyleID=\"s62\"><Data ss:Type=\"String\">d</Data></Cell></Row>x"
              "<Row><Cell ss:StyleID=\"s62\"><Data ss:Type=\"String\">e</Data></Cell></Row/>"
              "<Row ss:Height=\"2\"/>tail")))},
+        {"cells without attributes in rows as Excel writes them, and each one detail away",
+         Book(Sheet(InTable(
+             "<Row><Cell ss:StyleID=\"s62\"><Data ss:Type=\"DateTime\">2020-06-20T00:00:00.000"
+             "</Data></Cell><Cell><Data ss:Type=\"String\">Refund</Data></Cell><Cell/>"
+             "<Cell ss:Formula=\"=RC[-2]*2\"><Data ss:Type=\"Number\">0</Data></Cell><Cell>"
+             "<Data ss:Type=\"Boolean\">1</Data></Cell></Row><Row ss:Index=\"4\"><Cell><Data "
+             "ss:Type=\"Number\">0</Data></Cell><Cell/><Cell><Data ss:Type=\"String\">b</Data>"
+             "</Cell></Row><Row><Cell/></Row><Row><Cell></Cell><Cell><Data ss:Type=\"Number\">"
+             "1</Data></Cell></Row><Row><CELL><Data ss:Type=\"Number\">2</Data></CELL></Row>"
+             "<Row><Cell/ ><Cell>x<Data ss:Type=\"Number\">3</Data></Cell></Row><Row><Cell>"
+             "<Data ss:Type=\"String\">c</Data></Cell><Cell/></Row><Row><Cell><Data>d</Data>"
+             "</Cell><Cell/><Cell/></Row><Row><Cell><Data ss:Type=\"Number\">4</Data></Cell>"
+             "<Cell>")))},
+        {"a row in Excel's shape with more cells than a worksheet has columns",
+         Book(Sheet(InTable("<Row>" + Repeated("<Cell/>", 16384) +
+                            "<Cell><Data ss:Type=\"Number\">5</Data></Cell></Row><Row><Cell>"
+                            "<Data ss:Type=\"Number\">6</Data></Cell></Row>")))},
+        {"stripped elements between rows, and one that a removal joins among them",
+         Book(Sheet("<Names><NamedRange ss:Name=\"a\"/></Names>" +
+                    InTable("<Column ss:Width=\"5\"/><Row><Cell><Data ss:Type=\"Number\">1"
+                            "</Data></Cell></Row><Row>< ss:AutoFitHeight=\"0\"Conditional"
+                            "Formatting x=\"1\"><Range>R1C1</Range><Condition><Value1>1"
+                            "</Value1></Condition></ConditionalFormatting></Row><Row><Cell>"
+                            "<Data ss:Type=\"Number\">2</Data></Cell></Row><Column "
+                            "ss:Width=\"7\"/><Row><Cell><Data ss:Type=\"Number\">3</Data>"
+                            "</Cell></Row><Names>n</Names><Row><Cell/></Row>") +
+                    "<WorksheetOptions x=\"1\"><Selected/></WorksheetOptions>"))},
         {"repeated cell texts around values that decide",
          Book(Sheet(InTable(
              "<Row><Cell ss:StyleID=\"s62\"><Data x=\"1\">ss:Type=\"Number\" 5</Data></Cell>"
@@ -335,6 +371,34 @@ std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback) {
 }
 
 // VELLORIN_DIFF_SEED and VELLORIN_DIFF_COUNT widen the search outside CI.
+// A worksheet of several megabytes, whose cells the engine writes into the bytes of the
+// rows it has read: rows as Excel writes them with texts that change from row to row,
+// rows for the general walk among them, and a second parse appended to the first.
+TEST(DifferentialTable, AWorksheetLargeEnoughToHoldItsOwnCells) {
+    std::string rows;
+    for (int row = 0; rows.size() < (std::size_t{5} << 20); ++row) {
+        const std::string n = std::to_string(row);
+        if (row % 97 == 0) {
+            rows += "<Row ss:Index=\"" + std::to_string(row * 3) + "\">\r\n <Cell ss:Index=\"" +
+                    std::to_string(row % 50 + 1) + "\"><Data ss:Type=\"String\">walk " + n +
+                    "</Data><Comment><ss:Data>c</ss:Data></Comment></Cell>\r\n</Row>";
+            continue;
+        }
+        rows += "<Row><Cell ss:StyleID=\"s6" + std::to_string(2 + row % 2) +
+                "\"><Data ss:Type=\"DateTime\">2020-06-" + std::to_string(10 + row % 20) +
+                "T00:00:00.000</Data></Cell><Cell><Data ss:Type=\"String\">" +
+                std::string(static_cast<std::size_t>(row % 300), 'v') + n +
+                "</Data></Cell><Cell/><Cell ss:Formula=\"=RC[-2]*" + std::to_string(row % 7) +
+                "\"><Data ss:Type=\"Number\">0</Data></Cell><Cell ss:MergeAcross=\"" +
+                std::to_string(row % 3) + "\"><Data ss:Type=\"" +
+                (row % 5 == 0 ? "Number" : "Boolean") + "\">" + std::to_string(row % 2) +
+                "</Data></Cell></Row>";
+    }
+    const std::string text = Book(Sheet(InTable(rows)));
+    ExpectSame("large worksheet", text);
+    ExpectSame("large worksheet (worksheet twice)", text, Sequence::SheetTwice);
+}
+
 TEST(DifferentialRandom, GeneratedAndDamagedWorkbooks) {
     const std::uint64_t seed = EnvironmentNumber("VELLORIN_DIFF_SEED", 20240611);
     const std::uint64_t count = EnvironmentNumber("VELLORIN_DIFF_COUNT", DefaultWorkbookCount);
