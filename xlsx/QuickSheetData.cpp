@@ -417,7 +417,7 @@ private:
     std::vector<std::string_view> mOpen;
 };
 
-// Runs handed from the thread that inflates and parses to the one that tells the handler.
+// Runs handed from the thread that reads and parses to the one that tells the handler.
 // At most a few wait, so memory stays bounded whichever side is slower.
 class RunQueue {
 public:
@@ -502,8 +502,8 @@ private:
 } // namespace
 
 bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler, bool lastReading) {
-    // One thread inflates the part, cuts and parses it; this one tells the handler, which is
-    // the slower side, so the two overlap.
+    // One thread reads the part (inflating it, when it comes as a stream), cuts it into runs
+    // and parses them; this one tells the handler. The two sides take about as long.
     RunQueue queue;
     const auto& read = lastReading && part.ReadLast ? part.ReadLast : part.Read;
     std::thread reader([&read, &queue] {
