@@ -43,12 +43,12 @@ std::string Trimmed(std::string_view part) {
 
 InflatedPart::~InflatedPart() {
     if (mData) {
-        munmap(mData, mMapped);
+        munmap(mData, mSize);
     }
 }
 
 InflatedPart::InflatedPart(InflatedPart&& other) noexcept
-    : mData(other.mData), mSize(other.mSize), mMapped(other.mMapped), mReleased(other.mReleased) {
+    : mData(other.mData), mSize(other.mSize), mReleased(other.mReleased) {
     other.mData = nullptr;
 }
 
@@ -172,7 +172,7 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
         return std::nullopt;
     }
     PreferHugePages(memory, size);
-    InflatedPart inflated(static_cast<char*>(memory), size, size);
+    InflatedPart inflated(static_cast<char*>(memory), size);
     struct Decompressor {
         libdeflate_decompressor* Handle = libdeflate_alloc_decompressor();
         ~Decompressor() { libdeflate_free_decompressor(Handle); }

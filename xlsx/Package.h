@@ -18,8 +18,7 @@ namespace vellorin::xlsx {
 // of it are never held whole together.
 class InflatedPart {
 public:
-    InflatedPart(char* data, std::size_t size, std::size_t mapped)
-        : mData(data), mSize(size), mMapped(mapped) {}
+    InflatedPart(char* data, std::size_t size) : mData(data), mSize(size) {}
     ~InflatedPart();
     InflatedPart(InflatedPart&& other) noexcept;
     InflatedPart& operator=(InflatedPart&&) = delete;
@@ -32,7 +31,6 @@ public:
 private:
     char* mData;
     std::size_t mSize;
-    std::size_t mMapped;
     std::size_t mReleased = 0;
 };
 

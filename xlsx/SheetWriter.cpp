@@ -178,8 +178,7 @@ std::string MergedAreaStyles(const PartReader& part, const WorksheetInput& input
     }
     try {
         if (!ReadSheetDataQuickly(part, corners)) {
-            MergeCornerReader again(layout.Merges);
-            corners = std::move(again);
+            corners = MergeCornerReader(layout.Merges);
             ReadWholePart(part, corners, input.PartName);
         }
     } catch (const MergeCornerReader::Finished&) {
