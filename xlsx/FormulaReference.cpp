@@ -1,5 +1,7 @@
 #include "FormulaReference.h"
 
+#include <charconv>
+
 namespace vellorin::xlsx::formula {
 namespace {
 
@@ -52,13 +54,19 @@ bool ReadRow(std::string_view text, std::size_t& pos, Coordinate& row) {
     return pos > start && text[start] != '0' && value <= MaxRow;
 }
 
+void AppendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
+}
+
 void AppendPart(std::string& out, char letter, const Coordinate& part, std::int64_t offset) {
     out += letter;
     if (part.Absolute) {
-        out += std::to_string(part.Value);
+        AppendNumber(out, part.Value);
     } else if (offset != 0) {
         out += '[';
-        out += std::to_string(offset);
+        AppendNumber(out, offset);
         out += ']';
     }
 }
@@ -135,7 +143,9 @@ void NormalizeArea(Area& area) {
 }
 
 bool AppendArea(std::string& out, const Area& area, const Origin& origin) {
-    std::string text;
+    // Written straight into `out`, and taken back when a part leaves the sheet.
+    const std::size_t begin = out.size();
+    std::string& text = out;
     auto cell = [&](const Coordinate& row, const Coordinate& col) {
         return AppendCoordinate(text, 'R', row, origin.AnchorRow, origin.Row, MaxRow) &&
                AppendCoordinate(text, 'C', col, origin.AnchorCol, origin.Col, MaxCol);
@@ -171,8 +181,8 @@ bool AppendArea(std::string& out, const Area& area, const Origin& origin) {
         }
         break;
     }
-    if (ok) {
-        out += text;
+    if (!ok) {
+        out.resize(begin);
     }
     return ok;
 }
