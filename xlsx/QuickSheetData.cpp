@@ -24,8 +24,10 @@ namespace {
 // Thrown through the part's reader to stop reading when the data is not of the plain shape.
 struct NotPlain {};
 
-// Whole rows are parsed once this much of them is held.
-constexpr std::size_t kRun = std::size_t{1} << 20;
+// Whole rows are parsed once this much of them is held: little enough that the few runs
+// under way stay small (memory touched for the first time is dear), and that a reader
+// which stops early (the corners of merged areas) parses little in vain.
+constexpr std::size_t kRun = std::size_t{256} << 10;
 // Without a row end in this much text the data is not of the shape read here.
 constexpr std::size_t kMostHeld = std::size_t{64} << 20;
 // A tag split between two pieces is found again in this many bytes kept.
@@ -128,12 +130,25 @@ std::size_t AfterLastRowEnd(std::string_view text) {
     return std::string_view::npos;
 }
 
-// What a run of rows tells a handler, in order.
-struct Event {
-    enum Kind : std::uint8_t { Start, End, Text } What;
-    std::uint32_t FirstAttribute = 0; // of a start: its attributes in the run's list
-    std::uint32_t Attributes = 0;
-    std::string_view Name; // of an element; the text itself for Text
+// What a run of rows tells a handler, in order; 16 bytes, as a run lists many. A start's
+// attributes follow those of the starts before it in the run's list.
+class Event {
+public:
+    enum Kind : std::uint32_t { Start, End, Text };
+
+    // `name`: of an element; the text itself for Text. A run is far shorter than 4 GB.
+    Event(Kind what, std::string_view name)
+        : mName(name.data()), mLength(static_cast<std::uint32_t>(name.size())), mWhat(what) {}
+
+    Kind What() const { return static_cast<Kind>(mWhat & 3); }
+    std::string_view Name() const { return {mName, mLength}; }
+    std::uint32_t Attributes() const { return mWhat >> 2; }
+    void AddAttribute() { mWhat += 4; }
+
+private:
+    const char* mName;
+    std::uint32_t mLength;
+    std::uint32_t mWhat; // the kind, and above it the number of attributes
 };
 
 // A run of whole rows, parsed, with what comes before and after it. Names, values and texts
@@ -213,7 +228,7 @@ public:
                 const std::string_view text = DecodeText(at, stop);
                 // Blanks between rows are no one's text.
                 if (!text.empty() && (!mOpen.empty() || !IsBlankText(text))) {
-                    run.Events.push_back({Event::Text, 0, 0, text});
+                    run.Events.emplace_back(Event::Text, text);
                 }
                 at = stop;
             } else if (at + 1 < end && at[1] == '/') {
@@ -256,7 +271,7 @@ private:
         if (at >= end || *at != '>' || mOpen.empty() || mOpen.back().Name != name) {
             throw NotPlain{};
         }
-        run.Events.push_back({Event::End, 0, 0, mOpen.back().Local});
+        run.Events.emplace_back(Event::End, mOpen.back().Local);
         mOpen.pop_back();
         return at + 1;
     }
@@ -264,8 +279,8 @@ private:
     char* ReadStartTag(Run& run, char* at, const char* end) {
         char* const nameEnd = NameEnd(at, end);
         const std::string_view name(at, static_cast<std::size_t>(nameEnd - at));
-        Event start{Event::Start, static_cast<std::uint32_t>(run.Attributes.size()), 0,
-                    LocalPart(name)};
+        const std::string_view local = LocalPart(name);
+        Event start(Event::Start, local);
         at = nameEnd;
         while (true) {
             char* const afterBlanks = SkipBlanks(at, end);
@@ -274,7 +289,7 @@ private:
             }
             if (*afterBlanks == '>') {
                 run.Events.push_back(start);
-                mOpen.push_back({name, start.Name});
+                mOpen.push_back({name, local});
                 return afterBlanks + 1;
             }
             if (*afterBlanks == '/') {
@@ -282,7 +297,7 @@ private:
                     throw NotPlain{};
                 }
                 run.Events.push_back(start);
-                run.Events.push_back({Event::End, 0, 0, start.Name});
+                run.Events.emplace_back(Event::End, local);
                 return afterBlanks + 2;
             }
             if (afterBlanks == at) {
@@ -312,7 +327,7 @@ private:
         // Namespace declarations are not attributes to a namespace-aware reader.
         if (!(name.substr(0, 5) == "xmlns" && (name.size() == 5 || name[5] == ':'))) {
             run.Attributes.push_back({LocalPart(name), value});
-            ++start.Attributes;
+            start.AddAttribute();
         }
         return close + 1;
     }
@@ -408,18 +423,18 @@ void Tell(const Run& run, XmlHandler& handler) {
     if (run.StartsData) {
         handler.StartElement("sheetData", XmlAttributes(nullptr, 0));
     }
+    const XmlAttribute* attributes = run.Attributes.data();
     for (const Event& event : run.Events) {
-        switch (event.What) {
+        switch (event.What()) {
         case Event::Start:
-            handler.StartElement(
-                event.Name,
-                XmlAttributes(run.Attributes.data() + event.FirstAttribute, event.Attributes));
+            handler.StartElement(event.Name(), XmlAttributes(attributes, event.Attributes()));
+            attributes += event.Attributes();
             break;
         case Event::End:
-            handler.EndElement(event.Name);
+            handler.EndElement(event.Name());
             break;
         case Event::Text:
-            handler.Characters(event.Name);
+            handler.Characters(event.Name());
             break;
         }
     }
