@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Writes an .xlsx package whose first worksheet part holds about SIZE MB of XML.
 
-    bench/generate-xlsx.py OUT.xlsx SIZE_MB
+    bench/generate-xlsx.py OUT.xlsx SIZE_MB [--formulas]
 
-The worksheet is shaped like a real ledger: shared and inline strings, numbers, dates,
-booleans, shared formulas, styles and a few merges; a second small worksheet and a chart
-sheet entry come along. The part is streamed into the zip, so the generator itself needs
-little memory.
+The worksheet is shaped like a real ledger: shared strings, numbers, dates, booleans, a
+formula in one cell of six, styles and a merge; a second small worksheet comes along.
+With --formulas a quarter of the cells are formulas, as in a worksheet that computes: a
+shared formula group per thousand rows (written once at its anchor, as Excel writes it),
+and formulas of their own with relative and absolute references, ranges, functions and a
+reference to the second worksheet. The part is streamed into the zip, so the generator
+itself needs little memory.
 """
 import random
 import sys
@@ -24,8 +27,52 @@ def col_name(n):
     return name
 
 
+def ledger_cells(row, rnd, words):
+    return (f'<c r="A{row}" s="2"><v>{44000 + row % 3000}</v></c>'
+            f'<c r="B{row}" t="s"><v>{rnd.randrange(len(words))}</v></c>'
+            f'<c r="C{row}" s="3"><v>{rnd.randrange(100000) / 100}</v></c>'
+            f'<c r="D{row}"><v>{rnd.randrange(1000)}</v></c>'
+            f'<c r="E{row}"><f>C{row}*D{row}</f><v>0</v></c>'
+            f'<c r="F{row}" t="b"><v>{row % 2}</v></c>')
+
+
+GROUP = 1000  # rows of one shared formula group
+
+
+def formula_cells(row, rnd, words):
+    """Eight cells, two of them formulas: E from a shared group, H a formula of its own."""
+    group, offset = divmod(row - 2, GROUP)
+    if offset == 0:
+        last = row + GROUP - 1
+        shared = f'<f t="shared" ref="E{row}:E{last}" si="{group}">C{row}*D{row}+$C$2</f>'
+    else:
+        shared = f'<f t="shared" si="{group}"/>'
+    kind = row % 4
+    if kind == 0:
+        own = f"SUM($C$2:C{row})"
+    elif kind == 1:
+        own = f"IF(D{row}&gt;500,E{row}-$D$2,AVERAGE(C{row - 1}:D{row}))"
+    elif kind == 2:
+        own = f"VLOOKUP(B{row},Notes!$A$1:$B$8,2,FALSE)"
+    else:
+        own = f"ROUND(G{row}/Notes!$B$1,2)"
+    number = rnd.randrange(100000) / 100
+    return (f'<c r="A{row}" s="2"><v>{44000 + row % 3000}</v></c>'
+            f'<c r="B{row}" t="s"><v>{rnd.randrange(len(words))}</v></c>'
+            f'<c r="C{row}" s="3"><v>{number}</v></c>'
+            f'<c r="D{row}"><v>{rnd.randrange(1000)}</v></c>'
+            f'<c r="E{row}" s="3">{shared}<v>{number * 3}</v></c>'
+            f'<c r="F{row}" t="b"><v>{row % 2}</v></c>'
+            f'<c r="G{row}"><v>{rnd.randrange(10000)}</v></c>'
+            f'<c r="H{row}" s="3"><f>{own}</f><v>{number}</v></c>')
+
+
 def main():
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] != "--formulas"):
+        sys.exit("usage: generate-xlsx.py OUT.xlsx SIZE_MB [--formulas]")
     out, size_mb = sys.argv[1], float(sys.argv[2])
+    formulas = len(sys.argv) == 4
+    cells_of = formula_cells if formulas else ledger_cells
     target = int(size_mb * 1024 * 1024)
     rnd = random.Random(1)
     words = ["Invoice", "Payment", "Refund", "Transfer", "Fee", "Salary", "Rent", "Interest"]
@@ -48,12 +95,7 @@ def main():
                 if row == 1:
                     cells = f'<c r="A1" s="1" t="s"><v>0</v></c><c r="B1" s="1"/><c r="C1" s="1" t="s"><v>1</v></c>'
                 else:
-                    cells = (f'<c r="A{row}" s="2"><v>{44000 + row % 3000}</v></c>'
-                             f'<c r="B{row}" t="s"><v>{rnd.randrange(len(words))}</v></c>'
-                             f'<c r="C{row}" s="3"><v>{rnd.randrange(100000) / 100}</v></c>'
-                             f'<c r="D{row}"><v>{rnd.randrange(1000)}</v></c>'
-                             f'<c r="E{row}"><f>C{row}*D{row}</f><v>0</v></c>'
-                             f'<c r="F{row}" t="b"><v>{row % 2}</v></c>')
+                    cells = cells_of(row, rnd, words)
                 text = f'<row r="{row}">{cells}</row>'
                 chunk.append(text)
                 written += len(text)

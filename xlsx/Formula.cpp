@@ -3,6 +3,7 @@
 #include "FormulaReference.h"
 #include "FormulaTable.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vellorin::xlsx {
@@ -55,16 +56,22 @@ bool IsPlainFieldName(std::string_view field) {
 
 class Translator {
 public:
-    Translator(std::string_view text, const Origin& origin, const FormulaContext& context)
-        : mText(text), mOrigin(origin), mContext(context) {}
+    // Appends the translation to `out`. With `slots`, the references are not written but
+    // noted there, each at its place in the text written without them.
+    Translator(std::string_view text, const Origin& origin, const FormulaContext& context,
+               std::string& out, std::vector<FormulaSlot>* slots = nullptr)
+        : mText(text), mOrigin(origin), mContext(context), mOut(out), mBase(out.size()),
+          mSlots(slots) {}
 
-    std::string Run() {
-        mOut.reserve(mText.size() + mText.size() / 2 + 1);
+    // False when the text written depends on the cell in another way than through the
+    // references noted (a structured reference), or "_FV(" calls were taken out of it.
+    bool Run() {
+        mOut.reserve(mBase + mText.size() + mText.size() / 2 + 1);
         mOut += '=';
         while (mPos < mText.size()) {
             Step();
         }
-        return Finish();
+        return Finish() && !mStructured;
     }
 
 private:
@@ -275,6 +282,7 @@ private:
             return;
         }
         // [@Col], [[#This Row],[Col]]: a structured reference inside a table.
+        mStructured = true;
         std::size_t end =
             formula::TranslateStructuredReference(mText, mPos, {}, mOrigin, mContext, mOut);
         if (end == std::string_view::npos) {
@@ -335,6 +343,7 @@ private:
             }
         }
         if (next == '[') {
+            mStructured = true;
             std::size_t after =
                 formula::TranslateStructuredReference(mText, end, word, mOrigin, mContext, mOut);
             if (after != std::string_view::npos) {
@@ -380,7 +389,9 @@ private:
             mOut += formula::QuoteSheetName(mContext.CurrentSheet);
             mOut += '!';
         }
-        if (!formula::AppendArea(mOut, area, mOrigin)) {
+        if (mSlots) {
+            mSlots->push_back({mOut.size() - mBase, area});
+        } else if (!formula::AppendArea(mOut, area, mOrigin)) {
             mOut += "#REF!";
         }
         mPos = stop;
@@ -466,29 +477,32 @@ private:
         return true;
     }
 
-    // Drops the "_FV(" of every call that was rewritten, in one pass.
-    std::string Finish() {
+    // Drops the "_FV(" of every call that was rewritten, in one pass. False when any was.
+    bool Finish() {
         for (const FieldCall& call : mFieldCalls) {
             mMarks[call.MarkIndex].Length = 0; // never closed: keep the text as written
         }
-        if (mMarks.empty()) {
-            return std::move(mOut);
+        std::size_t to = mMarks.empty() ? mOut.size() : mMarks.front().Offset;
+        for (std::size_t i = 0; i < mMarks.size(); ++i) {
+            const std::size_t from = mMarks[i].Offset + mMarks[i].Length;
+            const std::size_t end = i + 1 < mMarks.size() ? mMarks[i + 1].Offset : mOut.size();
+            std::copy(mOut.begin() + static_cast<std::ptrdiff_t>(from),
+                      mOut.begin() + static_cast<std::ptrdiff_t>(end),
+                      mOut.begin() + static_cast<std::ptrdiff_t>(to));
+            to += end - from;
         }
-        std::string result;
-        result.reserve(mOut.size());
-        std::size_t from = 0;
-        for (const Mark& mark : mMarks) {
-            result.append(mOut, from, mark.Offset - from);
-            from = mark.Offset + mark.Length;
-        }
-        result.append(mOut, from, std::string::npos);
-        return result;
+        const bool unchanged = to == mOut.size();
+        mOut.resize(to);
+        return unchanged;
     }
 
     std::string_view mText;
     Origin mOrigin;
     const FormulaContext& mContext;
-    std::string mOut;
+    std::string& mOut;
+    std::size_t mBase;
+    std::vector<FormulaSlot>* mSlots;
+    bool mStructured = false;
     std::size_t mPos = 0;
     std::size_t mDepth = 0;
     std::vector<FieldCall> mFieldCalls;
@@ -499,13 +513,53 @@ private:
 
 std::string FormulaToR1C1(std::string_view formula, std::int64_t row, std::int64_t col,
                           const FormulaContext& context) {
-    return Translator(formula, Origin{row, col, row, col}, context).Run();
+    std::string out;
+    Translator(formula, Origin{row, col, row, col}, context, out).Run();
+    return out;
+}
+
+void AppendFormulaR1C1(std::string& out, std::string_view formula, std::int64_t row,
+                       std::int64_t col, const FormulaContext& context) {
+    Translator(formula, Origin{row, col, row, col}, context, out).Run();
 }
 
 std::string SharedFormulaToR1C1(std::string_view anchorFormula, std::int64_t anchorRow,
                                 std::int64_t anchorCol, std::int64_t row, std::int64_t col,
                                 const FormulaContext& context) {
-    return Translator(anchorFormula, Origin{anchorRow, anchorCol, row, col}, context).Run();
+    std::string out;
+    Translator(anchorFormula, Origin{anchorRow, anchorCol, row, col}, context, out).Run();
+    return out;
+}
+
+SharedFormula::SharedFormula(std::string_view anchorFormula, std::int64_t anchorRow,
+                             std::int64_t anchorCol, const FormulaContext& context)
+    : mAnchorRow(anchorRow), mAnchorCol(anchorCol), mContext(&context) {
+    if (Translator(anchorFormula, Origin{anchorRow, anchorCol, anchorRow, anchorCol}, context,
+                   mText, &mSlots)
+            .Run()) {
+        return;
+    }
+    // Written for each member as it comes.
+    mText.assign(anchorFormula);
+    mSlots.clear();
+    mWhole = true;
+}
+
+void SharedFormula::AppendR1C1(std::string& out, std::int64_t row, std::int64_t col) const {
+    const Origin origin{mAnchorRow, mAnchorCol, row, col};
+    if (mWhole) {
+        Translator(mText, origin, *mContext, out).Run();
+        return;
+    }
+    std::size_t from = 0;
+    for (const FormulaSlot& slot : mSlots) {
+        out.append(mText, from, slot.Offset - from);
+        if (!formula::AppendArea(out, slot.Reference, origin)) {
+            out += "#REF!";
+        }
+        from = slot.Offset;
+    }
+    out.append(mText, from, std::string::npos);
 }
 
 } // namespace vellorin::xlsx

@@ -4,6 +4,7 @@
 // <Range>). Every function here runs in time linear in its input and accepts any bytes: what
 // it does not recognise is copied through unchanged.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,30 @@ namespace vellorin::xlsx {
 // Largest row and column of a worksheet; references beyond them are names, not cells.
 inline constexpr std::int64_t MaxRow = 1048576;
 inline constexpr std::int64_t MaxCol = 16384;
+
+namespace formula {
+
+struct Coordinate {
+    std::int64_t Value = 0; // 1-based row or column the A1 text names
+    bool Absolute = false;
+};
+
+enum class AreaKind { Cell, Rows, Columns };
+
+// A reference as the A1 text names it: a cell, a range, whole columns or whole rows.
+struct Area {
+    AreaKind Kind = AreaKind::Cell;
+    Coordinate Row1, Col1, Row2, Col2; // Row* unused for Columns, Col* for Rows
+    bool Range = false;                // written with a second corner
+};
+
+} // namespace formula
+
+// A reference of a translated formula, left out of its text at Offset.
+struct FormulaSlot {
+    std::size_t Offset = 0;
+    formula::Area Reference;
+};
 
 // An Excel table (ListObject) that structured references may name.
 struct FormulaTable {
@@ -54,6 +79,29 @@ std::string FormulaToR1C1(std::string_view formula, std::int64_t row, std::int64
 std::string SharedFormulaToR1C1(std::string_view anchorFormula, std::int64_t anchorRow,
                                 std::int64_t anchorCol, std::int64_t row, std::int64_t col,
                                 const FormulaContext& context);
+
+// The same for every member of a shared formula group, translated once at the anchor: the
+// text between its references is kept, and each member only writes the references anew.
+class SharedFormula {
+public:
+    SharedFormula() = default;
+    // `context` must outlive this.
+    SharedFormula(std::string_view anchorFormula, std::int64_t anchorRow, std::int64_t anchorCol,
+                  const FormulaContext& context);
+    // Appends what SharedFormulaToR1C1 returns for the member at (row, col).
+    void AppendR1C1(std::string& out, std::int64_t row, std::int64_t col) const;
+
+private:
+    std::string mText; // the translation without its references, or the anchor's A1 text
+    std::vector<FormulaSlot> mSlots;
+    bool mWhole = false; // mText is A1 text, translated for each member
+    std::int64_t mAnchorRow = 1, mAnchorCol = 1;
+    const FormulaContext* mContext = nullptr;
+};
+
+// FormulaToR1C1, appended to `out`.
+void AppendFormulaR1C1(std::string& out, std::string_view formula, std::int64_t row,
+                       std::int64_t col, const FormulaContext& context);
 
 // An A1 reference or range ("B2", "B2:C5", "$A$1:$B$3", "A:A", "3:3") relative to (row, col),
 // as Excel writes ss:ArrayRange: "RC", "RC:R[4]C". Text that is not a reference comes back

@@ -1,5 +1,7 @@
 #include "FormulaReference.h"
 
+#include <charconv>
+
 namespace vellorin::xlsx::formula {
 namespace {
 
@@ -15,66 +17,72 @@ char Upper(char c) {
 
 // Reads column letters at `pos`; at most three, so the value cannot overflow.
 bool ReadColumn(std::string_view text, std::size_t& pos, Coordinate& col) {
-    col.Absolute = pos < text.size() && text[pos] == '$';
-    if (col.Absolute) {
-        ++pos;
-    }
-    std::size_t start = pos;
+    const char* at = text.data() + pos;
+    const char* const end = text.data() + text.size();
+    col.Absolute = at < end && *at == '$';
+    at += col.Absolute ? 1 : 0;
+    const char* const start = at;
     std::int64_t value = 0;
-    while (pos < text.size() && IsLetter(text[pos])) {
-        if (pos - start == 3) {
-            return false;
+    for (; at < end && at - start < 3; ++at) {
+        const unsigned letter = static_cast<unsigned>((*at | 0x20) - 'a'); // either case
+        if (letter >= 26) {
+            break;
         }
-        value = value * 26 + (Upper(text[pos]) - 'A' + 1);
-        ++pos;
+        value = value * 26 + letter + 1;
     }
+    if (at < end && at - start == 3 && IsLetter(*at)) {
+        return false;
+    }
+    pos = static_cast<std::size_t>(at - text.data());
     col.Value = value;
-    return pos > start && value <= MaxCol;
+    return at > start && value <= MaxCol;
 }
 
 // Reads row digits at `pos`; more than seven digits is beyond any sheet, and a leading zero
 // is not how Excel writes a row, so both leave the text a name.
 bool ReadRow(std::string_view text, std::size_t& pos, Coordinate& row) {
-    row.Absolute = pos < text.size() && text[pos] == '$';
-    if (row.Absolute) {
-        ++pos;
-    }
-    std::size_t start = pos;
+    const char* at = text.data() + pos;
+    const char* const end = text.data() + text.size();
+    row.Absolute = at < end && *at == '$';
+    at += row.Absolute ? 1 : 0;
+    const char* const start = at;
     std::int64_t value = 0;
-    while (pos < text.size() && IsDigit(text[pos])) {
-        if (pos - start == 7) {
-            return false;
+    for (; at < end && at - start < 7; ++at) {
+        const unsigned digit = static_cast<unsigned>(*at - '0');
+        if (digit > 9) {
+            break;
         }
-        value = value * 10 + (text[pos] - '0');
-        ++pos;
+        value = value * 10 + digit;
     }
+    if (at < end && at - start == 7 && IsDigit(*at)) {
+        return false;
+    }
+    pos = static_cast<std::size_t>(at - text.data());
     row.Value = value;
-    return pos > start && text[start] != '0' && value <= MaxRow;
+    return at > start && *start != '0' && value <= MaxRow;
 }
 
-void AppendPart(std::string& out, char letter, const Coordinate& part, std::int64_t offset) {
-    out += letter;
+// Room for the longest R1C1 text of an area: two corners of two parts, each a letter and a
+// bracketed 64-bit number at most.
+constexpr std::size_t kAreaRoom = 2 * 2 * 23 + 1;
+
+// Writes one row or column part at `to` and returns its end; null when a relative part
+// leaves the sheet. The text has room for it.
+char* PutCoordinate(char* to, char letter, const Coordinate& part, std::int64_t anchor,
+                    std::int64_t at, std::int64_t limit) {
+    const std::int64_t offset = part.Value - anchor;
+    if (!part.Absolute && (at + offset < 1 || at + offset > limit)) {
+        return nullptr;
+    }
+    *to++ = letter;
     if (part.Absolute) {
-        out += std::to_string(part.Value);
+        to = std::to_chars(to, to + 20, part.Value).ptr;
     } else if (offset != 0) {
-        out += '[';
-        out += std::to_string(offset);
-        out += ']';
+        *to++ = '[';
+        to = std::to_chars(to, to + 20, offset).ptr;
+        *to++ = ']';
     }
-}
-
-// Appends one row or column part; false when a relative part leaves the sheet.
-bool AppendCoordinate(std::string& out, char letter, const Coordinate& part, std::int64_t anchor,
-                      std::int64_t at, std::int64_t limit) {
-    std::int64_t offset = part.Value - anchor;
-    if (!part.Absolute) {
-        std::int64_t target = at + offset;
-        if (target < 1 || target > limit) {
-            return false;
-        }
-    }
-    AppendPart(out, letter, part, offset);
-    return true;
+    return to;
 }
 
 bool SameCoordinate(const Coordinate& a, const Coordinate& b) {
@@ -135,46 +143,50 @@ void NormalizeArea(Area& area) {
 }
 
 bool AppendArea(std::string& out, const Area& area, const Origin& origin) {
-    std::string text;
-    auto cell = [&](const Coordinate& row, const Coordinate& col) {
-        return AppendCoordinate(text, 'R', row, origin.AnchorRow, origin.Row, MaxRow) &&
-               AppendCoordinate(text, 'C', col, origin.AnchorCol, origin.Col, MaxCol);
+    char text[kAreaRoom];
+    char* to = text;
+    const auto row = [&](const Coordinate& part) {
+        return to && (to = PutCoordinate(to, 'R', part, origin.AnchorRow, origin.Row, MaxRow));
     };
-    auto row = [&](const Coordinate& part) {
-        return AppendCoordinate(text, 'R', part, origin.AnchorRow, origin.Row, MaxRow);
+    const auto column = [&](const Coordinate& part) {
+        return to && (to = PutCoordinate(to, 'C', part, origin.AnchorCol, origin.Col, MaxCol));
     };
-    auto column = [&](const Coordinate& part) {
-        return AppendCoordinate(text, 'C', part, origin.AnchorCol, origin.Col, MaxCol);
+    const auto colon = [&to] {
+        if (to) {
+            *to++ = ':';
+        }
     };
-    bool ok = true;
     switch (area.Kind) {
     case AreaKind::Cell:
-        ok = cell(area.Row1, area.Col1);
-        if (ok && area.Range) {
-            text += ':';
-            ok = cell(area.Row2, area.Col2);
+        row(area.Row1);
+        column(area.Col1);
+        if (area.Range) {
+            colon();
+            row(area.Row2);
+            column(area.Col2);
         }
         break;
     case AreaKind::Rows:
         // A single whole row is written once: $1:$1 is R1.
-        ok = row(area.Row1);
-        if (ok && !SameCoordinate(area.Row1, area.Row2)) {
-            text += ':';
-            ok = row(area.Row2);
+        row(area.Row1);
+        if (!SameCoordinate(area.Row1, area.Row2)) {
+            colon();
+            row(area.Row2);
         }
         break;
     case AreaKind::Columns:
-        ok = column(area.Col1);
-        if (ok && !SameCoordinate(area.Col1, area.Col2)) {
-            text += ':';
-            ok = column(area.Col2);
+        column(area.Col1);
+        if (!SameCoordinate(area.Col1, area.Col2)) {
+            colon();
+            column(area.Col2);
         }
         break;
     }
-    if (ok) {
-        out += text;
+    if (!to) {
+        return false;
     }
-    return ok;
+    out.append(text, to);
+    return true;
 }
 
 std::string QuoteSheetName(std::string_view name, bool forceQuote) {

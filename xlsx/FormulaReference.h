@@ -10,19 +10,6 @@
 
 namespace vellorin::xlsx::formula {
 
-struct Coordinate {
-    std::int64_t Value = 0; // 1-based row or column the A1 text names
-    bool Absolute = false;
-};
-
-enum class AreaKind { Cell, Rows, Columns };
-
-struct Area {
-    AreaKind Kind = AreaKind::Cell;
-    Coordinate Row1, Col1, Row2, Col2; // Row* unused for Columns, Col* for Rows
-    bool Range = false;                // written with a second corner
-};
-
 // Which cell the A1 text was written for, and which cell the R1C1 text is for. They differ
 // for members of a shared formula; a relative part then keeps its offset from the anchor.
 struct Origin {

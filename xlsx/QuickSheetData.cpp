@@ -2,6 +2,8 @@
 
 #include "SheetParts.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <condition_variable>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <pugixml.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,73 +24,37 @@ namespace {
 // Thrown through the part's reader to stop reading when the data is not of the plain shape.
 struct NotPlain {};
 
-// Whole rows are parsed once this much of them is held.
-constexpr std::size_t kRun = std::size_t{1} << 20;
+// Whole rows are parsed once this much of them is held: little enough that the few runs
+// under way stay small (memory touched for the first time is dear), and that a reader
+// which stops early (the corners of merged areas) parses little in vain.
+constexpr std::size_t kRun = std::size_t{256} << 10;
 // Without a row end in this much text the data is not of the shape read here.
 constexpr std::size_t kMostHeld = std::size_t{64} << 20;
 // A tag split between two pieces is found again in this many bytes kept.
 constexpr std::size_t kCarry = 256;
 
-// An element's first text is kept as its value rather than as a node of its own: a cell's
-// <v> is then one node, not two.
-constexpr unsigned kParseOptions = pugi::parse_fragment | pugi::parse_embed_pcdata |
-                                   pugi::parse_escapes | pugi::parse_eol |
-                                   pugi::parse_wconv_attribute | pugi::parse_ws_pcdata;
-
-// "x:row" -> "row"
-std::string_view LocalPart(const char* name) {
-    const char* local = name;
-    const char* at = name;
-    for (; *at; ++at) {
-        if (*at == ':') {
-            local = at + 1;
-        }
-    }
-    return {local, static_cast<std::size_t>(at - local)};
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool IsBlankText(const char* text) {
-    for (; *text; ++text) {
-        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') {
+bool IsBlankText(std::string_view text) {
+    for (const char c : text) {
+        if (!IsBlank(c)) {
             return false;
         }
     }
     return true;
+}
+
+// "x:row" -> "row"
+std::string_view LocalPart(std::string_view name) {
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 bool IsXmlCharacter(std::uint32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// True when every "&" starts a reference that expat expands the way pugixml does: one of
-// the five predefined entities or a character reference to a character XML allows.
-bool ReferencesArePlain(std::string_view text) {
-    for (std::size_t at = text.find('&'); at != std::string_view::npos;
-         at = text.find('&', at + 1)) {
-        const std::string_view rest = text.substr(at + 1, 12);
-        const std::size_t semicolon = rest.find(';');
-        if (semicolon == std::string_view::npos || semicolon == 0) {
-            return false;
-        }
-        const std::string_view name = rest.substr(0, semicolon);
-        if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") {
-            continue;
-        }
-        if (name.size() < 2 || name[0] != '#') {
-            return false;
-        }
-        const bool hex = name[1] == 'x';
-        const std::string_view digits = name.substr(hex ? 2 : 1);
-        std::uint32_t value = 0;
-        const auto [end, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
-        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-            !IsXmlCharacter(value)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // True when `mark` follows a "<" anywhere in the text ("<!" or "<?").
@@ -165,12 +130,25 @@ std::size_t AfterLastRowEnd(std::string_view text) {
     return std::string_view::npos;
 }
 
-// What a run of rows tells a handler, in order.
-struct Event {
-    enum Kind : std::uint8_t { Start, End, Text } What;
-    std::uint32_t FirstAttribute = 0; // of a start: its attributes in the run's list
-    std::uint32_t Attributes = 0;
-    std::string_view Name; // of an element; the text itself for Text
+// What a run of rows tells a handler, in order; 16 bytes, as a run lists many. A start's
+// attributes follow those of the starts before it in the run's list.
+class Event {
+public:
+    enum Kind : std::uint32_t { Start, End, Text };
+
+    // `name`: of an element; the text itself for Text. A run is far shorter than 4 GB.
+    Event(Kind what, std::string_view name)
+        : mName(name.data()), mLength(static_cast<std::uint32_t>(name.size())), mWhat(what) {}
+
+    Kind What() const { return static_cast<Kind>(mWhat & 3); }
+    std::string_view Name() const { return {mName, mLength}; }
+    std::uint32_t Attributes() const { return mWhat >> 2; }
+    void AddAttribute() { mWhat += 4; }
+
+private:
+    const char* mName;
+    std::uint32_t mLength;
+    std::uint32_t mWhat; // the kind, and above it the number of attributes
 };
 
 // A run of whole rows, parsed, with what comes before and after it. Names, values and texts
@@ -183,75 +161,280 @@ struct Run {
     std::vector<XmlAttribute> Attributes;
 };
 
-// Lists what a parsed run of rows holds, in document order, so that the run can be told
-// without its tree.
-void ListEvents(const pugi::xml_node root, Run& run, std::vector<std::string_view>& open) {
-    open.clear(); // the names of the elements around the node at hand
-    pugi::xml_node node = root.first_child();
-    while (node) {
-        const pugi::xml_node_type type = node.type();
-        if (type == pugi::node_element) {
-            Event start{Event::Start, static_cast<std::uint32_t>(run.Attributes.size()), 0,
-                        LocalPart(node.name())};
-            for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
-                 attribute = attribute.next_attribute()) {
-                const char* name = attribute.name();
-                // Namespace declarations are not attributes to a namespace-aware reader.
-                if (name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 &&
-                    (name[5] == '\0' || name[5] == ':')) {
-                    continue;
-                }
-                run.Attributes.push_back({LocalPart(name), attribute.value()});
-                ++start.Attributes;
-            }
-            run.Events.push_back(start);
-            if (const char* text = node.value(); *text) {
-                run.Events.push_back({Event::Text, 0, 0, text});
-            }
-            if (const pugi::xml_node child = node.first_child()) {
-                open.push_back(start.Name);
-                node = child;
-                continue;
-            }
-            run.Events.push_back({Event::End, 0, 0, start.Name});
-        } else if (type == pugi::node_pcdata) {
-            const char* value = node.value();
-            // Blanks between rows are no one's text, and are not told at the very end.
-            if (!open.empty() || !IsBlankText(value)) {
-                run.Events.push_back({Event::Text, 0, 0, value});
-            }
-        }
-        pugi::xml_node next = node.next_sibling();
-        while (!next) {
-            if (open.empty()) {
-                return;
-            }
-            node = node.parent();
-            run.Events.push_back({Event::End, 0, 0, open.back()});
-            open.pop_back();
-            next = node.next_sibling();
-        }
-        node = next;
+// Appends code point `c` as UTF-8 at `to`; returns the end.
+char* PutUtf8(char* to, std::uint32_t c) {
+    if (c < 0x80) {
+        *to++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *to++ = static_cast<char>(0xC0 | (c >> 6));
+        *to++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *to++ = static_cast<char>(0xE0 | (c >> 12));
+        *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *to++ = static_cast<char>(0xF0 | (c >> 18));
+        *to++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return to;
 }
+
+// What a byte may be in the plain shape, looked up rather than compared: rows are read a
+// byte at a time.
+enum CharClass : std::uint8_t { kNameStart = 1, kName = 2, kBlank = 4, kPlainValue = 8 };
+
+constexpr std::array<std::uint8_t, 256> MakeCharClasses() {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        // Copied as it stands into an attribute value.
+        const bool plain = c != '&' && c != '<' && c != '\t' && c != '\n' && c != '\r';
+        classes[static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>((start ? kNameStart : 0) | (name ? kName : 0) |
+                                      (blank ? kBlank : 0) | (plain ? kPlainValue : 0));
+    }
+    return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kCharClasses = MakeCharClasses();
+
+bool Is(char c, CharClass what) {
+    return (kCharClasses[static_cast<unsigned char>(c)] & what) != 0;
+}
+
+// Reads the rows of a run where they lie, as expat reads them: every start, end and text in
+// document order, names as local names, references expanded, line ends as line feeds (as
+// blanks in attribute values). Names and texts are decoded in place; attribute values end
+// in a NUL. Anything else than elements, attributes and text, or text that is not
+// well-formed, throws NotPlain, and expat reads the part instead.
+class RunParser {
+public:
+    void Parse(Run& run) {
+        mOpen.clear();
+        // About one event in seven bytes of rows: room enough that the lists rarely grow.
+        run.Events.reserve(run.Text.size() / 6 + 16);
+        run.Attributes.reserve(run.Text.size() / 12 + 16);
+        char* at = run.Text.data();
+        char* const end = at + run.Text.size();
+        while (at < end) {
+            if (*at != '<') {
+                char* const next = static_cast<char*>(std::memchr(at, '<', end - at));
+                char* const stop = next ? next : end;
+                const std::string_view text = DecodeText(at, stop);
+                // Blanks between rows are no one's text.
+                if (!text.empty() && (!mOpen.empty() || !IsBlankText(text))) {
+                    run.Events.emplace_back(Event::Text, text);
+                }
+                at = stop;
+            } else if (at + 1 < end && at[1] == '/') {
+                at = ReadEndTag(run, at + 2, end);
+            } else {
+                at = ReadStartTag(run, at + 1, end);
+            }
+        }
+        if (!mOpen.empty()) {
+            throw NotPlain{};
+        }
+    }
+
+private:
+    struct Open {
+        std::string_view Name, Local;
+    };
+
+    static char* SkipBlanks(char* at, const char* end) {
+        while (at < end && Is(*at, kBlank)) {
+            ++at;
+        }
+        return at;
+    }
+
+    static char* NameEnd(char* at, const char* end) {
+        if (at >= end || !Is(*at, kNameStart)) {
+            throw NotPlain{};
+        }
+        while (at < end && Is(*at, kName)) {
+            ++at;
+        }
+        return at;
+    }
+
+    char* ReadEndTag(Run& run, char* at, const char* end) {
+        char* const nameEnd = NameEnd(at, end);
+        const std::string_view name(at, static_cast<std::size_t>(nameEnd - at));
+        at = SkipBlanks(nameEnd, end);
+        if (at >= end || *at != '>' || mOpen.empty() || mOpen.back().Name != name) {
+            throw NotPlain{};
+        }
+        run.Events.emplace_back(Event::End, mOpen.back().Local);
+        mOpen.pop_back();
+        return at + 1;
+    }
+
+    char* ReadStartTag(Run& run, char* at, const char* end) {
+        char* const nameEnd = NameEnd(at, end);
+        const std::string_view name(at, static_cast<std::size_t>(nameEnd - at));
+        const std::string_view local = LocalPart(name);
+        Event start(Event::Start, local);
+        at = nameEnd;
+        while (true) {
+            char* const afterBlanks = SkipBlanks(at, end);
+            if (afterBlanks >= end) {
+                throw NotPlain{};
+            }
+            if (*afterBlanks == '>') {
+                run.Events.push_back(start);
+                mOpen.push_back({name, local});
+                return afterBlanks + 1;
+            }
+            if (*afterBlanks == '/') {
+                if (afterBlanks + 1 >= end || afterBlanks[1] != '>') {
+                    throw NotPlain{};
+                }
+                run.Events.push_back(start);
+                run.Events.emplace_back(Event::End, local);
+                return afterBlanks + 2;
+            }
+            if (afterBlanks == at) {
+                throw NotPlain{}; // attributes are set apart by blanks
+            }
+            at = ReadAttribute(run, start, afterBlanks, end);
+        }
+    }
+
+    char* ReadAttribute(Run& run, Event& start, char* at, const char* end) {
+        char* const nameEnd = NameEnd(at, end);
+        const std::string_view name(at, static_cast<std::size_t>(nameEnd - at));
+        at = SkipBlanks(nameEnd, end);
+        if (at >= end || *at != '=') {
+            throw NotPlain{};
+        }
+        at = SkipBlanks(at + 1, end);
+        if (at >= end || (*at != '"' && *at != '\'')) {
+            throw NotPlain{};
+        }
+        char* const value = at + 1;
+        char* const close = static_cast<char*>(std::memchr(value, *at, end - value));
+        if (!close) {
+            throw NotPlain{};
+        }
+        *DecodeValue(value, close) = '\0';
+        // Namespace declarations are not attributes to a namespace-aware reader.
+        if (!(name.substr(0, 5) == "xmlns" && (name.size() == 5 || name[5] == ':'))) {
+            run.Attributes.push_back({LocalPart(name), value});
+            start.AddAttribute();
+        }
+        return close + 1;
+    }
+
+    // Expands the reference at `at` (its "&") into `to`; returns where the text goes on.
+    static char* DecodeReference(char*& to, char* at, const char* end) {
+        char* const semicolon = static_cast<char*>(
+            std::memchr(at, ';', static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - at, 13))));
+        if (!semicolon) {
+            throw NotPlain{};
+        }
+        const std::string_view name(at + 1, static_cast<std::size_t>(semicolon - at - 1));
+        char expanded = 0;
+        if (name == "amp") {
+            expanded = '&';
+        } else if (name == "lt") {
+            expanded = '<';
+        } else if (name == "gt") {
+            expanded = '>';
+        } else if (name == "quot") {
+            expanded = '"';
+        } else if (name == "apos") {
+            expanded = '\'';
+        } else {
+            if (name.size() < 2 || name[0] != '#') {
+                throw NotPlain{};
+            }
+            const bool hex = name[1] == 'x';
+            const std::string_view digits = name.substr(hex ? 2 : 1);
+            std::uint32_t value = 0;
+            const auto [stop, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+            if (digits.empty() || error != std::errc() || stop != digits.data() + digits.size() ||
+                !IsXmlCharacter(value)) {
+                throw NotPlain{};
+            }
+            to = PutUtf8(to, value);
+            return semicolon + 1;
+        }
+        *to++ = expanded;
+        return semicolon + 1;
+    }
+
+    // Text between tags, decoded in place.
+    static std::string_view DecodeText(char* begin, char* end) {
+        char* at = begin;
+        while (at < end && *at != '&' && *at != '\r') {
+            ++at;
+        }
+        char* to = at;
+        while (at < end) {
+            if (*at == '&') {
+                at = DecodeReference(to, at, end);
+            } else if (*at == '\r') {
+                *to++ = '\n';
+                at += at + 1 < end && at[1] == '\n' ? 2 : 1;
+            } else {
+                *to++ = *at++;
+            }
+        }
+        return {begin, static_cast<std::size_t>(to - begin)};
+    }
+
+    // An attribute value, decoded in place; returns its end.
+    static char* DecodeValue(char* begin, char* end) {
+        char* at = begin;
+        while (at < end && Is(*at, kPlainValue)) {
+            ++at;
+        }
+        char* to = at;
+        while (at < end) {
+            const char c = *at;
+            if (c == '&') {
+                at = DecodeReference(to, at, end);
+            } else if (c == '<') {
+                throw NotPlain{};
+            } else if (c == '\r') {
+                *to++ = ' ';
+                at += at + 1 < end && at[1] == '\n' ? 2 : 1;
+            } else {
+                *to++ = c == '\n' || c == '\t' ? ' ' : c;
+                ++at;
+            }
+        }
+        return to;
+    }
+
+    std::vector<Open> mOpen; // the elements around the place at hand
+};
 
 // Tells a handler what a run holds.
 void Tell(const Run& run, XmlHandler& handler) {
     if (run.StartsData) {
         handler.StartElement("sheetData", XmlAttributes(nullptr, 0));
     }
+    const XmlAttribute* attributes = run.Attributes.data();
     for (const Event& event : run.Events) {
-        switch (event.What) {
+        switch (event.What()) {
         case Event::Start:
-            handler.StartElement(
-                event.Name,
-                XmlAttributes(run.Attributes.data() + event.FirstAttribute, event.Attributes));
+            handler.StartElement(event.Name(), XmlAttributes(attributes, event.Attributes()));
+            attributes += event.Attributes();
             break;
         case Event::End:
-            handler.EndElement(event.Name);
+            handler.EndElement(event.Name());
             break;
         case Event::Text:
-            handler.Characters(event.Name);
+            handler.Characters(event.Name());
             break;
         }
     }
@@ -382,11 +565,6 @@ private:
 
     // Parses the held text up to `length` as a run of its own, and keeps the rest.
     void Deliver(std::size_t length, bool endsData) {
-        const std::string_view text(mHeld.data(), length);
-        if (HasMarkupStartingWith(text, '!') || HasMarkupStartingWith(text, '?') ||
-            !ReferencesArePlain(text)) {
-            throw NotPlain{};
-        }
         std::unique_ptr<Run> run = mObtain();
         run->StartsData = !mStarted;
         run->EndsData = endsData;
@@ -396,13 +574,7 @@ private:
         mHeld.assign(run->Text, length);
         run->Text.resize(length);
         mHeld.reserve(kRun + kRun / 4);
-        const pugi::xml_parse_result parsed = mDocument.load_buffer_inplace(
-            run->Text.data(), run->Text.size(), kParseOptions, pugi::encoding_utf8);
-        if (parsed.status != pugi::status_ok) {
-            throw NotPlain{};
-        }
-        ListEvents(mDocument, *run, mOpen);
-        mDocument.reset();
+        mParser.Parse(*run);
         mDeliver(std::move(run));
     }
 
@@ -413,8 +585,7 @@ private:
     bool mStarted = false; // a run with the data's start went out
     std::string mHeld;     // before the data: its last bytes; in it: rows not yet parsed
     std::size_t mRowEndsSought = 0;
-    pugi::xml_document mDocument;
-    std::vector<std::string_view> mOpen;
+    RunParser mParser;
 };
 
 // Runs handed from the thread that reads and parses to the one that tells the handler.
@@ -483,6 +654,11 @@ public:
         mChanged.notify_all();
     }
 
+    bool IsStopped() {
+        const std::lock_guard lock(mMutex);
+        return mStopped;
+    }
+
     std::exception_ptr Failure() {
         const std::lock_guard lock(mMutex);
         return mFailure;
@@ -510,7 +686,13 @@ bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler, bool last
         try {
             Cutter cutter([&queue] { return queue.Obtain(); },
                           [&queue](std::unique_ptr<Run> run) { queue.Push(std::move(run)); });
-            read([&cutter](std::string_view piece) { cutter.Add(piece); });
+            read([&cutter, &queue](std::string_view piece) {
+                // Once the teller has stopped listening, the rest of the part is not read.
+                if (queue.IsStopped()) {
+                    throw RunQueue::Stopped{};
+                }
+                cutter.Add(piece);
+            });
             cutter.Finish();
             queue.Close(nullptr);
         } catch (...) {

@@ -1,11 +1,11 @@
 #pragma once
 // The cell data of a worksheet part read fast: the text of <sheetData> is cut into runs of
-// whole rows, and pugixml builds each run in place, several times faster than a streaming
-// parser reads it. Only data of the plain shape Excel writes is read this way; anything
-// else (comments, CDATA sections, processing instructions, entities other than the
-// predefined ones and character references, another encoding than UTF-8, text that does
-// not parse) makes the reader give up, and the caller reads the part with XmlParser, which
-// reads every shape and reports what is malformed.
+// whole rows, each read in place into a list of what it holds, several times faster than a
+// streaming parser reads it. Only data of the plain shape Excel writes is read this way;
+// anything else (comments, CDATA sections, processing instructions, entities other than the
+// predefined ones and character references, another encoding than UTF-8, tags that do not
+// match, attributes not quoted) makes the reader give up, and the caller reads the part with
+// XmlParser, which reads every shape and reports what is malformed.
 
 #include "SheetWriter.h"
 #include "XmlParser.h"

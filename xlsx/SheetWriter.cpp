@@ -528,19 +528,20 @@ private:
         if (!mHasFormula || !mInput.Formulas) {
             return;
         }
-        std::string r1c1;
+        std::string& r1c1 = mR1C1;
+        r1c1.clear();
         std::string array;
         if (mFormulaType == "shared") {
             auto found = mShared.find(mFormulaShared);
             if (!mFormula.empty() && (found == mShared.end() || !mFormulaRef.empty())) {
-                r1c1 = FormulaToR1C1(mFormula, mRow, mCol, *mInput.Formulas);
-                mShared[mFormulaShared] = SharedAnchor{mRow, mCol, mFormula};
+                SharedFormula& group = mShared[mFormulaShared];
+                group = SharedFormula(mFormula, mRow, mCol, *mInput.Formulas);
+                group.AppendR1C1(r1c1, mRow, mCol);
             } else if (found != mShared.end()) {
-                r1c1 = SharedFormulaToR1C1(found->second.Formula, found->second.Row,
-                                           found->second.Col, mRow, mCol, *mInput.Formulas);
+                found->second.AppendR1C1(r1c1, mRow, mCol);
             }
         } else if (!mFormula.empty()) {
-            r1c1 = FormulaToR1C1(mFormula, mRow, mCol, *mInput.Formulas);
+            AppendFormulaR1C1(r1c1, mFormula, mRow, mCol, *mInput.Formulas);
             if (mFormulaType == "array" && !mFormulaRef.empty()) {
                 array = ReferenceToR1C1(mFormulaRef, mRow, mCol);
             }
@@ -644,19 +645,14 @@ private:
         mNextCol = col + 1;
     }
 
-    struct SharedAnchor {
-        std::int64_t Row = 0;
-        std::int64_t Col = 0;
-        std::string Formula; // as written at the anchor, A1 style
-    };
-
     const WorksheetInput& mInput;
     const SheetLayout& mLayout;
     std::string& mOut;
     MergeTracker mMerges;
     std::vector<std::pair<std::int64_t, std::int64_t>> mComments;
     std::size_t mNextComment = 0;
-    std::map<std::string, SharedAnchor> mShared;
+    std::map<std::string, SharedFormula> mShared; // by si
+    std::string mR1C1;                            // of the cell at hand, kept for its room
 
     bool mInData = false;
     bool mInCell = false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vellorin::xlsx;
@@ -222,6 +223,38 @@ TEST(FormulaShared, MembersKeepOffsetsAndLoseOffSheetReferences) {
     EXPECT_EQ(SharedFormulaToR1C1("SUM(A1:XFD1)", 1, 1, 1, 16384, context), "=SUM(R)");
     EXPECT_EQ(SharedFormulaToR1C1("Sheet1!B1:C1", 1, 1, 1, 16384, context), "=Sheet1!#REF!");
     EXPECT_EQ(SharedFormulaToR1C1("SUM(C:C)", 1, 1, 1, 16383, context), "=SUM(#REF!)");
+}
+
+TEST(FormulaShared, AGroupTranslatedOnceWritesWhatEachMemberWouldGet) {
+    // Plain references, references that leave the sheet, sheet prefixes and qualified ones,
+    // and the forms whose text depends on more than the references (tables, _FV calls).
+    FormulaContext context = TableContext();
+    context.QualifyReferences = true;
+    const std::vector<const char*> formulas = {
+        "C2*D2+$C$2",
+        "IF(D2>500,E2-$D$2,AVERAGE(C1:D2))",
+        "VLOOKUP(B2,'Sheet 2'!$A$1:$B$8,2,FALSE)&\"B2\"",
+        "A1048576+SUM(A:A,2:2,B1:XFD1)",
+        "[@Price]*Sales[@[Qty '[units']]]+C3",
+        "_FV(A2,\"High\")+_xlfn.SINGLE(B2:B3)",
+        "Sheet1:Sheet3!A1+[1]Other!B2",
+        "",
+    };
+    const std::vector<std::pair<std::int64_t, std::int64_t>> members = {
+        {3, 4}, {4, 5}, {1, 1}, {1048576, 16384}, {2, 3}};
+    for (const char* formula : formulas) {
+        const SharedFormula group(formula, 3, 4, context);
+        for (const auto& [row, col] : members) {
+            std::string written = "kept";
+            group.AppendR1C1(written, row, col);
+            EXPECT_EQ(written, "kept" + SharedFormulaToR1C1(formula, 3, 4, row, col, context))
+                << formula << " at R" << row << "C" << col;
+        }
+    }
+    // Appending keeps what the text held, also where _FV( calls are taken out.
+    std::string text = "x";
+    AppendFormulaR1C1(text, "_FV(A1,\"Low\")+_FV(A2,\"High\")", 1, 2, {});
+    EXPECT_EQ(text, "x=RC[-1].Low+R[1]C[-1].High");
 }
 
 TEST(FormulaRanges, ArrayRangeSqrefAndCellParsing) {
