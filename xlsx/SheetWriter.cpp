@@ -463,6 +463,17 @@ private:
                 data += "<ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\">";
                 data += cell.Content;
                 data += "</ss:Data>";
+            } else if (IsQuotePrefixed(mStyle)) {
+                // Excel marks a text typed after an apostrophe, and writes a leading hyphen
+                // as a character reference.
+                data += "<Data ss:Type=\"String\" x:Ticked=\"1\">";
+                std::string_view content = cell.Content;
+                if (!content.empty() && content.front() == '-') {
+                    data += "&#45;";
+                    content.remove_prefix(1);
+                }
+                data += content;
+                data += "</Data>";
             } else {
                 plain("String", cell.Content);
             }
@@ -483,9 +494,9 @@ private:
                 text((*mInput.SharedStrings)[static_cast<std::size_t>(index)]);
             }
         } else if (mType == "str") {
-            std::string content;
-            AppendEscaped(content, mValue);
-            plain("String", content);
+            CellText cell;
+            AppendEscaped(cell.Content, DecodedEscapes(mValue));
+            text(cell);
         } else if (mType == "b") {
             plain("Boolean", IsOn(mValue.c_str()) ? "1" : "0");
         } else if (mType == "e") {
@@ -493,12 +504,13 @@ private:
             AppendEscaped(content, mValue);
             plain("Error", content);
         } else if (mType == "d") {
-            std::string content;
-            AppendEscaped(content, mValue);
-            if (content.find('.') == std::string::npos && content.size() == 19) {
-                content += ".000";
+            if (const auto date = IsoDateTimeText(mValue)) {
+                plain("DateTime", *date);
+            } else {
+                std::string content;
+                AppendEscaped(content, mValue);
+                plain("String", content);
             }
-            plain("DateTime", content);
         } else if (const auto number = ParseNumber(mValue)) {
             if (IsDateTimeStyle(mStyle)) {
                 if (const auto date = ExcelDateTimeText(*number, mInput.Date1904)) {
@@ -506,19 +518,7 @@ private:
                     return;
                 }
             }
-            // Excel writes a number in the 2003 file with the very digits its package holds.
-            std::string_view digits = mValue;
-            while (!digits.empty() && (digits.front() == ' ' || digits.front() == '+')) {
-                digits.remove_prefix(1);
-            }
-            while (!digits.empty() && digits.back() == ' ') {
-                digits.remove_suffix(1);
-            }
-            if (std::isfinite(*number)) {
-                plain("Number", digits);
-            } else {
-                plain("Number", ExcelNumberText(*number));
-            }
+            plain("Number", ExcelNumberText(mValue, *number));
         }
     }
 
@@ -570,6 +570,12 @@ private:
             return none;
         }
         return mInput.Styles->CellStyleIds[static_cast<std::size_t>(index)];
+    }
+
+    bool IsQuotePrefixed(std::int64_t index) const {
+        return mInput.Styles && index >= 0 &&
+               static_cast<std::uint64_t>(index) < mInput.Styles->QuotePrefix.size() &&
+               mInput.Styles->QuotePrefix[static_cast<std::size_t>(index)];
     }
 
     bool IsDateTimeStyle(std::int64_t index) const {

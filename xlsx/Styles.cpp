@@ -151,10 +151,24 @@ std::string Assemble(const StyleTable& table, const std::vector<bool>& cellUsed)
     return out + "</Styles>";
 }
 
+// What Excel reads for a package without a style sheet: the Normal style in Calibri 11 and
+// one cell format based on it.
+constexpr std::string_view BuiltInStyleSheet =
+    "<styleSheet><fonts><font><sz val=\"11\"/><color theme=\"1\"/><name val=\"Calibri\"/>"
+    "<family val=\"2\"/><scheme val=\"minor\"/></font></fonts>"
+    "<fills><fill><patternFill patternType=\"none\"/></fill>"
+    "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+    "<borders><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+    "<cellXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+    "<cellStyles><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "</styleSheet>";
+
 } // namespace
 
 StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml) {
-    const XmlNode root = ParseXmlTree(stylesXml, "xl/styles.xml");
+    const XmlNode root =
+        ParseXmlTree(stylesXml.empty() ? BuiltInStyleSheet : stylesXml, "xl/styles.xml");
     StyleTable table;
     Sheet sheet;
     std::optional<XmlNode> theme;
@@ -237,6 +251,7 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
 
     table.CellStyleIds.assign(cellCount, std::string());
     table.IsDateTime.assign(cellCount, false);
+    table.QuotePrefix.assign(cellCount, false);
     table.CellStyleElements.assign(cellCount, std::string());
     table.CellStyleParents.assign(cellCount, table.NamedStyleElements.size());
     table.CellFormats.assign(cellCount, StyleTable::CellFormat());
@@ -247,6 +262,8 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
     for (std::size_t i = 0; i < cellCount; ++i) {
         const XmlNode& xf = *sheet.CellXfs[i];
         table.IsDateTime[i] = IsDateTimeFormat(sheet.NumberFormatId(xf), sheet.NumberFormats);
+        const std::string_view quoted = xf.AttributeOr("quotePrefix", "0");
+        table.QuotePrefix[i] = quoted == "1" || quoted == "true";
         std::size_t parent = ParseIndex(xf.Attribute("xfId")).value_or(normal);
         const bool named = parent < namedIds.size() && !namedIds[parent].empty();
         const Groups& inherited = named ? namedGroups[parent] : defaultGroups;

@@ -49,39 +49,59 @@ std::string Escaped(std::string_view text) {
     return out;
 }
 
-std::string ExcelNumberText(double value) {
-    if (!std::isfinite(value)) {
-        return "0";
+namespace {
+
+// A finite, non-zero number rounded to `precision` significant digits: the digits without
+// trailing zeros and the decimal exponent of the first.
+struct Rounded {
+    std::string Digits;
+    int Exponent = 0;
+};
+
+Rounded RoundTo(double magnitude, int precision) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, magnitude,
+                                   std::chars_format::scientific, precision - 1)
+                         .ptr;
+    const std::string_view written(text, static_cast<std::size_t>(end - text));
+    const std::size_t e = written.find('e');
+    Rounded rounded;
+    std::from_chars(written.data() + e + 1 + (written[e + 1] == '+' ? 1 : 0),
+                    written.data() + written.size(), rounded.Exponent);
+    for (char c : written.substr(0, e)) {
+        if (c != '.') {
+            rounded.Digits += c;
+        }
     }
-    if (value == 0) {
-        return "0";
+    while (rounded.Digits.size() > 1 && rounded.Digits.back() == '0') {
+        rounded.Digits.pop_back();
     }
-    // The shortest digits that read back as the same number (Excel 2010 and later write
-    // 13.37, not 13.369999999999999).
-    char digits[64];
-    const auto result =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
-    std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
-    const std::size_t e = text.find('e');
-    int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                    exponent);
-    std::string mantissa(text.substr(0, e));
-    const bool negative = mantissa[0] == '-';
-    if (negative) {
-        mantissa.erase(0, 1);
-    }
-    std::string significant =
-        mantissa.size() > 2 ? mantissa.substr(0, 1) + mantissa.substr(2) : mantissa.substr(0, 1);
-    while (significant.size() > 1 && significant.back() == '0') {
-        significant.pop_back();
-    }
+    return rounded;
+}
+
+bool ReadsBack(const Rounded& rounded, double magnitude) {
+    const std::string text =
+        rounded.Digits + "e" +
+        std::to_string(rounded.Exponent - static_cast<int>(rounded.Digits.size()) + 1);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value == magnitude;
+}
+
+// Excel writes plain digits from 0.1 up to 1E+17, and mantissa and exponent elsewhere.
+bool PlainRange(int exponent) {
+    return exponent >= -1 && exponent < 17;
+}
+
+std::string Spelled(bool negative, const Rounded& rounded, bool plain) {
+    const std::string& digits = rounded.Digits;
+    const int exponent = rounded.Exponent;
     std::string out = negative ? "-" : "";
-    if (exponent < -1 || exponent >= 17) {
-        out += significant[0];
-        if (significant.size() > 1) {
+    if (!plain) {
+        out += digits[0];
+        if (digits.size() > 1) {
             out += '.';
-            out.append(significant, 1);
+            out.append(digits, 1);
         }
         out += 'E';
         out += exponent < 0 ? '-' : '+';
@@ -91,19 +111,63 @@ std::string ExcelNumberText(double value) {
     if (exponent < 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out += significant;
+        out += digits;
         return out;
     }
     const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-    if (significant.size() <= whole) {
-        out += significant;
-        out.append(whole - significant.size(), '0');
+    if (digits.size() <= whole) {
+        out += digits;
+        out.append(whole - digits.size(), '0');
         return out;
     }
-    out.append(significant, 0, whole);
+    out.append(digits, 0, whole);
     out += '.';
-    out.append(significant, whole);
+    out.append(digits, whole);
     return out;
+}
+
+// The two spellings Excel writes for a number: its 15 significant digits where they read
+// back the same double and it stands in the plain range, and its 17 digits.
+Rounded ExcelDigits(double magnitude) {
+    Rounded fifteen = RoundTo(magnitude, 15);
+    if (PlainRange(fifteen.Exponent) && ReadsBack(fifteen, magnitude)) {
+        return fifteen;
+    }
+    return RoundTo(magnitude, 17);
+}
+
+} // namespace
+
+std::string ExcelNumberText(double value) {
+    if (!std::isfinite(value) || value == 0) {
+        return "0";
+    }
+    const Rounded rounded = ExcelDigits(std::fabs(value));
+    return Spelled(std::signbit(value), rounded, PlainRange(rounded.Exponent));
+}
+
+std::string ExcelNumberText(std::string_view spelling, double value) {
+    if (!std::isfinite(value) || value == 0) {
+        return "0";
+    }
+    // A spelling in Excel's own shape whose digits are one of the two Excel writes for this
+    // number is the one Excel chose (a package Excel wrote holds the very text it writes in
+    // the 2003 file); any other is spelled afresh.
+    const double magnitude = std::fabs(value);
+    const bool negative = std::signbit(value);
+    for (const int precision : {15, 17}) {
+        const Rounded rounded = RoundTo(magnitude, precision);
+        if (precision == 15 && !ReadsBack(rounded, magnitude)) {
+            continue;
+        }
+        // Excel's 15 digits of a number from 0.01 on are written plain ("0.05").
+        const bool plain =
+            PlainRange(rounded.Exponent) || (precision == 15 && rounded.Exponent == -2);
+        if (Spelled(negative, rounded, plain) == spelling) {
+            return std::string(spelling);
+        }
+    }
+    return ExcelNumberText(value);
 }
 
 std::optional<double> ParseNumber(std::string_view text) {
@@ -127,13 +191,19 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 std::optional<std::string> ExcelDateTimeText(double serial, bool date1904) {
-    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466) {
+    // Negative serials count back from 1899-12-30 (1904-01-01 in the 1904 system), down to
+    // the first day of year 1.
+    if (!std::isfinite(serial) || serial <= (date1904 ? -695056 : -693594) || serial >= 2958466) {
         return std::nullopt;
     }
     // Milliseconds, rounded, so 0.99999999 of a day does not show as 23:59:59.999.
-    std::int64_t totalMs = std::llround(serial * 86400000.0);
+    const std::int64_t totalMs = std::llround(serial * 86400000.0);
     std::int64_t days = totalMs / 86400000;
     std::int64_t ms = totalMs % 86400000;
+    if (ms < 0) {
+        days -= 1;
+        ms += 86400000;
+    }
     // Day numbers from 1899-12-31 (serial 0 of the 1900 system). Excel counts a 29 February
     // 1900 that never was: serial 60 is that day, and later serials are one day ahead.
     int year = 0;
@@ -145,6 +215,8 @@ std::optional<std::string> ExcelDateTimeText(double serial, bool date1904) {
         std::int64_t civil = 0; // days since 1970-01-01
         if (date1904) {
             civil = days - 24107; // 1904-01-01 is 24107 days before 1970-01-01
+        } else if (totalMs < 0) {
+            civil = days - 25569; // 1899-12-30 is 25569 days before 1970-01-01
         } else {
             civil = days - 25568 - (days > 60 ? 1 : 0); // serial 1 is 1900-01-01
         }
@@ -181,6 +253,139 @@ std::optional<std::string> ExcelDateTimeText(double serial, bool date1904) {
     field(ms / 1000 % 60, 2, '.');
     field(ms % 1000, 3, '\0');
     return text;
+}
+
+} // namespace vellorin::xlsx
+
+namespace vellorin::xlsx {
+
+std::optional<std::string> IsoDateTimeText(std::string_view text) {
+    // yyyy-mm-dd, then optionally Thh:mm[:ss[.fff...]], then an optional zone (Z, +hh:mm).
+    const auto digits = [&text](std::size_t at, std::size_t count) {
+        if (at + count > text.size()) {
+            return false;
+        }
+        for (std::size_t i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::string out;
+    std::size_t at = 0;
+    if (digits(0, 4) && text.size() >= 10 && text[4] == '-' && digits(5, 2) && text[7] == '-' &&
+        digits(8, 2)) {
+        out.assign(text.substr(0, 10));
+        at = 10;
+    } else if (digits(0, 2) && text.size() >= 5 && text[2] == ':') {
+        out = "1899-12-31"; // a time of day alone
+    } else {
+        return std::nullopt;
+    }
+    if (at < text.size() && (text[at] == 'T' || text[at] == ' ')) {
+        ++at;
+    }
+    std::string time = "00:00:00.000";
+    if (at < text.size() && digits(at, 2) && at + 2 < text.size() && text[at + 2] == ':' &&
+        digits(at + 3, 2)) {
+        time.replace(0, 5, text.substr(at, 5));
+        at += 5;
+        if (at < text.size() && text[at] == ':' && digits(at + 1, 2)) {
+            time.replace(6, 2, text.substr(at + 1, 2));
+            at += 3;
+            if (at < text.size() && text[at] == '.') {
+                ++at;
+                for (std::size_t i = 0; at < text.size() && text[at] >= '0' && text[at] <= '9';
+                     ++at, ++i) {
+                    if (i < 3) {
+                        time[9 + i] = text[at];
+                    }
+                }
+            }
+        }
+    }
+    // The zone is dropped: Excel keeps the wall-clock time as written.
+    const std::string_view zone = text.substr(at);
+    if (!(zone.empty() || zone == "Z" ||
+          ((zone[0] == '+' || zone[0] == '-') && zone.size() <= 6))) {
+        return std::nullopt;
+    }
+    return out + "T" + time;
+}
+
+std::string DecodedEscapes(std::string_view text) {
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        return -1;
+    };
+    // The code unit of an escape starting at `at`, or -1.
+    const auto unit = [&](std::size_t at) -> long {
+        if (at + 7 > text.size() || text[at] != '_' || (text[at + 1] != 'x') ||
+            text[at + 6] != '_') {
+            return -1;
+        }
+        long value = 0;
+        for (std::size_t i = at + 2; i < at + 6; ++i) {
+            const int digit = hex(text[i]);
+            if (digit < 0) {
+                return -1;
+            }
+            value = value * 16 + digit;
+        }
+        return value;
+    };
+    if (text.find("_x") == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        long code = text[at] == '_' ? unit(at) : -1;
+        std::size_t length = 7;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            const long low = unit(at + 7);
+            code = low >= 0xDC00 && low <= 0xDFFF
+                       ? 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00)
+                       : -1;
+            length = 14;
+        }
+        // Characters XML 1.0 cannot hold stay as they are written.
+        const bool holdable = code == 0x9 || code == 0xA || code == 0xD ||
+                              (code >= 0x20 && code <= 0xD7FF) ||
+                              (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
+        if (code < 0 || !holdable) {
+            out += text[at++];
+            continue;
+        }
+        const auto c = static_cast<unsigned long>(code);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        at += length;
+    }
+    return out;
 }
 
 } // namespace vellorin::xlsx

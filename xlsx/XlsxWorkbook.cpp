@@ -111,6 +111,9 @@ XlsxWorkbook::XlsxWorkbook(Package package)
                 !EndsWith(found->second.Type, "/worksheet")) {
                 continue; // chart sheets, dialog sheets and macro sheets have no 2003 form
             }
+            if (!mPackage.Has(found->second.Target)) {
+                continue; // a sheet whose part is missing is dropped, as Excel repairs it
+            }
             Sheet entry;
             entry.Name = std::string(sheet->AttributeOr("name", ""));
             entry.Part = found->second.Target;
@@ -128,6 +131,9 @@ XlsxWorkbook::XlsxWorkbook(Package package)
             mSheets.push_back(std::move(entry));
             mShared->Formulas.SheetNames.push_back(mSheets.back().Name);
         }
+    }
+    if (position == 0) {
+        throw XlsxError(file + ": the workbook lists no sheet");
     }
     if (const XmlNode* names = workbook.Child("definedNames")) {
         for (const XmlNode* name : names->ChildrenNamed("definedName")) {
