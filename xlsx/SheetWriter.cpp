@@ -297,10 +297,14 @@ private:
         if (IsOn(attributes.Find("hidden"))) {
             mRowAttributes += " ss:Hidden=\"1\"";
         }
-        if (IsOn(attributes.Find("customFormat"))) {
-            const std::string& id = StyleIdOf(ToInt(attributes.Find("s")));
-            if (!id.empty()) {
-                mRowAttributes += " ss:StyleID=\"" + id + "\"";
+        // A row with a format of its own carries it, and its cells leave out a style equal
+        // to it.
+        mRowStyled = IsOn(attributes.Find("customFormat"));
+        if (mRowStyled) {
+            mRowStyle = StyleIdOf(ToInt(attributes.Find("s")));
+            if (!mRowStyle.empty() || !mLayout.TableStyleId.empty()) {
+                mRowAttributes +=
+                    " ss:StyleID=\"" + (mRowStyle.empty() ? "Default" : mRowStyle) + "\"";
             }
         }
         mMerges.MoveToRow(row);
@@ -387,7 +391,7 @@ private:
         const std::string& data = mData;
         const std::string& formula = mFormulaAttributes;
         const bool anchor = merge.Across > 0 || merge.Down > 0;
-        const std::string& styleId = anchor ? AnchorStyleId() : StyleIdOf(mStyle);
+        const std::string& styleId = WrittenStyleId(anchor ? AnchorStyleId() : StyleIdOf(mStyle));
         const auto link = mLayout.Hyperlinks.find({mRow, mCol});
         const SheetComment* comment = FindComment(mRow, mCol);
         if (data.empty() && formula.empty() && styleId.empty() && !comment && !anchor &&
@@ -558,6 +562,18 @@ private:
         attributes += '"';
     }
 
+    // The ss:StyleID a cell of style `own` writes: none when it inherits that style from its
+    // row, else its column, else the table; "Default" for Normal under another style.
+    const std::string& WrittenStyleId(const std::string& own) const {
+        static const std::string none;
+        static const std::string normal = "Default";
+        const std::string& inherited = mRowStyled ? mRowStyle : mLayout.InheritedStyle(mCol);
+        if (own == inherited) {
+            return none;
+        }
+        return own.empty() ? normal : own;
+    }
+
     const std::string& AnchorStyleId() const {
         const auto merged = mLayout.MergedStyleIds.find({mRow, mCol});
         return merged != mLayout.MergedStyleIds.end() ? merged->second : StyleIdOf(mStyle);
@@ -675,6 +691,8 @@ private:
     CellCursor mCursor;
     std::int64_t mLastRowWritten = 0;
     std::string mRowAttributes;
+    bool mRowStyled = false; // the row has a format of its own, mRowStyle
+    std::string mRowStyle;
     bool mRowOpen = false;
     std::int64_t mNextCol = 1; // column a cell written now would have without ss:Index
     std::int64_t mCol = 0;
