@@ -2,6 +2,8 @@
 
 #include "FileText.h"
 #include "Package.h"
+#include "PackageLosses.h"
+#include "TextOut.h"
 #include "WorkbookScan.h"
 #include "XlsxError.h"
 #include "XlsxWorkbook.h"
@@ -30,6 +32,39 @@ bool HoldsUtf16Name(std::string_view bytes, std::string_view ascii) {
 
 std::string SaveAsAdvice() {
     return "; save it as .xlsx or XML Spreadsheet 2003 and open that";
+}
+
+// The value of attribute `name` in a start tag's text, as written (still escaped).
+std::string_view AttributeText(std::string_view tag, std::string_view name) {
+    for (std::size_t at = tag.find(name); at != std::string_view::npos;
+         at = tag.find(name, at + 1)) {
+        const std::size_t equals = at + name.size();
+        if (at == 0 || (tag[at - 1] != ' ' && tag[at - 1] != '\t' && tag[at - 1] != '\n') ||
+            equals + 1 >= tag.size() || tag[equals] != '=') {
+            continue;
+        }
+        const char quote = tag[equals + 1];
+        const std::size_t close = tag.find(quote, equals + 2);
+        if ((quote != '"' && quote != '\'') || close == std::string_view::npos) {
+            return {};
+        }
+        return tag.substr(equals + 2, close - equals - 2);
+    }
+    return {};
+}
+
+// The workbook-level names of a 2003 text (those before its first worksheet), as written.
+std::vector<std::pair<std::string, std::string>> WorkbookNames(std::string_view head) {
+    std::vector<std::pair<std::string, std::string>> names;
+    constexpr std::string_view open = "<NamedRange";
+    for (std::size_t at = head.find(open); at != std::string_view::npos;
+         at = head.find(open, at + open.size())) {
+        const std::size_t end = head.find('>', at);
+        const std::string_view tag =
+            head.substr(at, end == std::string_view::npos ? head.size() - at : end - at);
+        names.emplace_back(AttributeText(tag, "ss:Name"), AttributeText(tag, "ss:RefersTo"));
+    }
+    return names;
 }
 
 } // namespace
@@ -158,7 +193,14 @@ WorkbookSource::SheetTexts WorkbookSource::Sheet(std::size_t i) {
     const SheetRange range = mImpl->Ranges.at(i);
     texts.Styles = std::string(FindStyles(text));
     texts.Sheet = std::string(text.substr(range.Begin, range.End - range.Begin));
+    NoteNamesOfSheet(i, texts.PackageLosses);
     return texts;
+}
+
+void WorkbookSource::NoteNamesOfSheet(std::size_t i, LossReport& losses) const {
+    const std::string_view head =
+        std::string_view(mImpl->Text).substr(0, mImpl->Ranges.front().Begin);
+    xlsx::NoteWorkbookNames(WorkbookNames(head), xlsx::Escaped(mNames.at(i)), losses);
 }
 
 WorkbookSource::SheetTexts WorkbookSource::TakeSheet(std::size_t i) {
@@ -167,6 +209,7 @@ WorkbookSource::SheetTexts WorkbookSource::TakeSheet(std::size_t i) {
     }
     SheetTexts texts;
     const SheetRange range = mImpl->Ranges.at(i);
+    NoteNamesOfSheet(i, texts.PackageLosses);
     texts.Styles = std::string(FindStyles(mImpl->Text));
     texts.Sheet = std::move(mImpl->Text);
     texts.Sheet.resize(range.End);

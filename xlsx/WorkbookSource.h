@@ -38,7 +38,8 @@ public:
     struct SheetTexts {
         std::string Styles; // the text between <Styles> and </Styles>
         std::string Sheet;  // "<Worksheet ..." through "</Worksheet>", normalised
-        // What a package held for the worksheet that the 2003 text has no place for.
+        // What the workbook holds for the worksheet beyond its text: what a package has no
+        // 2003 place for, and the workbook-level names that refer to the worksheet.
         LossReport PackageLosses;
     };
     // The texts a TWorksheet converts for worksheet i (0-based).
@@ -51,6 +52,8 @@ private:
     WorkbookSource();
     static WorkbookSource OpenUnnamed(std::string bytes, const std::string& fileName);
     void IndexText(); // finds the worksheets of the normalised 2003 text and names them
+    // Counts the workbook-level names of the 2003 text that refer to worksheet i.
+    void NoteNamesOfSheet(std::size_t i, LossReport& losses) const;
     struct Impl;
     std::unique_ptr<Impl> mImpl;
     std::vector<std::string> mNames;

@@ -54,7 +54,8 @@ struct XlsxWorkbook::Shared {
     FormulaContext Formulas;
     bool TablesRead = false;
     std::vector<std::pair<std::int64_t, std::pair<std::string, std::string>>>
-        LocalNames; // sheet position, name, formula
+        LocalNames;                                               // sheet position, name, formula
+    std::vector<std::pair<std::string, std::string>> GlobalNames; // name, formula
     RelationshipMap WorkbookRelationships;
 };
 
@@ -139,6 +140,8 @@ XlsxWorkbook::XlsxWorkbook(Package package)
         for (const XmlNode* name : names->ChildrenNamed("definedName")) {
             const auto local = name->Attribute("localSheetId");
             if (!local) {
+                mShared->GlobalNames.emplace_back(
+                    ExcelNameOfDefinedName(name->AttributeOr("name", "")), name->Text);
                 continue;
             }
             const auto sheet = ParseNumber(*local);
@@ -266,6 +269,7 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i) {
                     [&read](const PartReader::Sink& sink) { read(sink, true); }};
     TranslatedWorksheet translated = TranslateWorksheet(part, input);
     NoteRelatedLosses(mPackage, relationships, translated.Losses);
+    NoteWorkbookNames(mShared->GlobalNames, sheet.Name, translated.Losses);
     return translated;
 }
 
