@@ -108,14 +108,10 @@ CellText StringItemBuilder::Finish() {
         out += open;
         out += "<Font";
         if (!run.Face.empty()) {
-            out += " html:Face=\"";
-            AppendEscaped(out, run.Face);
-            out += '"';
+            AppendEscapedAttribute(out, "html:Face", run.Face);
         }
         if (!run.Size.empty()) {
-            out += " html:Size=\"";
-            AppendEscaped(out, run.Size);
-            out += '"';
+            AppendEscapedAttribute(out, "html:Size", run.Size);
         }
         out += '>';
         AppendEscaped(out, DecodedEscapes(run.Text));

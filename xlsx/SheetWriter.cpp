@@ -39,29 +39,6 @@ std::int64_t ToInt(const char* text, std::int64_t fallback = 0) {
     return static_cast<std::int64_t>(*value);
 }
 
-void AppendInteger(std::string& out, std::int64_t value) {
-    char digits[24];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end);
-}
-
-// Appends ` name="value"` for an attribute whose value needs no escaping.
-void AppendAttribute(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += value;
-    out += '"';
-}
-
-void AppendAttribute(std::string& out, std::string_view name, std::int64_t value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    AppendInteger(out, value);
-    out += '"';
-}
-
 bool IsOn(const char* text) {
     return text && (std::string_view(text) == "1" || std::string_view(text) == "true");
 }
@@ -317,7 +294,7 @@ private:
         FlushEmptyRows();
         mOut += "<Row";
         if (mRow != mLastRowWritten + 1) {
-            AppendAttribute(mOut, "ss:Index", mRow);
+            AppendRawAttribute(mOut, "ss:Index", mRow);
         }
         mOut += mRowAttributes;
         mOut += '>';
@@ -350,11 +327,11 @@ private:
         }
         mOut += "<Row";
         if (mRunFirst != mLastRowWritten + 1) {
-            AppendAttribute(mOut, "ss:Index", mRunFirst);
+            AppendRawAttribute(mOut, "ss:Index", mRunFirst);
         }
         mOut += mRunAttributes;
         if (mRunLast > mRunFirst) {
-            AppendAttribute(mOut, "ss:Span", mRunLast - mRunFirst);
+            AppendRawAttribute(mOut, "ss:Span", mRunLast - mRunFirst);
         }
         mOut += "/>";
         mLastRowWritten = mRunLast;
@@ -400,12 +377,10 @@ private:
         }
         WriteCellStart(mCol, merge.Across, merge.Down);
         if (!styleId.empty()) {
-            AppendAttribute(mOut, "ss:StyleID", styleId);
+            AppendRawAttribute(mOut, "ss:StyleID", styleId);
         }
         if (link != mLayout.Hyperlinks.end()) {
-            mOut += " ss:HRef=\"";
-            AppendEscaped(mOut, link->second);
-            mOut += '"';
+            AppendEscapedAttribute(mOut, "ss:HRef", link->second);
         }
         mOut += formula;
         WriteCellBody(data, comment);
@@ -417,13 +392,13 @@ private:
         OpenRow();
         mOut += "<Cell";
         if (col != mNextCol) {
-            AppendAttribute(mOut, "ss:Index", col);
+            AppendRawAttribute(mOut, "ss:Index", col);
         }
         if (across > 0) {
-            AppendAttribute(mOut, "ss:MergeAcross", across);
+            AppendRawAttribute(mOut, "ss:MergeAcross", across);
         }
         if (down > 0) {
-            AppendAttribute(mOut, "ss:MergeDown", down);
+            AppendRawAttribute(mOut, "ss:MergeDown", down);
         }
     }
 
@@ -443,9 +418,7 @@ private:
     void WriteComment(const SheetComment& comment) {
         mOut += "<Comment";
         if (!comment.Author.empty()) {
-            mOut += " ss:Author=\"";
-            AppendEscaped(mOut, comment.Author);
-            mOut += '"';
+            AppendEscapedAttribute(mOut, "ss:Author", comment.Author);
         }
         mOut += "><ss:Data xmlns=\"http://www.w3.org/TR/REC-html40\">";
         AppendEscaped(mOut, comment.Text);
@@ -553,13 +526,9 @@ private:
             return;
         }
         if (!array.empty()) {
-            attributes += " ss:ArrayRange=\"";
-            AppendEscaped(attributes, array);
-            attributes += '"';
+            AppendEscapedAttribute(attributes, "ss:ArrayRange", array);
         }
-        attributes += " ss:Formula=\"";
-        AppendEscaped(attributes, r1c1);
-        attributes += '"';
+        AppendEscapedAttribute(attributes, "ss:Formula", r1c1);
     }
 
     // The ss:StyleID a cell of style `own` writes: none when it inherits that style from its
@@ -716,8 +685,9 @@ private:
 
 TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetInput& input) {
     TranslatedWorksheet result;
-    // The part is read three times rather than held: its layout, the corners of its merged
-    // areas (up to the last row they reach), then its cells.
+    // The part is read three times: its layout, the corners of its merged areas (up to the
+    // last row they reach), then its cells; each reading comes from the part inflated whole
+    // when the package could, else from a stream inflated afresh.
     SkeletonReader skeleton;
     part.Read([&skeleton](std::string_view piece) { skeleton.Add(piece); });
     SheetLayout layout = ReadSheetLayout(skeleton.Finish(), input, &result.Losses);

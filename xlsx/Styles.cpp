@@ -2,6 +2,7 @@
 
 #include "NumberFormat.h"
 #include "StyleParts.h"
+#include "TextOut.h"
 
 #include <array>
 #include <charconv>
@@ -92,16 +93,16 @@ struct Sheet {
 std::string StyleElement(std::string_view id, std::string_view name, std::string_view parent,
                          const std::string& body) {
     std::string out = "<Style ss:ID=\"";
-    AppendStyleAttributeText(out, id);
+    AppendEscapedStyleText(out, id);
     out += '"';
     if (!name.empty()) {
         out += " ss:Name=\"";
-        AppendStyleAttributeText(out, name);
+        AppendEscapedStyleText(out, name);
         out += '"';
     }
     if (!parent.empty()) {
         out += " ss:Parent=\"";
-        AppendStyleAttributeText(out, parent);
+        AppendEscapedStyleText(out, parent);
         out += '"';
     }
     if (body.empty()) {

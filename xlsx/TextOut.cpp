@@ -49,6 +49,67 @@ std::string Escaped(std::string_view text) {
     return out;
 }
 
+void AppendEscapedStyleText(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+}
+
+void AppendRawAttribute(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += value;
+    out += '"';
+}
+
+void AppendRawAttribute(std::string& out, std::string_view name, std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    AppendRawAttribute(out, name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+void AppendEscapedAttribute(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    AppendEscaped(out, value);
+    out += '"';
+}
+
+void AppendEscapedStyleAttribute(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    AppendEscapedStyleText(out, value);
+    out += '"';
+}
+
 namespace {
 
 // A finite, non-zero number rounded to `precision` significant digits: the digits without

@@ -13,6 +13,16 @@ namespace vellorin::xlsx {
 // quotes as entities, line feeds and carriage returns as character references.
 void AppendEscaped(std::string& out, std::string_view text);
 std::string Escaped(std::string_view text);
+// The same for the attribute values of a <Style> element, where Excel also writes a tab as
+// a character reference.
+void AppendEscapedStyleText(std::string& out, std::string_view text);
+
+// ` name="value"`: raw for a value that needs no escaping (numbers, style IDs), escaped
+// as AppendEscaped escapes, or escaped as a <Style> element's values are.
+void AppendRawAttribute(std::string& out, std::string_view name, std::string_view value);
+void AppendRawAttribute(std::string& out, std::string_view name, std::int64_t value);
+void AppendEscapedAttribute(std::string& out, std::string_view name, std::string_view value);
+void AppendEscapedStyleAttribute(std::string& out, std::string_view name, std::string_view value);
 
 // A number as Excel writes it: its 15 significant digits where they read back the same
 // double, else its 17, without trailing zeros; plain from 0.1 up to 1E+17, elsewhere as
