@@ -165,34 +165,9 @@ constexpr std::string_view BuiltInStyleSheet =
     "<cellStyles><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
     "</styleSheet>";
 
-} // namespace
-
-StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml) {
-    const XmlNode root =
-        ParseXmlTree(stylesXml.empty() ? BuiltInStyleSheet : stylesXml, "xl/styles.xml");
-    StyleTable table;
-    Sheet sheet;
-    std::optional<XmlNode> theme;
-    if (!themeXml.empty()) {
-        theme = ParseXmlTree(themeXml, "xl/theme/theme1.xml");
-    }
-    sheet.Palette = ReadColourPalette(&root, theme ? &*theme : nullptr);
-    sheet.Typefaces = ReadThemeFonts(theme ? &*theme : nullptr);
-    sheet.Fonts = ListOf(root, "fonts", "font");
-    sheet.Fills = ListOf(root, "fills", "fill");
-    sheet.Borders = ListOf(root, "borders", "border");
-    sheet.StyleXfs = ListOf(root, "cellStyleXfs", "xf");
-    sheet.CellXfs = ListOf(root, "cellXfs", "xf");
-    sheet.Dxfs = ListOf(root, "dxfs", "dxf");
-    for (const XmlNode* format : ListOf(root, "numFmts", "numFmt")) {
-        auto id = ParseIndex(format->Attribute("numFmtId"));
-        if (id && *id <= 0xFFFF) {
-            sheet.NumberFormats.emplace(static_cast<long long>(*id),
-                                        std::string(format->AttributeOr("formatCode", "")));
-        }
-    }
-
-    // Named styles by cellStyleXfs index; the one with builtinId 0 is Normal.
+// Named styles by cellStyleXfs index (empty where unnamed); `normal` is set to the one
+// with builtinId 0.
+std::vector<std::string> StyleNames(const XmlNode& root, const Sheet& sheet, std::size_t& normal) {
     std::vector<std::string> names(sheet.StyleXfs.size());
     std::optional<std::size_t> normalIndex;
     for (const XmlNode* style : ListOf(root, "cellStyles", "cellStyle")) {
@@ -207,11 +182,12 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
             names[*index] = std::string(style->AttributeOr("name", ""));
         }
     }
-    const std::size_t normal = normalIndex.value_or(0);
-    const XmlNode emptyXf;
-    const XmlNode& normalXf = normal < sheet.StyleXfs.size() ? *sheet.StyleXfs[normal] : emptyXf;
+    normal = normalIndex.value_or(0);
+    return names;
+}
 
-    // The default style has all six parts.
+// The default style has all six parts; returns them.
+Groups TranslateDefaultStyle(const Sheet& sheet, const XmlNode& normalXf, StyleTable& table) {
     const Groups defaultGroups = sheet.GroupsOf(normalXf);
     std::string defaultBody;
     for (const std::string& group : defaultGroups) {
@@ -223,13 +199,28 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
         table.DefaultFontName = name;
     }
     table.DefaultFontSize = FontSize(defaultFont);
+    return defaultGroups;
+}
 
-    // Excel numbers styles after its internal list of formats: named style k is s(15+k),
-    // cell format i follows the named ones, and the first cell format is s15.
+// The named styles other than Normal: their parts (Normal's where they do not apply their
+// own) and their IDs, by cellStyleXfs index.
+struct NamedStyles {
+    std::vector<Groups> Parts;
+    std::vector<std::string> Ids;
+};
+
+// Excel numbers styles after its internal list of formats: named style k is s(15+k),
+// cell format i follows the named ones, and the first cell format is s15.
+NamedStyles TranslateNamedStyles(const Sheet& sheet, const std::vector<std::string>& names,
+                                 std::size_t normal, const Groups& defaultGroups,
+                                 StyleTable& table) {
+    NamedStyles result;
+    std::vector<Groups>& namedGroups = result.Parts;
+    std::vector<std::string>& namedIds = result.Ids;
     const std::size_t styleCount = std::max<std::size_t>(sheet.StyleXfs.size(), 1);
     const std::size_t cellCount = sheet.CellXfs.size();
-    std::vector<Groups> namedGroups(sheet.StyleXfs.size());
-    std::vector<std::string> namedIds(sheet.StyleXfs.size());
+    namedGroups.resize(sheet.StyleXfs.size());
+    namedIds.resize(sheet.StyleXfs.size());
     table.NamedStyleElements.assign(sheet.StyleXfs.size(), std::string());
     for (std::size_t k = 0; k < sheet.StyleXfs.size(); ++k) {
         if (k == normal || names[k].empty()) {
@@ -249,7 +240,16 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
         namedIds[k] = k == 0 ? StyleId(15 + styleCount + cellCount) : StyleId(15 + k);
         table.NamedStyleElements[k] = StyleElement(namedIds[k], names[k], "", body);
     }
+    return result;
+}
 
+// One style per cell format that differs from the style it is based on.
+void TranslateCellFormats(const Sheet& sheet, std::size_t normal, const Groups& defaultGroups,
+                          const NamedStyles& namedStyles, StyleTable& table) {
+    const std::size_t styleCount = std::max<std::size_t>(sheet.StyleXfs.size(), 1);
+    const std::size_t cellCount = sheet.CellXfs.size();
+    const std::vector<Groups>& namedGroups = namedStyles.Parts;
+    const std::vector<std::string>& namedIds = namedStyles.Ids;
     table.CellStyleIds.assign(cellCount, std::string());
     table.IsDateTime.assign(cellCount, false);
     table.QuotePrefix.assign(cellCount, false);
@@ -304,13 +304,49 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
         table.CellStyleElements[i] =
             StyleElement(table.CellStyleIds[i], "", named ? namedIds[parent] : "", body);
     }
+}
+
+} // namespace
+
+StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml) {
+    const XmlNode root =
+        ParseXmlTree(stylesXml.empty() ? BuiltInStyleSheet : stylesXml, "xl/styles.xml");
+    StyleTable table;
+    Sheet sheet;
+    std::optional<XmlNode> theme;
+    if (!themeXml.empty()) {
+        theme = ParseXmlTree(themeXml, "xl/theme/theme1.xml");
+    }
+    sheet.Palette = ReadColourPalette(&root, theme ? &*theme : nullptr);
+    sheet.Typefaces = ReadThemeFonts(theme ? &*theme : nullptr);
+    sheet.Fonts = ListOf(root, "fonts", "font");
+    sheet.Fills = ListOf(root, "fills", "fill");
+    sheet.Borders = ListOf(root, "borders", "border");
+    sheet.StyleXfs = ListOf(root, "cellStyleXfs", "xf");
+    sheet.CellXfs = ListOf(root, "cellXfs", "xf");
+    sheet.Dxfs = ListOf(root, "dxfs", "dxf");
+    for (const XmlNode* format : ListOf(root, "numFmts", "numFmt")) {
+        auto id = ParseIndex(format->Attribute("numFmtId"));
+        if (id && *id <= 0xFFFF) {
+            sheet.NumberFormats.emplace(static_cast<long long>(*id),
+                                        std::string(format->AttributeOr("formatCode", "")));
+        }
+    }
+
+    std::size_t normal = 0;
+    const std::vector<std::string> names = StyleNames(root, sheet, normal);
+    const XmlNode emptyXf;
+    const XmlNode& normalXf = normal < sheet.StyleXfs.size() ? *sheet.StyleXfs[normal] : emptyXf;
+    const Groups defaultGroups = TranslateDefaultStyle(sheet, normalXf, table);
+    const NamedStyles named = TranslateNamedStyles(sheet, names, normal, defaultGroups, table);
+    TranslateCellFormats(sheet, normal, defaultGroups, named, table);
 
     table.DifferentialStyles.reserve(sheet.Dxfs.size());
     for (const XmlNode* dxf : sheet.Dxfs) {
         table.DifferentialStyles.push_back(DifferentialCss(*dxf, sheet.Palette));
     }
 
-    std::vector<bool> all(cellCount, true);
+    std::vector<bool> all(sheet.CellXfs.size(), true);
     table.StylesElement = Assemble(table, all);
     table.Palette = std::move(sheet.Palette);
     return table;
