@@ -495,7 +495,9 @@ private:
                     return;
                 }
             }
-            plain("Number", ExcelNumberText(mValue, *number));
+            data += "<Data ss:Type=\"Number\">";
+            AppendExcelNumber(data, mValue, *number);
+            data += "</Data>";
         }
     }
 

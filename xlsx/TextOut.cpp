@@ -112,41 +112,46 @@ void AppendEscapedStyleAttribute(std::string& out, std::string_view name, std::s
 
 namespace {
 
-// A finite, non-zero number rounded to `precision` significant digits: the digits without
-// trailing zeros and the decimal exponent of the first.
+// A finite, non-zero number's significant digits without trailing zeros, and the decimal
+// exponent of the first. Held in place: numbers are spelled once per cell.
 struct Rounded {
-    std::string Digits;
+    char Digits[24] = {};
+    std::size_t Size = 0;
     int Exponent = 0;
+    std::string_view View() const { return {Digits, Size}; }
 };
+
+// The digits of `written`, a number in scientific notation as to_chars writes it.
+Rounded FromScientific(std::string_view written) {
+    const std::size_t e = written.find('e');
+    Rounded rounded;
+    std::from_chars(written.data() + e + 1 + (written[e + 1] == '+' ? 1 : 0),
+                    written.data() + written.size(), rounded.Exponent);
+    for (char c : written.substr(0, std::min(e, sizeof rounded.Digits))) {
+        if (c != '.') {
+            rounded.Digits[rounded.Size++] = c;
+        }
+    }
+    while (rounded.Size > 1 && rounded.Digits[rounded.Size - 1] == '0') {
+        --rounded.Size;
+    }
+    return rounded;
+}
 
 Rounded RoundTo(double magnitude, int precision) {
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, magnitude,
                                    std::chars_format::scientific, precision - 1)
                          .ptr;
-    const std::string_view written(text, static_cast<std::size_t>(end - text));
-    const std::size_t e = written.find('e');
-    Rounded rounded;
-    std::from_chars(written.data() + e + 1 + (written[e + 1] == '+' ? 1 : 0),
-                    written.data() + written.size(), rounded.Exponent);
-    for (char c : written.substr(0, e)) {
-        if (c != '.') {
-            rounded.Digits += c;
-        }
-    }
-    while (rounded.Digits.size() > 1 && rounded.Digits.back() == '0') {
-        rounded.Digits.pop_back();
-    }
-    return rounded;
+    return FromScientific(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
-bool ReadsBack(const Rounded& rounded, double magnitude) {
-    const std::string text =
-        rounded.Digits + "e" +
-        std::to_string(rounded.Exponent - static_cast<int>(rounded.Digits.size()) + 1);
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value == magnitude;
+// The fewest digits that read back the same double (nearest the number among those).
+Rounded Shortest(double magnitude) {
+    char text[64];
+    const auto end =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr;
+    return FromScientific(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 // Excel writes plain digits from 0.1 up to 1E+17, and mantissa and exponent elsewhere.
@@ -154,45 +159,71 @@ bool PlainRange(int exponent) {
     return exponent >= -1 && exponent < 17;
 }
 
-std::string Spelled(bool negative, const Rounded& rounded, bool plain) {
-    const std::string& digits = rounded.Digits;
-    const int exponent = rounded.Exponent;
-    std::string out = negative ? "-" : "";
-    if (!plain) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out.append(digits, 1);
+// A number's text, held in place: sign, 17 digits, a point and up to 16 zeros, or an
+// exponent, fit.
+struct Spelling {
+    char Text[48] = {};
+    std::size_t Size = 0;
+    std::string_view View() const { return {Text, Size}; }
+    void Add(char c) { Text[Size++] = c; }
+    void Add(std::string_view text) {
+        for (char c : text) {
+            Add(c);
         }
-        out += 'E';
-        out += exponent < 0 ? '-' : '+';
-        out += std::to_string(std::abs(exponent));
+    }
+    void Zeros(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            Add('0');
+        }
+    }
+};
+
+Spelling Spelled(bool negative, const Rounded& rounded, bool plain) {
+    const std::string_view digits = rounded.View();
+    const int exponent = rounded.Exponent;
+    Spelling out;
+    if (negative) {
+        out.Add('-');
+    }
+    if (!plain) {
+        out.Add(digits[0]);
+        if (digits.size() > 1) {
+            out.Add('.');
+            out.Add(digits.substr(1));
+        }
+        out.Add('E');
+        out.Add(exponent < 0 ? '-' : '+');
+        char number[8];
+        const auto end = std::to_chars(number, number + sizeof number, std::abs(exponent)).ptr;
+        out.Add(std::string_view(number, static_cast<std::size_t>(end - number)));
         return out;
     }
     if (exponent < 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out += digits;
+        out.Add("0.");
+        out.Zeros(static_cast<std::size_t>(-exponent - 1));
+        out.Add(digits);
         return out;
     }
     const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= whole) {
-        out += digits;
-        out.append(whole - digits.size(), '0');
+        out.Add(digits);
+        out.Zeros(whole - digits.size());
         return out;
     }
-    out.append(digits, 0, whole);
-    out += '.';
-    out.append(digits, whole);
+    out.Add(digits.substr(0, whole));
+    out.Add('.');
+    out.Add(digits.substr(whole));
     return out;
 }
 
-// The two spellings Excel writes for a number: its 15 significant digits where they read
-// back the same double and it stands in the plain range, and its 17 digits.
+// The digits Excel writes for a number: its 15 significant digits where they read back the
+// same double and it stands in the plain range, else its 17. Fifteen digits that read back
+// are the shortest digits, and shortest digits that need 17 are the 17 rounded, so the
+// slower rounding is needed only in between and outside the plain range.
 Rounded ExcelDigits(double magnitude) {
-    Rounded fifteen = RoundTo(magnitude, 15);
-    if (PlainRange(fifteen.Exponent) && ReadsBack(fifteen, magnitude)) {
-        return fifteen;
+    Rounded shortest = Shortest(magnitude);
+    if ((shortest.Size <= 15 && PlainRange(shortest.Exponent)) || shortest.Size >= 17) {
+        return shortest;
     }
     return RoundTo(magnitude, 17);
 }
@@ -204,31 +235,100 @@ std::string ExcelNumberText(double value) {
         return "0";
     }
     const Rounded rounded = ExcelDigits(std::fabs(value));
-    return Spelled(std::signbit(value), rounded, PlainRange(rounded.Exponent));
+    return std::string(Spelled(std::signbit(value), rounded, PlainRange(rounded.Exponent)).View());
 }
 
-std::string ExcelNumberText(std::string_view spelling, double value) {
+namespace {
+
+// True for a spelling Excel writes as it stands: plain digits from 0.01 below 1E+17 with at
+// most 15 significant digits (which always read back the same double), or 17 digits, plain
+// from 0.1 below 1E+17 and as mantissa and exponent elsewhere; no leading or trailing zeros.
+// Seventeen digits that read back the number are taken for its 17 digits rounded, as every
+// writer rounds them.
+bool IsExcelSpelling(std::string_view text) {
+    if (!text.empty() && text.front() == '-') {
+        text.remove_prefix(1);
+    }
+    const auto digits = [](std::string_view part) {
+        for (char c : part) {
+            if (c < '0' || c > '9') {
+                return false;
+            }
+        }
+        return true;
+    };
+    const std::size_t e = text.find('E');
+    const std::string_view mantissa = text.substr(0, e);
+    const std::size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+    if (whole.empty() || !digits(whole) || !digits(fraction) ||
+        (point != std::string_view::npos && (fraction.empty() || fraction.back() == '0'))) {
+        return false;
+    }
+    if (e != std::string_view::npos) {
+        // d.ddddddddddddddddE+nn with 17 digits, outside the plain range
+        const std::string_view exponent = text.substr(e + 1);
+        if (whole.size() != 1 || whole == "0" || fraction.size() != 16 || exponent.size() < 2 ||
+            (exponent[0] != '+' && exponent[0] != '-') || !digits(exponent.substr(1)) ||
+            exponent[1] == '0' || exponent.size() > 4) {
+            return false;
+        }
+        int value = 0;
+        std::from_chars(exponent.data() + 1, exponent.data() + exponent.size(), value);
+        return exponent[0] == '-' ? value >= 2 : value >= 17;
+    }
+    if (whole == "0") {
+        const std::size_t zeros = fraction.find_first_not_of('0');
+        if (zeros == std::string_view::npos) {
+            return false;
+        }
+        const std::size_t significant = fraction.size() - zeros;
+        return (zeros <= 1 && significant <= 15) || (zeros == 0 && significant == 17);
+    }
+    const std::size_t significant =
+        fraction.empty() ? whole.find_last_not_of('0') + 1 : whole.size() + fraction.size();
+    return whole.front() != '0' && whole.size() <= 17 && (significant <= 15 || significant == 17);
+}
+
+} // namespace
+
+void AppendExcelNumber(std::string& out, std::string_view spelling, double value) {
     if (!std::isfinite(value) || value == 0) {
-        return "0";
+        out += '0';
+        return;
+    }
+    if (IsExcelSpelling(spelling)) {
+        out += spelling;
+        return;
     }
     // A spelling in Excel's own shape whose digits are one of the two Excel writes for this
     // number is the one Excel chose (a package Excel wrote holds the very text it writes in
     // the 2003 file); any other is spelled afresh.
     const double magnitude = std::fabs(value);
     const bool negative = std::signbit(value);
-    for (const int precision : {15, 17}) {
-        const Rounded rounded = RoundTo(magnitude, precision);
-        if (precision == 15 && !ReadsBack(rounded, magnitude)) {
-            continue;
-        }
-        // Excel's 15 digits of a number from 0.01 on are written plain ("0.05").
-        const bool plain =
-            PlainRange(rounded.Exponent) || (precision == 15 && rounded.Exponent == -2);
-        if (Spelled(negative, rounded, plain) == spelling) {
-            return std::string(spelling);
+    const Rounded excel = ExcelDigits(magnitude);
+    const Spelling text = Spelled(negative, excel, PlainRange(excel.Exponent));
+    if (text.View() == spelling) {
+        out += spelling;
+        return;
+    }
+    if (excel.Size <= 15) {
+        // Excel also writes 17 digits where 15 would read back.
+        const Rounded seventeen = RoundTo(magnitude, 17);
+        if (Spelled(negative, seventeen, PlainRange(seventeen.Exponent)).View() == spelling) {
+            out += spelling;
+            return;
         }
     }
-    return ExcelNumberText(value);
+    out += text.View();
+}
+
+std::string ExcelNumberText(std::string_view spelling, double value) {
+    std::string out;
+    AppendExcelNumber(out, spelling, value);
+    return out;
 }
 
 std::optional<double> ParseNumber(std::string_view text) {

@@ -31,6 +31,7 @@ std::string ExcelNumberText(double value);
 // The same for a number a package spells as `spelling`: kept when it is one of the spellings
 // Excel itself writes for that number, else spelled afresh.
 std::string ExcelNumberText(std::string_view spelling, double value);
+void AppendExcelNumber(std::string& out, std::string_view spelling, double value);
 // Parses an .xlsx numeric value ("12.5", "1E-3"); nullopt when it is not a number.
 std::optional<double> ParseNumber(std::string_view text);
 
