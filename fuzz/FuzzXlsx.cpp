@@ -2,14 +2,35 @@
 // one-line error; nothing crashes, hangs or grows without bound.
 
 #include "TWorksheet.h"
+#include "TextOut.h"
 #include "WorkbookSource.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+namespace {
+
+// The value forms a package's cells carry, read from the first bytes of the input as text.
+void ReadValueForms(std::string_view text) {
+    text = text.substr(0, 256);
+    (void)vellorin::xlsx::DecodedEscapes(text);
+    (void)vellorin::xlsx::IsoDateTimeText(text);
+    if (const auto number = vellorin::xlsx::ParseNumber(text)) {
+        if (vellorin::xlsx::ExcelNumberText(text, *number).size() > 32) {
+            __builtin_trap(); // no spelling is longer than 17 digits, sign, point, exponent
+        }
+        (void)vellorin::xlsx::ExcelDateTimeText(*number, false);
+        (void)vellorin::xlsx::ExcelDateTimeText(*number, true);
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ReadValueForms(std::string_view(reinterpret_cast<const char*>(data), size));
     try {
         vellorin::WorkbookSource source = vellorin::WorkbookSource::Open(
             std::string(reinterpret_cast<const char*>(data), size), "fuzz.xlsx");

@@ -16,7 +16,8 @@ namespace vellorin {
 struct SheetTexts {
     std::string Styles; // the text between <Styles> and </Styles>
     std::string Sheet;  // "<Worksheet ..." through "</Worksheet>", normalised
-    // What a package held for the worksheet that the 2003 text has no place for.
+    // What the workbook holds for the worksheet beyond its text: what a package has no 2003
+    // place for, and the workbook-level names that refer to the worksheet.
     LossReport PackageLosses;
 };
 

@@ -1,6 +1,9 @@
 #include "WorkbookSource.h"
 
 #include "FileText.h"
+#include "PackageLosses.h"
+#include "TextOps.h"
+#include "TextOut.h"
 #include "WorkbookFormats.h"
 #include "WorkbookScan.h"
 
@@ -8,6 +11,43 @@
 #include <string_view>
 
 namespace vellorin {
+
+namespace {
+
+// The value of attribute `name` in a start tag's text, as written (still escaped).
+std::string_view AttributeText(std::string_view tag, std::string_view name) {
+    for (std::size_t at = tag.find(name); at != std::string_view::npos;
+         at = tag.find(name, at + 1)) {
+        const std::size_t equals = at + name.size();
+        if (at == 0 || (tag[at - 1] != ' ' && tag[at - 1] != '\t' && tag[at - 1] != '\n') ||
+            equals + 1 >= tag.size() || tag[equals] != '=') {
+            continue;
+        }
+        const char quote = tag[equals + 1];
+        const std::size_t close = tag.find(quote, equals + 2);
+        if ((quote != '"' && quote != '\'') || close == std::string_view::npos) {
+            return {};
+        }
+        return tag.substr(equals + 2, close - equals - 2);
+    }
+    return {};
+}
+
+// The workbook-level names of a 2003 text (those before its first worksheet), as written.
+std::vector<std::pair<std::string, std::string>> WorkbookNames(std::string_view head) {
+    std::vector<std::pair<std::string, std::string>> names;
+    constexpr std::string_view open = "<NamedRange";
+    for (std::size_t at = head.find(open); at != std::string_view::npos;
+         at = head.find(open, at + open.size())) {
+        const std::size_t end = head.find('>', at);
+        const std::string_view tag =
+            head.substr(at, end == std::string_view::npos ? head.size() - at : end - at);
+        names.emplace_back(AttributeText(tag, "ss:Name"), AttributeText(tag, "ss:RefersTo"));
+    }
+    return names;
+}
+
+} // namespace
 
 struct WorkbookSource::Impl {
     std::string FileName;
@@ -112,7 +152,20 @@ WorkbookSource::SheetTexts WorkbookSource::Sheet(std::size_t i) {
     const SheetRange range = mImpl->Ranges.at(i);
     texts.Styles = std::string(FindStyles(text));
     texts.Sheet = std::string(text.substr(range.Begin, range.End - range.Begin));
+    NoteNamesOfSheet(i, texts.PackageLosses);
     return texts;
+}
+
+void WorkbookSource::NoteNamesOfSheet(std::size_t i, LossReport& losses) const {
+    losses.Add(WorkbookNamesOf(mImpl->Text, mNames.at(i)));
+}
+
+LossReport WorkbookNamesOf(std::string_view text, std::string_view sheetName) {
+    // Workbook-level names stand before the first worksheet.
+    const std::string_view head = text.substr(0, FindNoCase(text, "<Worksheet"));
+    LossReport losses;
+    xlsx::NoteWorkbookNames(WorkbookNames(head), xlsx::Escaped(sheetName), losses);
+    return losses;
 }
 
 WorkbookSource::SheetTexts WorkbookSource::TakeSheet(std::size_t i) {
@@ -121,6 +174,7 @@ WorkbookSource::SheetTexts WorkbookSource::TakeSheet(std::size_t i) {
     }
     SheetTexts texts;
     const SheetRange range = mImpl->Ranges.at(i);
+    NoteNamesOfSheet(i, texts.PackageLosses);
     texts.Styles = std::string(FindStyles(mImpl->Text));
     texts.Sheet = std::move(mImpl->Text);
     texts.Sheet.resize(range.End);

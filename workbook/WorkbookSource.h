@@ -50,9 +50,16 @@ public:
 private:
     WorkbookSource();
     void IndexText(); // finds the worksheets of the normalised 2003 text and names them
+    // Counts the workbook-level names of the 2003 text that refer to worksheet i.
+    void NoteNamesOfSheet(std::size_t i, LossReport& losses) const;
     struct Impl;
     std::unique_ptr<Impl> mImpl;
     std::vector<std::string> mNames;
 };
+
+// The workbook-level names of a normalised 2003 text (its <Names> before the first
+// worksheet) that refer to the worksheet with display name `sheetName`, as the report
+// counts them.
+LossReport WorkbookNamesOf(std::string_view text, std::string_view sheetName);
 
 } // namespace vellorin

@@ -41,7 +41,7 @@ constexpr std::array<BuiltinFormat, 35> builtinFormats = {{
     {19, "h:mm:ss AM/PM", "Long Time"},
     {20, "h:mm", "Short Time"},
     {21, "h:mm:ss", "h:mm:ss"},
-    {22, "m/d/yyyy h:mm", "m/d/yy\\ h:mm"},
+    {22, "m/d/yyyy h:mm", "General Date"},
     {37, "#,##0 ;(#,##0)", "#,##0\\ ;\\(#,##0\\)"},
     {38, "#,##0 ;[Red](#,##0)", "#,##0\\ ;[Red]\\(#,##0\\)"},
     {39, "#,##0.00;(#,##0.00)", "#,##0.00;\\(#,##0.00\\)"},

@@ -4,20 +4,38 @@
 #include "XlsxError.h"
 
 #include <libdeflate.h>
+#include <memory>
 #include <sys/mman.h>
 #include <vector>
 #include <zip.h>
 
 namespace vellorin::xlsx {
 
+namespace {
+
+// Owners of the C handles, each freed by its library's own call.
+template <auto Free> struct FreeWith {
+    template <typename T> void operator()(T* handle) const { Free(handle); }
+};
+using ZipArchive = std::unique_ptr<zip_t, FreeWith<zip_discard>>;
+using ZipSource = std::unique_ptr<zip_source_t, FreeWith<zip_source_free>>;
+using ZipFile = std::unique_ptr<zip_file_t, FreeWith<zip_fclose>>;
+using Decompressor =
+    std::unique_ptr<libdeflate_decompressor, FreeWith<libdeflate_free_decompressor>>;
+
+struct ZipError {
+    zip_error_t Error;
+    ZipError() { zip_error_init(&Error); }
+    ~ZipError() { zip_error_fini(&Error); }
+    ZipError(const ZipError&) = delete;
+    ZipError& operator=(const ZipError&) = delete;
+};
+
+} // namespace
+
 struct Package::Archive {
     std::string Bytes;
-    zip_t* Zip = nullptr;
-    ~Archive() {
-        if (Zip) {
-            zip_discard(Zip);
-        }
-    }
+    ZipArchive Zip;
 };
 
 namespace {
@@ -71,23 +89,20 @@ bool Package::LooksLikeZip(std::string_view bytes) {
 Package::Package(std::string bytes, std::string fileName)
     : mArchive(std::make_unique<Archive>()), mFileName(std::move(fileName)) {
     mArchive->Bytes = std::move(bytes);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source =
-        zip_source_buffer_create(mArchive->Bytes.data(), mArchive->Bytes.size(), 0, &error);
+    ZipError error;
+    ZipSource source(
+        zip_source_buffer_create(mArchive->Bytes.data(), mArchive->Bytes.size(), 0, &error.Error));
     if (!source) {
-        std::string text = ZipErrorText(&error);
-        zip_error_fini(&error);
-        throw XlsxError(mFileName + ": cannot read the package (" + text + ")");
+        throw XlsxError(mFileName + ": cannot read the package (" + ZipErrorText(&error.Error) +
+                        ")");
     }
-    mArchive->Zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!mArchive->Zip) {
-        zip_source_free(source);
-        std::string text = ZipErrorText(&error);
-        zip_error_fini(&error);
-        throw XlsxError(mFileName + ": the package is damaged or not a zip archive (" + text + ")");
+    mArchive->Zip.reset(
+        zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, &error.Error));
+    if (!mArchive->Zip.get()) {
+        throw XlsxError(mFileName + ": the package is damaged or not a zip archive (" +
+                        ZipErrorText(&error.Error) + ")");
     }
-    zip_error_fini(&error);
+    (void)source.release(); // the archive owns it now
 }
 
 Package::~Package() = default;
@@ -95,14 +110,15 @@ Package::Package(Package&&) noexcept = default;
 Package& Package::operator=(Package&&) noexcept = default;
 
 bool Package::Has(std::string_view part) const {
-    return zip_name_locate(mArchive->Zip, Trimmed(part).c_str(), ZIP_FL_NOCASE) >= 0;
+    return zip_name_locate(mArchive->Zip.get(), Trimmed(part).c_str(), ZIP_FL_NOCASE) >= 0;
 }
 
 std::uint64_t Package::DeclaredSize(std::string_view part) const {
-    const zip_int64_t index = zip_name_locate(mArchive->Zip, Trimmed(part).c_str(), ZIP_FL_NOCASE);
+    const zip_int64_t index =
+        zip_name_locate(mArchive->Zip.get(), Trimmed(part).c_str(), ZIP_FL_NOCASE);
     zip_stat_t stat;
     if (index < 0 ||
-        zip_stat_index(mArchive->Zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        zip_stat_index(mArchive->Zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE)) {
         return 0;
     }
@@ -111,9 +127,9 @@ std::uint64_t Package::DeclaredSize(std::string_view part) const {
 
 std::vector<std::string> Package::PartNames() const {
     std::vector<std::string> names;
-    const zip_int64_t count = zip_get_num_entries(mArchive->Zip, 0);
+    const zip_int64_t count = zip_get_num_entries(mArchive->Zip.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        if (const char* name = zip_get_name(mArchive->Zip, static_cast<zip_uint64_t>(i), 0)) {
+        if (const char* name = zip_get_name(mArchive->Zip.get(), static_cast<zip_uint64_t>(i), 0)) {
             names.emplace_back(name);
         }
     }
@@ -135,10 +151,10 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
     // that a zip bomb never takes more memory than what it is read into.
     constexpr std::uint64_t kMostRatio = 64;
     const std::string name = Trimmed(part);
-    const zip_int64_t index = zip_name_locate(mArchive->Zip, name.c_str(), ZIP_FL_NOCASE);
+    const zip_int64_t index = zip_name_locate(mArchive->Zip.get(), name.c_str(), ZIP_FL_NOCASE);
     zip_stat_t stat;
     if (index < 0 ||
-        zip_stat_index(mArchive->Zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
+        zip_stat_index(mArchive->Zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
         return std::nullopt;
     }
     constexpr zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
@@ -153,13 +169,12 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
     };
     std::vector<char> compressed(static_cast<std::size_t>(stat.comp_size));
     {
-        zip_file_t* file =
-            zip_fopen_index(mArchive->Zip, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+        const ZipFile file(zip_fopen_index(mArchive->Zip.get(), static_cast<zip_uint64_t>(index),
+                                           ZIP_FL_COMPRESSED));
         if (!file) {
             return std::nullopt; // Stream names the reason
         }
-        const zip_int64_t got = zip_fread(file, compressed.data(), compressed.size());
-        zip_fclose(file);
+        const zip_int64_t got = zip_fread(file.get(), compressed.data(), compressed.size());
         if (got < 0 || static_cast<zip_uint64_t>(got) != stat.comp_size) {
             throw damaged("its compressed data is cut short");
         }
@@ -173,16 +188,13 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
     }
     PreferHugePages(memory, size);
     InflatedPart inflated(static_cast<char*>(memory), size);
-    struct Decompressor {
-        libdeflate_decompressor* Handle = libdeflate_alloc_decompressor();
-        ~Decompressor() { libdeflate_free_decompressor(Handle); }
-    } decompressor;
-    if (!decompressor.Handle) {
+    const Decompressor decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor) {
         throw std::bad_alloc();
     }
     std::size_t written = 0;
     const libdeflate_result result = libdeflate_deflate_decompress(
-        decompressor.Handle, compressed.data(), compressed.size(), memory, size, &written);
+        decompressor.get(), compressed.data(), compressed.size(), memory, size, &written);
     if (result != LIBDEFLATE_SUCCESS || written != size) {
         throw damaged("its compressed data is invalid or does not match its size");
     }
@@ -195,12 +207,12 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
 void Package::Stream(std::string_view part,
                      const std::function<void(std::string_view)>& sink) const {
     const std::string name = Trimmed(part);
-    const zip_int64_t index = zip_name_locate(mArchive->Zip, name.c_str(), ZIP_FL_NOCASE);
+    const zip_int64_t index = zip_name_locate(mArchive->Zip.get(), name.c_str(), ZIP_FL_NOCASE);
     if (index < 0) {
         throw XlsxError(mFileName + ": the package has no part " + name);
     }
     zip_stat_t stat;
-    if (zip_stat_index(mArchive->Zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
+    if (zip_stat_index(mArchive->Zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
         throw XlsxError(mFileName + ": cannot read part " + name + " of the package");
     }
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
@@ -215,22 +227,18 @@ void Package::Stream(std::string_view part,
         throw XlsxError(mFileName + ": part " + name + " is larger than " +
                         std::to_string(mPartLimit >> 20) + " MB inflated; refusing to read it");
     }
-    zip_file_t* file = zip_fopen_index(mArchive->Zip, static_cast<zip_uint64_t>(index), 0);
+    const ZipFile file(zip_fopen_index(mArchive->Zip.get(), static_cast<zip_uint64_t>(index), 0));
     if (!file) {
         throw XlsxError(mFileName + ": cannot open part " + name + " of the package (" +
-                        ZipErrorText(zip_get_error(mArchive->Zip)) + ")");
+                        ZipErrorText(zip_get_error(mArchive->Zip.get())) + ")");
     }
-    struct Closer {
-        zip_file_t* File;
-        ~Closer() { zip_fclose(File); }
-    } closer{file};
     std::vector<char> buffer(64 * 1024);
     std::uint64_t total = 0;
     while (true) {
-        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+        const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
         if (got < 0) {
             throw XlsxError(mFileName + ": part " + name + " is damaged (" +
-                            ZipErrorText(zip_file_get_error(file)) + ")");
+                            ZipErrorText(zip_file_get_error(file.get())) + ")");
         }
         if (got == 0) {
             return;

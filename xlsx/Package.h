@@ -1,7 +1,8 @@
 #pragma once
-// Read access to the parts of a zip package held in memory. Every part is inflated in a
-// stream, checked against its CRC, and refused past a size limit, so a zip bomb costs
-// neither unbounded memory nor unbounded time.
+// Read access to the parts of a zip package held in memory. A part is inflated whole when
+// its sizes are believable, else in a stream that counts what it inflates; either way it is
+// checked against its CRC and refused past a size limit, so a zip bomb costs neither
+// unbounded memory nor unbounded time.
 
 #include <cstdint>
 #include <functional>

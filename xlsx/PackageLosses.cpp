@@ -178,4 +178,51 @@ void NoteRelatedLosses(const Package& package, const RelationshipMap& relationsh
     }
 }
 
+bool RefersToSheet(std::string_view formula, std::string_view sheet) {
+    if (sheet.empty()) {
+        return false;
+    }
+    // Quoted, with its apostrophes doubled, or plain after a character no name holds.
+    std::string quoted = "'";
+    for (char c : sheet) {
+        quoted += c;
+        if (c == '\'') {
+            quoted += c;
+        }
+    }
+    quoted += "'!";
+    if (formula.find(quoted) != std::string_view::npos) {
+        return true;
+    }
+    const std::string plain = std::string(sheet) + "!";
+    for (std::size_t at = formula.find(plain); at != std::string_view::npos;
+         at = formula.find(plain, at + 1)) {
+        const char before = at == 0 ? '=' : formula[at - 1];
+        const bool partOfAnother =
+            (before >= 'A' && before <= 'Z') || (before >= 'a' && before <= 'z') ||
+            (before >= '0' && before <= '9') || before == '_' || before == '.' || before == '\'' ||
+            before == ']' || static_cast<unsigned char>(before) >= 0x80;
+        if (!partOfAnother) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void NoteWorkbookNames(const std::vector<std::pair<std::string, std::string>>& names,
+                       std::string_view sheet, LossReport& losses) {
+    LossEntry entry{"named-ranges", 0, {}, false};
+    for (const auto& [name, formula] : names) {
+        if (RefersToSheet(formula, sheet)) {
+            ++entry.Count;
+            if (entry.Places.size() < MaxLossPlaces) {
+                entry.Places.push_back(name);
+            } else {
+                entry.More = true;
+            }
+        }
+    }
+    losses.Add(entry);
+}
+
 } // namespace vellorin::xlsx

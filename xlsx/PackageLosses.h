@@ -8,6 +8,11 @@
 #include "Package.h"
 #include "Relationships.h"
 
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace vellorin::xlsx {
 
 struct XmlNode;
@@ -20,5 +25,15 @@ void NoteWorksheetLosses(const XmlNode& root, LossReport& losses);
 // name. Parts that are missing or unreadable count nothing: they cannot reach the output.
 void NoteRelatedLosses(const Package& package, const RelationshipMap& relationships,
                        LossReport& losses);
+
+// True when a formula (A1 or R1C1, as the workbook stores it) refers to the worksheet
+// `sheet`: "Data!$A$1", "'My Data'!R1C1", "=SUM(Data!A:A)". In a 2003 text both are
+// written escaped, and compare so.
+bool RefersToSheet(std::string_view formula, std::string_view sheet);
+
+// The workbook-level names that refer to a worksheet, counted under "named-ranges": the
+// source rebuilds none of them. Takes (name, formula) pairs.
+void NoteWorkbookNames(const std::vector<std::pair<std::string, std::string>>& names,
+                       std::string_view sheet, LossReport& losses);
 
 } // namespace vellorin::xlsx

@@ -1,5 +1,6 @@
 #include "Relationships.h"
 
+#include "TextOut.h"
 #include "XlsxError.h"
 #include "XmlTree.h"
 
@@ -166,6 +167,7 @@ void ReadComments(const Package& package, const std::string& part,
                 }
             }
         }
+        entry.Text = DecodedEscapes(entry.Text);
         comments[{row, col}] = std::move(entry);
     }
 }

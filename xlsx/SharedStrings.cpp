@@ -73,13 +73,13 @@ void StringItemBuilder::Characters(std::string_view text) {
 CellText StringItemBuilder::Finish() {
     CellText cell;
     if (mRuns.empty()) {
-        AppendEscaped(cell.Content, mPlain);
+        AppendEscaped(cell.Content, DecodedEscapes(mPlain));
         return cell;
     }
     cell.Rich = true;
     std::string& out = cell.Content;
     if (!mPlain.empty()) {
-        AppendEscaped(out, mPlain);
+        AppendEscaped(out, DecodedEscapes(mPlain));
     }
     for (const Run& run : mRuns) {
         std::string open;
@@ -108,17 +108,13 @@ CellText StringItemBuilder::Finish() {
         out += open;
         out += "<Font";
         if (!run.Face.empty()) {
-            out += " html:Face=\"";
-            AppendEscaped(out, run.Face);
-            out += '"';
+            AppendEscapedAttribute(out, "html:Face", run.Face);
         }
         if (!run.Size.empty()) {
-            out += " html:Size=\"";
-            AppendEscaped(out, run.Size);
-            out += '"';
+            AppendEscapedAttribute(out, "html:Size", run.Size);
         }
         out += '>';
-        AppendEscaped(out, run.Text);
+        AppendEscaped(out, DecodedEscapes(run.Text));
         out += "</Font>";
         out += close;
     }

@@ -138,8 +138,21 @@ std::string ColumnWidthPoints(double width, double digit, bool macintosh) {
     return ExcelNumberText(macintosh ? pixels : pixels * 0.75);
 }
 
+// The ss:StyleID of cell format `index`; "" for Normal, and for an index out of range.
+std::string StyleIdOfFormat(const WorksheetInput& input, std::int64_t index) {
+    if (!input.Styles || index < 0 ||
+        static_cast<std::uint64_t>(index) >= input.Styles->CellStyleIds.size()) {
+        return {};
+    }
+    return input.Styles->CellStyleIds[static_cast<std::size_t>(index)];
+}
+
 void ReadColumns(const XmlNode& root, const WorksheetInput& input, SheetLayout& layout) {
     const double digit = MaxDigitWidth(input);
+    layout.TableStyleId = StyleIdOfFormat(input, 0);
+    if (!layout.TableStyleId.empty()) {
+        layout.TableAttributes += " ss:StyleID=\"" + layout.TableStyleId + "\"";
+    }
     const XmlNode* format = root.Child("sheetFormatPr");
     double defaultWidth = Number(format, "defaultColWidth", -1);
     if (defaultWidth < 0) {
@@ -158,12 +171,11 @@ void ReadColumns(const XmlNode& root, const WorksheetInput& input, SheetLayout& 
             }
             max = std::min<std::int64_t>(max, MaxCol);
             std::string attributes;
-            const auto style = static_cast<std::int64_t>(Number(col, "style", 0));
-            if (input.Styles && style > 0 &&
-                static_cast<std::uint64_t>(style) < input.Styles->CellStyleIds.size() &&
-                !input.Styles->CellStyleIds[static_cast<std::size_t>(style)].empty()) {
-                attributes += " ss:StyleID=\"" +
-                              input.Styles->CellStyleIds[static_cast<std::size_t>(style)] + "\"";
+            // A column's own format, or the table's (which Excel then writes on it too).
+            std::string style =
+                StyleIdOfFormat(input, static_cast<std::int64_t>(Number(col, "style", 0)));
+            if (!style.empty() || !layout.TableStyleId.empty()) {
+                attributes += " ss:StyleID=\"" + (style.empty() ? "Default" : style) + "\"";
             }
             const bool hidden = On(col, "hidden");
             if (hidden) {
@@ -172,13 +184,17 @@ void ReadColumns(const XmlNode& root, const WorksheetInput& input, SheetLayout& 
             if (!On(col, "bestFit")) {
                 attributes += " ss:AutoFitWidth=\"0\"";
             }
+            // Widths compare as Excel measures them: in whole pixels of the default font.
             const double width = Number(col, "width", defaultWidth);
             const std::string points = ColumnWidthPoints(width, digit, input.Macintosh);
-            if (!hidden && (On(col, "customWidth") || points != defaultPoints)) {
+            const bool ownWidth = !hidden && points != defaultPoints;
+            if (ownWidth) {
                 attributes += " ss:Width=\"" + points + "\"";
             }
-            if (attributes.find("ss:StyleID") == std::string::npos && !hidden &&
-                attributes.find("ss:Width") == std::string::npos) {
+            if (style != layout.TableStyleId) {
+                layout.ColumnStyles[min] = {max, style};
+            }
+            if (style == layout.TableStyleId && !hidden && !ownWidth) {
                 continue; // a column in the default width and style: nothing to say
             }
             std::string element = "<Column";
@@ -622,6 +638,14 @@ std::string SkeletonReader::Finish() {
     // Without an end to the cell data only the text before it is left, which does not parse:
     // the part is reported as not well-formed.
     return mState == State::Data ? std::move(mHead) : std::move(mHead) + mRest;
+}
+
+const std::string& SheetLayout::InheritedStyle(std::int64_t col) const {
+    const auto after = ColumnStyles.upper_bound(col);
+    if (after != ColumnStyles.begin() && col <= std::prev(after)->second.Max) {
+        return std::prev(after)->second.Id;
+    }
+    return TableStyleId;
 }
 
 SheetLayout ReadSheetLayout(std::string_view skeleton, const WorksheetInput& input,

@@ -45,6 +45,17 @@ struct SheetLayout {
     double DefaultRowHeight = 15;
     std::string TableAttributes; // after "<Table"
     std::string Columns;         // the Column elements
+    // The style a cell inherits from the table: Excel writes the first cell format there
+    // when it differs from Normal ("" for Normal).
+    std::string TableStyleId;
+    // The style of each column that has one of its own ("" for Normal), by first column.
+    struct ColumnStyle {
+        std::int64_t Max = 0;
+        std::string Id;
+    };
+    std::map<std::int64_t, ColumnStyle> ColumnStyles;
+    // The style a cell of column `col` inherits when its row has no format of its own.
+    const std::string& InheritedStyle(std::int64_t col) const;
     std::vector<MergeArea> Merges;
     std::map<std::pair<std::int64_t, std::int64_t>, std::string> Hyperlinks; // cell -> HRef
     std::string Options;  // the WorksheetOptions element

@@ -39,29 +39,6 @@ std::int64_t ToInt(const char* text, std::int64_t fallback = 0) {
     return static_cast<std::int64_t>(*value);
 }
 
-void AppendInteger(std::string& out, std::int64_t value) {
-    char digits[24];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end);
-}
-
-// Appends ` name="value"` for an attribute whose value needs no escaping.
-void AppendAttribute(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += value;
-    out += '"';
-}
-
-void AppendAttribute(std::string& out, std::string_view name, std::int64_t value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    AppendInteger(out, value);
-    out += '"';
-}
-
 bool IsOn(const char* text) {
     return text && (std::string_view(text) == "1" || std::string_view(text) == "true");
 }
@@ -297,10 +274,14 @@ private:
         if (IsOn(attributes.Find("hidden"))) {
             mRowAttributes += " ss:Hidden=\"1\"";
         }
-        if (IsOn(attributes.Find("customFormat"))) {
-            const std::string& id = StyleIdOf(ToInt(attributes.Find("s")));
-            if (!id.empty()) {
-                mRowAttributes += " ss:StyleID=\"" + id + "\"";
+        // A row with a format of its own carries it, and its cells leave out a style equal
+        // to it.
+        mRowStyled = IsOn(attributes.Find("customFormat"));
+        if (mRowStyled) {
+            mRowStyle = StyleIdOf(ToInt(attributes.Find("s")));
+            if (!mRowStyle.empty() || !mLayout.TableStyleId.empty()) {
+                mRowAttributes +=
+                    " ss:StyleID=\"" + (mRowStyle.empty() ? "Default" : mRowStyle) + "\"";
             }
         }
         mMerges.MoveToRow(row);
@@ -313,7 +294,7 @@ private:
         FlushEmptyRows();
         mOut += "<Row";
         if (mRow != mLastRowWritten + 1) {
-            AppendAttribute(mOut, "ss:Index", mRow);
+            AppendRawAttribute(mOut, "ss:Index", mRow);
         }
         mOut += mRowAttributes;
         mOut += '>';
@@ -346,11 +327,11 @@ private:
         }
         mOut += "<Row";
         if (mRunFirst != mLastRowWritten + 1) {
-            AppendAttribute(mOut, "ss:Index", mRunFirst);
+            AppendRawAttribute(mOut, "ss:Index", mRunFirst);
         }
         mOut += mRunAttributes;
         if (mRunLast > mRunFirst) {
-            AppendAttribute(mOut, "ss:Span", mRunLast - mRunFirst);
+            AppendRawAttribute(mOut, "ss:Span", mRunLast - mRunFirst);
         }
         mOut += "/>";
         mLastRowWritten = mRunLast;
@@ -387,7 +368,7 @@ private:
         const std::string& data = mData;
         const std::string& formula = mFormulaAttributes;
         const bool anchor = merge.Across > 0 || merge.Down > 0;
-        const std::string& styleId = anchor ? AnchorStyleId() : StyleIdOf(mStyle);
+        const std::string& styleId = WrittenStyleId(anchor ? AnchorStyleId() : StyleIdOf(mStyle));
         const auto link = mLayout.Hyperlinks.find({mRow, mCol});
         const SheetComment* comment = FindComment(mRow, mCol);
         if (data.empty() && formula.empty() && styleId.empty() && !comment && !anchor &&
@@ -396,12 +377,10 @@ private:
         }
         WriteCellStart(mCol, merge.Across, merge.Down);
         if (!styleId.empty()) {
-            AppendAttribute(mOut, "ss:StyleID", styleId);
+            AppendRawAttribute(mOut, "ss:StyleID", styleId);
         }
         if (link != mLayout.Hyperlinks.end()) {
-            mOut += " ss:HRef=\"";
-            AppendEscaped(mOut, link->second);
-            mOut += '"';
+            AppendEscapedAttribute(mOut, "ss:HRef", link->second);
         }
         mOut += formula;
         WriteCellBody(data, comment);
@@ -413,13 +392,13 @@ private:
         OpenRow();
         mOut += "<Cell";
         if (col != mNextCol) {
-            AppendAttribute(mOut, "ss:Index", col);
+            AppendRawAttribute(mOut, "ss:Index", col);
         }
         if (across > 0) {
-            AppendAttribute(mOut, "ss:MergeAcross", across);
+            AppendRawAttribute(mOut, "ss:MergeAcross", across);
         }
         if (down > 0) {
-            AppendAttribute(mOut, "ss:MergeDown", down);
+            AppendRawAttribute(mOut, "ss:MergeDown", down);
         }
     }
 
@@ -439,9 +418,7 @@ private:
     void WriteComment(const SheetComment& comment) {
         mOut += "<Comment";
         if (!comment.Author.empty()) {
-            mOut += " ss:Author=\"";
-            AppendEscaped(mOut, comment.Author);
-            mOut += '"';
+            AppendEscapedAttribute(mOut, "ss:Author", comment.Author);
         }
         mOut += "><ss:Data xmlns=\"http://www.w3.org/TR/REC-html40\">";
         AppendEscaped(mOut, comment.Text);
@@ -463,6 +440,17 @@ private:
                 data += "<ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\">";
                 data += cell.Content;
                 data += "</ss:Data>";
+            } else if (IsQuotePrefixed(mStyle)) {
+                // Excel marks a text typed after an apostrophe, and writes a leading hyphen
+                // as a character reference.
+                data += "<Data ss:Type=\"String\" x:Ticked=\"1\">";
+                std::string_view content = cell.Content;
+                if (!content.empty() && content.front() == '-') {
+                    data += "&#45;";
+                    content.remove_prefix(1);
+                }
+                data += content;
+                data += "</Data>";
             } else {
                 plain("String", cell.Content);
             }
@@ -483,9 +471,9 @@ private:
                 text((*mInput.SharedStrings)[static_cast<std::size_t>(index)]);
             }
         } else if (mType == "str") {
-            std::string content;
-            AppendEscaped(content, mValue);
-            plain("String", content);
+            CellText cell;
+            AppendEscaped(cell.Content, DecodedEscapes(mValue));
+            text(cell);
         } else if (mType == "b") {
             plain("Boolean", IsOn(mValue.c_str()) ? "1" : "0");
         } else if (mType == "e") {
@@ -493,12 +481,13 @@ private:
             AppendEscaped(content, mValue);
             plain("Error", content);
         } else if (mType == "d") {
-            std::string content;
-            AppendEscaped(content, mValue);
-            if (content.find('.') == std::string::npos && content.size() == 19) {
-                content += ".000";
+            if (const auto date = IsoDateTimeText(mValue)) {
+                plain("DateTime", *date);
+            } else {
+                std::string content;
+                AppendEscaped(content, mValue);
+                plain("String", content);
             }
-            plain("DateTime", content);
         } else if (const auto number = ParseNumber(mValue)) {
             if (IsDateTimeStyle(mStyle)) {
                 if (const auto date = ExcelDateTimeText(*number, mInput.Date1904)) {
@@ -506,19 +495,9 @@ private:
                     return;
                 }
             }
-            // Excel writes a number in the 2003 file with the very digits its package holds.
-            std::string_view digits = mValue;
-            while (!digits.empty() && (digits.front() == ' ' || digits.front() == '+')) {
-                digits.remove_prefix(1);
-            }
-            while (!digits.empty() && digits.back() == ' ') {
-                digits.remove_suffix(1);
-            }
-            if (std::isfinite(*number)) {
-                plain("Number", digits);
-            } else {
-                plain("Number", ExcelNumberText(*number));
-            }
+            data += "<Data ss:Type=\"Number\">";
+            AppendExcelNumber(data, mValue, *number);
+            data += "</Data>";
         }
     }
 
@@ -550,13 +529,21 @@ private:
             return;
         }
         if (!array.empty()) {
-            attributes += " ss:ArrayRange=\"";
-            AppendEscaped(attributes, array);
-            attributes += '"';
+            AppendEscapedAttribute(attributes, "ss:ArrayRange", array);
         }
-        attributes += " ss:Formula=\"";
-        AppendEscaped(attributes, r1c1);
-        attributes += '"';
+        AppendEscapedAttribute(attributes, "ss:Formula", r1c1);
+    }
+
+    // The ss:StyleID a cell of style `own` writes: none when it inherits that style from its
+    // row, else its column, else the table; "Default" for Normal under another style.
+    const std::string& WrittenStyleId(const std::string& own) const {
+        static const std::string none;
+        static const std::string normal = "Default";
+        const std::string& inherited = mRowStyled ? mRowStyle : mLayout.InheritedStyle(mCol);
+        if (own == inherited) {
+            return none;
+        }
+        return own.empty() ? normal : own;
     }
 
     const std::string& AnchorStyleId() const {
@@ -571,6 +558,12 @@ private:
             return none;
         }
         return mInput.Styles->CellStyleIds[static_cast<std::size_t>(index)];
+    }
+
+    bool IsQuotePrefixed(std::int64_t index) const {
+        return mInput.Styles && index >= 0 &&
+               static_cast<std::uint64_t>(index) < mInput.Styles->QuotePrefix.size() &&
+               mInput.Styles->QuotePrefix[static_cast<std::size_t>(index)];
     }
 
     bool IsDateTimeStyle(std::int64_t index) const {
@@ -665,6 +658,8 @@ private:
     CellCursor mCursor;
     std::int64_t mLastRowWritten = 0;
     std::string mRowAttributes;
+    bool mRowStyled = false; // the row has a format of its own, mRowStyle
+    std::string mRowStyle;
     bool mRowOpen = false;
     std::int64_t mNextCol = 1; // column a cell written now would have without ss:Index
     std::int64_t mCol = 0;
@@ -688,8 +683,9 @@ private:
 
 TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetInput& input) {
     TranslatedWorksheet result;
-    // The part is read three times rather than held: its layout, the corners of its merged
-    // areas (up to the last row they reach), then its cells.
+    // The part is read three times: its layout, the corners of its merged areas (up to the
+    // last row they reach), then its cells; each reading comes from the part inflated whole
+    // when the package could, else from a stream inflated afresh.
     SkeletonReader skeleton;
     part.Read([&skeleton](std::string_view piece) { skeleton.Add(piece); });
     SheetLayout layout = ReadSheetLayout(skeleton.Finish(), input, &result.Losses);

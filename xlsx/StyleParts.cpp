@@ -1,5 +1,7 @@
 #include "StyleParts.h"
 
+#include "TextOut.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -59,14 +61,6 @@ std::string_view ChildValue(const XmlNode* node, std::string_view name) {
     }
     const XmlNode* child = node->Child(name);
     return child == nullptr ? std::string_view() : child->AttributeOr("val", "");
-}
-
-void AppendAttribute(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    AppendStyleAttributeText(out, value);
-    out += '"';
 }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 18> patterns = {{
@@ -153,37 +147,6 @@ std::string EdgeColour(const XmlNode* edge, const ColourPalette& palette) {
 
 } // namespace
 
-void AppendStyleAttributeText(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-}
-
 std::string AlignmentElement(const XmlNode* alignment) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> horizontal = {{
         {"left", "Left"},
@@ -206,39 +169,40 @@ std::string AlignmentElement(const XmlNode* alignment) {
     if (alignment != nullptr) {
         if (std::string_view name = Lookup(horizontal, alignment->AttributeOr("horizontal", ""));
             !name.empty()) {
-            AppendAttribute(out, "ss:Horizontal", name);
+            AppendEscapedStyleAttribute(out, "ss:Horizontal", name);
         }
         if (std::string_view name = Lookup(vertical, alignment->AttributeOr("vertical", ""));
             !name.empty()) {
             verticalName = name;
         }
     }
-    AppendAttribute(out, "ss:Vertical", verticalName);
+    AppendEscapedStyleAttribute(out, "ss:Vertical", verticalName);
     if (alignment != nullptr) {
         if (auto indent = ParseStyleNumber(alignment->AttributeOr("indent", "0"));
             indent && *indent >= 1 && *indent <= 250) {
-            AppendAttribute(out, "ss:Indent", FormatStyleNumber(std::floor(*indent)));
+            AppendEscapedStyleAttribute(out, "ss:Indent", FormatStyleNumber(std::floor(*indent)));
         }
         const std::string_view order = alignment->AttributeOr("readingOrder", "0");
         if (order == "1") {
-            AppendAttribute(out, "ss:ReadingOrder", "LeftToRight");
+            AppendEscapedStyleAttribute(out, "ss:ReadingOrder", "LeftToRight");
         } else if (order == "2") {
-            AppendAttribute(out, "ss:ReadingOrder", "RightToLeft");
+            AppendEscapedStyleAttribute(out, "ss:ReadingOrder", "RightToLeft");
         }
         const auto rotation = ParseStyleNumber(alignment->AttributeOr("textRotation", "0"));
         if (rotation && *rotation >= 1 && *rotation <= 90) {
-            AppendAttribute(out, "ss:Rotate", FormatStyleNumber(std::floor(*rotation)));
+            AppendEscapedStyleAttribute(out, "ss:Rotate", FormatStyleNumber(std::floor(*rotation)));
         } else if (rotation && *rotation > 90 && *rotation <= 180) {
-            AppendAttribute(out, "ss:Rotate", FormatStyleNumber(90 - std::floor(*rotation)));
+            AppendEscapedStyleAttribute(out, "ss:Rotate",
+                                        FormatStyleNumber(90 - std::floor(*rotation)));
         }
         if (IsTrue(alignment->AttributeOr("shrinkToFit", ""))) {
-            AppendAttribute(out, "ss:ShrinkToFit", "1");
+            AppendEscapedStyleAttribute(out, "ss:ShrinkToFit", "1");
         }
         if (rotation && *rotation == 255) {
-            AppendAttribute(out, "ss:VerticalText", "1");
+            AppendEscapedStyleAttribute(out, "ss:VerticalText", "1");
         }
         if (IsTrue(alignment->AttributeOr("wrapText", ""))) {
-            AppendAttribute(out, "ss:WrapText", "1");
+            AppendEscapedStyleAttribute(out, "ss:WrapText", "1");
         }
     }
     out += "/>";
@@ -269,13 +233,13 @@ std::string BordersElement(const XmlNode* border, const ColourPalette& palette) 
             continue;
         }
         inner += "<Border";
-        AppendAttribute(inner, "ss:Position", position);
-        AppendAttribute(inner, "ss:LineStyle", style->Style);
+        AppendEscapedStyleAttribute(inner, "ss:Position", position);
+        AppendEscapedStyleAttribute(inner, "ss:LineStyle", style->Style);
         if (!style->Weight.empty()) {
-            AppendAttribute(inner, "ss:Weight", style->Weight);
+            AppendEscapedStyleAttribute(inner, "ss:Weight", style->Weight);
         }
         if (std::string colour = EdgeColour(edge, palette); !colour.empty()) {
-            AppendAttribute(inner, "ss:Color", colour);
+            AppendEscapedStyleAttribute(inner, "ss:Color", colour);
         }
         inner += "/>";
     }
@@ -313,50 +277,50 @@ std::string FontElement(const XmlNode* font, const ColourPalette& palette,
         return out + "/>";
     }
     if (std::string name = FontName(font, themeFonts); !name.empty()) {
-        AppendAttribute(out, "ss:FontName", name);
+        AppendEscapedStyleAttribute(out, "ss:FontName", name);
     }
     if (auto charset = ParseStyleNumber(ChildValue(font, "charset"));
         charset && *charset >= 0 && *charset <= 255) {
-        AppendAttribute(out, "x:CharSet", FormatStyleNumber(std::floor(*charset)));
+        AppendEscapedStyleAttribute(out, "x:CharSet", FormatStyleNumber(std::floor(*charset)));
     }
     if (std::string_view family = Lookup(families, ChildValue(font, "family")); !family.empty()) {
-        AppendAttribute(out, "x:Family", family);
+        AppendEscapedStyleAttribute(out, "x:Family", family);
     }
     // 10 points is the 2003 format's default size, so Excel leaves it out.
     if (auto size = ParseStyleNumber(ChildValue(font, "sz")); size && *size > 0 && *size != 10) {
-        AppendAttribute(out, "ss:Size", FormatStyleNumber(*size));
+        AppendEscapedStyleAttribute(out, "ss:Size", FormatStyleNumber(*size));
     }
     if (const XmlNode* colour = font->Child("color")) {
         if (std::string resolved = ResolveColour(*colour, palette); !resolved.empty()) {
-            AppendAttribute(out, "ss:Color", resolved);
+            AppendEscapedStyleAttribute(out, "ss:Color", resolved);
         }
     }
     if (FontFlag(font, "b").value_or(false)) {
-        AppendAttribute(out, "ss:Bold", "1");
+        AppendEscapedStyleAttribute(out, "ss:Bold", "1");
     }
     if (FontFlag(font, "i").value_or(false)) {
-        AppendAttribute(out, "ss:Italic", "1");
+        AppendEscapedStyleAttribute(out, "ss:Italic", "1");
     }
     if (const XmlNode* underline = font->Child("u")) {
         if (std::string_view name = Lookup(underlines, underline->AttributeOr("val", "single"));
             !name.empty()) {
-            AppendAttribute(out, "ss:Underline", name);
+            AppendEscapedStyleAttribute(out, "ss:Underline", name);
         }
     }
     const std::string_view vertical = ChildValue(font, "vertAlign");
     if (vertical == "superscript") {
-        AppendAttribute(out, "ss:VerticalAlign", "Superscript");
+        AppendEscapedStyleAttribute(out, "ss:VerticalAlign", "Superscript");
     } else if (vertical == "subscript") {
-        AppendAttribute(out, "ss:VerticalAlign", "Subscript");
+        AppendEscapedStyleAttribute(out, "ss:VerticalAlign", "Subscript");
     }
     if (FontFlag(font, "strike").value_or(false)) {
-        AppendAttribute(out, "ss:StrikeThrough", "1");
+        AppendEscapedStyleAttribute(out, "ss:StrikeThrough", "1");
     }
     if (FontFlag(font, "outline").value_or(false)) {
-        AppendAttribute(out, "ss:Outline", "1");
+        AppendEscapedStyleAttribute(out, "ss:Outline", "1");
     }
     if (FontFlag(font, "shadow").value_or(false)) {
-        AppendAttribute(out, "ss:Shadow", "1");
+        AppendEscapedStyleAttribute(out, "ss:Shadow", "1");
     }
     out += "/>";
     return out;
@@ -381,12 +345,12 @@ std::string InteriorElement(const XmlNode* fill, const ColourPalette& palette) {
     // colour over the background one, which 2003 calls the cell colour.
     const std::string colour = type == "solid" ? colourOf("fgColor") : colourOf("bgColor");
     if (!colour.empty()) {
-        AppendAttribute(out, "ss:Color", colour);
+        AppendEscapedStyleAttribute(out, "ss:Color", colour);
     }
-    AppendAttribute(out, "ss:Pattern", name);
+    AppendEscapedStyleAttribute(out, "ss:Pattern", name);
     if (type != "solid") {
         if (std::string patternColour = colourOf("fgColor"); !patternColour.empty()) {
-            AppendAttribute(out, "ss:PatternColor", patternColour);
+            AppendEscapedStyleAttribute(out, "ss:PatternColor", patternColour);
         }
     }
     out += "/>";
@@ -398,7 +362,7 @@ std::string NumberFormatElement(std::string_view formatText) {
         return "<NumberFormat/>";
     }
     std::string out = "<NumberFormat";
-    AppendAttribute(out, "ss:Format", formatText);
+    AppendEscapedStyleAttribute(out, "ss:Format", formatText);
     out += "/>";
     return out;
 }
@@ -408,10 +372,10 @@ std::string ProtectionElement(const XmlNode* protection) {
     if (protection != nullptr) {
         const std::string_view locked = protection->AttributeOr("locked", "1");
         if (locked == "0" || locked == "false") {
-            AppendAttribute(out, "ss:Protected", "0");
+            AppendEscapedStyleAttribute(out, "ss:Protected", "0");
         }
         if (IsTrue(protection->AttributeOr("hidden", ""))) {
-            AppendAttribute(out, "x:HideFormula", "1");
+            AppendEscapedStyleAttribute(out, "x:HideFormula", "1");
         }
     }
     out += "/>";

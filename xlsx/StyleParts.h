@@ -11,9 +11,6 @@
 
 namespace vellorin::xlsx {
 
-// Appends `text` escaped for a double-quoted attribute value the way Excel escapes it.
-void AppendStyleAttributeText(std::string& out, std::string_view text);
-
 // Each takes the package element (null when absent, which gives Excel's default) and
 // returns the complete 2003 element, e.g. "<Alignment ss:Vertical=\"Bottom\"/>".
 std::string AlignmentElement(const XmlNode* alignment);

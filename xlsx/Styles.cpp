@@ -2,6 +2,7 @@
 
 #include "NumberFormat.h"
 #include "StyleParts.h"
+#include "TextOut.h"
 
 #include <array>
 #include <charconv>
@@ -92,16 +93,16 @@ struct Sheet {
 std::string StyleElement(std::string_view id, std::string_view name, std::string_view parent,
                          const std::string& body) {
     std::string out = "<Style ss:ID=\"";
-    AppendStyleAttributeText(out, id);
+    AppendEscapedStyleText(out, id);
     out += '"';
     if (!name.empty()) {
         out += " ss:Name=\"";
-        AppendStyleAttributeText(out, name);
+        AppendEscapedStyleText(out, name);
         out += '"';
     }
     if (!parent.empty()) {
         out += " ss:Parent=\"";
-        AppendStyleAttributeText(out, parent);
+        AppendEscapedStyleText(out, parent);
         out += '"';
     }
     if (body.empty()) {
@@ -151,33 +152,22 @@ std::string Assemble(const StyleTable& table, const std::vector<bool>& cellUsed)
     return out + "</Styles>";
 }
 
-} // namespace
+// What Excel reads for a package without a style sheet: the Normal style in Calibri 11 and
+// one cell format based on it.
+constexpr std::string_view BuiltInStyleSheet =
+    "<styleSheet><fonts><font><sz val=\"11\"/><color theme=\"1\"/><name val=\"Calibri\"/>"
+    "<family val=\"2\"/><scheme val=\"minor\"/></font></fonts>"
+    "<fills><fill><patternFill patternType=\"none\"/></fill>"
+    "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+    "<borders><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+    "<cellXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+    "<cellStyles><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "</styleSheet>";
 
-StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml) {
-    const XmlNode root = ParseXmlTree(stylesXml, "xl/styles.xml");
-    StyleTable table;
-    Sheet sheet;
-    std::optional<XmlNode> theme;
-    if (!themeXml.empty()) {
-        theme = ParseXmlTree(themeXml, "xl/theme/theme1.xml");
-    }
-    sheet.Palette = ReadColourPalette(&root, theme ? &*theme : nullptr);
-    sheet.Typefaces = ReadThemeFonts(theme ? &*theme : nullptr);
-    sheet.Fonts = ListOf(root, "fonts", "font");
-    sheet.Fills = ListOf(root, "fills", "fill");
-    sheet.Borders = ListOf(root, "borders", "border");
-    sheet.StyleXfs = ListOf(root, "cellStyleXfs", "xf");
-    sheet.CellXfs = ListOf(root, "cellXfs", "xf");
-    sheet.Dxfs = ListOf(root, "dxfs", "dxf");
-    for (const XmlNode* format : ListOf(root, "numFmts", "numFmt")) {
-        auto id = ParseIndex(format->Attribute("numFmtId"));
-        if (id && *id <= 0xFFFF) {
-            sheet.NumberFormats.emplace(static_cast<long long>(*id),
-                                        std::string(format->AttributeOr("formatCode", "")));
-        }
-    }
-
-    // Named styles by cellStyleXfs index; the one with builtinId 0 is Normal.
+// Named styles by cellStyleXfs index (empty where unnamed); `normal` is set to the one
+// with builtinId 0.
+std::vector<std::string> StyleNames(const XmlNode& root, const Sheet& sheet, std::size_t& normal) {
     std::vector<std::string> names(sheet.StyleXfs.size());
     std::optional<std::size_t> normalIndex;
     for (const XmlNode* style : ListOf(root, "cellStyles", "cellStyle")) {
@@ -192,11 +182,12 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
             names[*index] = std::string(style->AttributeOr("name", ""));
         }
     }
-    const std::size_t normal = normalIndex.value_or(0);
-    const XmlNode emptyXf;
-    const XmlNode& normalXf = normal < sheet.StyleXfs.size() ? *sheet.StyleXfs[normal] : emptyXf;
+    normal = normalIndex.value_or(0);
+    return names;
+}
 
-    // The default style has all six parts.
+// The default style has all six parts; returns them.
+Groups TranslateDefaultStyle(const Sheet& sheet, const XmlNode& normalXf, StyleTable& table) {
     const Groups defaultGroups = sheet.GroupsOf(normalXf);
     std::string defaultBody;
     for (const std::string& group : defaultGroups) {
@@ -208,13 +199,28 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
         table.DefaultFontName = name;
     }
     table.DefaultFontSize = FontSize(defaultFont);
+    return defaultGroups;
+}
 
-    // Excel numbers styles after its internal list of formats: named style k is s(15+k),
-    // cell format i follows the named ones, and the first cell format is s15.
+// The named styles other than Normal: their parts (Normal's where they do not apply their
+// own) and their IDs, by cellStyleXfs index.
+struct NamedStyles {
+    std::vector<Groups> Parts;
+    std::vector<std::string> Ids;
+};
+
+// Excel numbers styles after its internal list of formats: named style k is s(15+k),
+// cell format i follows the named ones, and the first cell format is s15.
+NamedStyles TranslateNamedStyles(const Sheet& sheet, const std::vector<std::string>& names,
+                                 std::size_t normal, const Groups& defaultGroups,
+                                 StyleTable& table) {
+    NamedStyles result;
+    std::vector<Groups>& namedGroups = result.Parts;
+    std::vector<std::string>& namedIds = result.Ids;
     const std::size_t styleCount = std::max<std::size_t>(sheet.StyleXfs.size(), 1);
     const std::size_t cellCount = sheet.CellXfs.size();
-    std::vector<Groups> namedGroups(sheet.StyleXfs.size());
-    std::vector<std::string> namedIds(sheet.StyleXfs.size());
+    namedGroups.resize(sheet.StyleXfs.size());
+    namedIds.resize(sheet.StyleXfs.size());
     table.NamedStyleElements.assign(sheet.StyleXfs.size(), std::string());
     for (std::size_t k = 0; k < sheet.StyleXfs.size(); ++k) {
         if (k == normal || names[k].empty()) {
@@ -234,9 +240,19 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
         namedIds[k] = k == 0 ? StyleId(15 + styleCount + cellCount) : StyleId(15 + k);
         table.NamedStyleElements[k] = StyleElement(namedIds[k], names[k], "", body);
     }
+    return result;
+}
 
+// One style per cell format that differs from the style it is based on.
+void TranslateCellFormats(const Sheet& sheet, std::size_t normal, const Groups& defaultGroups,
+                          const NamedStyles& namedStyles, StyleTable& table) {
+    const std::size_t styleCount = std::max<std::size_t>(sheet.StyleXfs.size(), 1);
+    const std::size_t cellCount = sheet.CellXfs.size();
+    const std::vector<Groups>& namedGroups = namedStyles.Parts;
+    const std::vector<std::string>& namedIds = namedStyles.Ids;
     table.CellStyleIds.assign(cellCount, std::string());
     table.IsDateTime.assign(cellCount, false);
+    table.QuotePrefix.assign(cellCount, false);
     table.CellStyleElements.assign(cellCount, std::string());
     table.CellStyleParents.assign(cellCount, table.NamedStyleElements.size());
     table.CellFormats.assign(cellCount, StyleTable::CellFormat());
@@ -247,6 +263,8 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
     for (std::size_t i = 0; i < cellCount; ++i) {
         const XmlNode& xf = *sheet.CellXfs[i];
         table.IsDateTime[i] = IsDateTimeFormat(sheet.NumberFormatId(xf), sheet.NumberFormats);
+        const std::string_view quoted = xf.AttributeOr("quotePrefix", "0");
+        table.QuotePrefix[i] = quoted == "1" || quoted == "true";
         std::size_t parent = ParseIndex(xf.Attribute("xfId")).value_or(normal);
         const bool named = parent < namedIds.size() && !namedIds[parent].empty();
         const Groups& inherited = named ? namedGroups[parent] : defaultGroups;
@@ -286,13 +304,49 @@ StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml
         table.CellStyleElements[i] =
             StyleElement(table.CellStyleIds[i], "", named ? namedIds[parent] : "", body);
     }
+}
+
+} // namespace
+
+StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml) {
+    const XmlNode root =
+        ParseXmlTree(stylesXml.empty() ? BuiltInStyleSheet : stylesXml, "xl/styles.xml");
+    StyleTable table;
+    Sheet sheet;
+    std::optional<XmlNode> theme;
+    if (!themeXml.empty()) {
+        theme = ParseXmlTree(themeXml, "xl/theme/theme1.xml");
+    }
+    sheet.Palette = ReadColourPalette(&root, theme ? &*theme : nullptr);
+    sheet.Typefaces = ReadThemeFonts(theme ? &*theme : nullptr);
+    sheet.Fonts = ListOf(root, "fonts", "font");
+    sheet.Fills = ListOf(root, "fills", "fill");
+    sheet.Borders = ListOf(root, "borders", "border");
+    sheet.StyleXfs = ListOf(root, "cellStyleXfs", "xf");
+    sheet.CellXfs = ListOf(root, "cellXfs", "xf");
+    sheet.Dxfs = ListOf(root, "dxfs", "dxf");
+    for (const XmlNode* format : ListOf(root, "numFmts", "numFmt")) {
+        auto id = ParseIndex(format->Attribute("numFmtId"));
+        if (id && *id <= 0xFFFF) {
+            sheet.NumberFormats.emplace(static_cast<long long>(*id),
+                                        std::string(format->AttributeOr("formatCode", "")));
+        }
+    }
+
+    std::size_t normal = 0;
+    const std::vector<std::string> names = StyleNames(root, sheet, normal);
+    const XmlNode emptyXf;
+    const XmlNode& normalXf = normal < sheet.StyleXfs.size() ? *sheet.StyleXfs[normal] : emptyXf;
+    const Groups defaultGroups = TranslateDefaultStyle(sheet, normalXf, table);
+    const NamedStyles named = TranslateNamedStyles(sheet, names, normal, defaultGroups, table);
+    TranslateCellFormats(sheet, normal, defaultGroups, named, table);
 
     table.DifferentialStyles.reserve(sheet.Dxfs.size());
     for (const XmlNode* dxf : sheet.Dxfs) {
         table.DifferentialStyles.push_back(DifferentialCss(*dxf, sheet.Palette));
     }
 
-    std::vector<bool> all(cellCount, true);
+    std::vector<bool> all(sheet.CellXfs.size(), true);
     table.StylesElement = Assemble(table, all);
     table.Palette = std::move(sheet.Palette);
     return table;

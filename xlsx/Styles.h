@@ -23,6 +23,8 @@ struct StyleTable {
     std::vector<std::string> CellStyleIds;
     // Per cellXfs index: a number in such a cell is written as ss:Type="DateTime".
     std::vector<bool> IsDateTime;
+    // Per cellXfs index: a text in such a cell was typed after an apostrophe (quotePrefix).
+    std::vector<bool> QuotePrefix;
     // Per dxfs index: the CSS of a conditional format's <Format Style='...'/>.
     std::vector<std::string> DifferentialStyles;
     // The Normal style's font, for converting column widths.
@@ -51,8 +53,10 @@ struct StyleTable {
     std::vector<XmlNode> BorderNodes;
 };
 
-// `themeXml` may be empty (no theme part). Throws XlsxError for malformed XML; anything
-// else odd (missing parts, indexes out of range) falls back to Excel's defaults.
+// `stylesXml` may be empty (no style sheet: Excel's built-in Normal style serves), and so
+// may `themeXml` (no theme part: the default theme's colours and fonts). Throws XlsxError for
+// malformed XML; anything else odd (missing parts, indexes out of range) falls back to Excel's
+// defaults.
 StyleTable TranslateStyles(std::string_view stylesXml, std::string_view themeXml);
 
 // The <Styles> element with only the cell formats in `usedCellXfs` (indexes; out of range

@@ -13,15 +13,39 @@ namespace vellorin::xlsx {
 // quotes as entities, line feeds and carriage returns as character references.
 void AppendEscaped(std::string& out, std::string_view text);
 std::string Escaped(std::string_view text);
+// The same for the attribute values of a <Style> element, where Excel also writes a tab as
+// a character reference.
+void AppendEscapedStyleText(std::string& out, std::string_view text);
 
-// A number as Excel writes it: up to 17 significant digits without trailing zeros, in
-// exponent form ("6.25E-2", "1.6E+19") below 0.1 and from 1E+17 on.
+// ` name="value"`: raw for a value that needs no escaping (numbers, style IDs), escaped
+// as AppendEscaped escapes, or escaped as a <Style> element's values are.
+void AppendRawAttribute(std::string& out, std::string_view name, std::string_view value);
+void AppendRawAttribute(std::string& out, std::string_view name, std::int64_t value);
+void AppendEscapedAttribute(std::string& out, std::string_view name, std::string_view value);
+void AppendEscapedStyleAttribute(std::string& out, std::string_view name, std::string_view value);
+
+// A number as Excel writes it: its 15 significant digits where they read back the same
+// double, else its 17, without trailing zeros; plain from 0.1 up to 1E+17, elsewhere as
+// mantissa and exponent ("1.0000000000000001E-5", "1.23456789E+22").
 std::string ExcelNumberText(double value);
+// The same for a number a package spells as `spelling`: kept when it is one of the spellings
+// Excel itself writes for that number, else spelled afresh.
+std::string ExcelNumberText(std::string_view spelling, double value);
+void AppendExcelNumber(std::string& out, std::string_view spelling, double value);
 // Parses an .xlsx numeric value ("12.5", "1E-3"); nullopt when it is not a number.
 std::optional<double> ParseNumber(std::string_view text);
 
-// A serial date of the 1900 or 1904 date system as "yyyy-mm-ddThh:mm:ss.000"; nullopt
-// when the serial lies outside the dates Excel can show.
+// A serial date of the 1900 or 1904 date system as "yyyy-mm-ddThh:mm:ss.000" (negative
+// serials count back from 1899-12-30, or 1904-01-01); nullopt past 9999-12-31 or before
+// year 1.
 std::optional<std::string> ExcelDateTimeText(double serial, bool date1904);
+
+// An ISO 8601 date, date-time or time of day (a t="d" cell) as "yyyy-mm-ddThh:mm:ss.mmm",
+// its time-zone suffix dropped; nullopt when it is not one.
+std::optional<std::string> IsoDateTimeText(std::string_view text);
+
+// Text with its _xHHHH_ escapes decoded (_x005F_ is an underscore); escapes of characters
+// XML cannot hold are left as written.
+std::string DecodedEscapes(std::string_view text);
 
 } // namespace vellorin::xlsx

@@ -54,12 +54,32 @@ struct XlsxWorkbook::Shared {
     FormulaContext Formulas;
     bool TablesRead = false;
     std::vector<std::pair<std::int64_t, std::pair<std::string, std::string>>>
-        LocalNames; // sheet position, name, formula
+        LocalNames;                                               // sheet position, name, formula
+    std::vector<std::pair<std::string, std::string>> GlobalNames; // name, formula
     RelationshipMap WorkbookRelationships;
 };
 
 XlsxWorkbook::XlsxWorkbook(Package package)
     : mPackage(std::move(package)), mShared(std::make_unique<Shared>()) {
+    const std::string& file = mPackage.FileName();
+    FindWorkbookPart();
+    ReadWorkbookRelationships();
+    const XmlNode workbook = ParseXmlTree(mPackage.Read(mWorkbookPart), mWorkbookPart);
+    if (const XmlNode* properties = workbook.Child("workbookPr")) {
+        const std::string_view value = properties->AttributeOr("date1904", "0");
+        mShared->Date1904 = value == "1" || value == "true";
+    }
+    ReadSheets(workbook);
+    ReadDefinedNames(workbook);
+    ReadExternalBooks(workbook);
+    mShared->Formulas.ThisBookName = FileNameOf(file) + ".xml";
+    const std::string app = ReadOptional(mPackage, "docProps/app.xml");
+    mShared->Macintosh = app.find("Macintosh") != std::string::npos;
+}
+
+// The part the package's officeDocument relationship names, else the usual one; refuses
+// a package without it.
+void XlsxWorkbook::FindWorkbookPart() {
     const std::string& file = mPackage.FileName();
     const RelationshipMap root = ReadRelationships(mPackage, "");
     for (const auto& [id, relationship] : root) {
@@ -83,6 +103,10 @@ XlsxWorkbook::XlsxWorkbook(Package package)
                         ": this is an Excel binary workbook (.xlsb); save it as .xlsx or XML "
                         "Spreadsheet 2003 and open that");
     }
+}
+
+// The workbook's relationships, and the style sheet, theme and shared strings they name.
+void XlsxWorkbook::ReadWorkbookRelationships() {
     mShared->WorkbookRelationships = ReadRelationships(mPackage, mWorkbookPart);
     for (const auto& [id, relationship] : mShared->WorkbookRelationships) {
         if (relationship.External) {
@@ -96,11 +120,11 @@ XlsxWorkbook::XlsxWorkbook(Package package)
             mShared->StringsPart = relationship.Target;
         }
     }
-    const XmlNode workbook = ParseXmlTree(mPackage.Read(mWorkbookPart), mWorkbookPart);
-    if (const XmlNode* properties = workbook.Child("workbookPr")) {
-        const std::string_view value = properties->AttributeOr("date1904", "0");
-        mShared->Date1904 = value == "1" || value == "true";
-    }
+}
+
+// The worksheets, in workbook order; refuses a workbook that lists no sheet.
+void XlsxWorkbook::ReadSheets(const XmlNode& workbook) {
+    const std::string& file = mPackage.FileName();
     std::int64_t position = 0;
     if (const XmlNode* sheets = workbook.Child("sheets")) {
         for (const XmlNode* sheet : sheets->ChildrenNamed("sheet")) {
@@ -110,6 +134,9 @@ XlsxWorkbook::XlsxWorkbook(Package package)
             if (found == mShared->WorkbookRelationships.end() || found->second.External ||
                 !EndsWith(found->second.Type, "/worksheet")) {
                 continue; // chart sheets, dialog sheets and macro sheets have no 2003 form
+            }
+            if (!mPackage.Has(found->second.Target)) {
+                continue; // a sheet whose part is missing is dropped, as Excel repairs it
             }
             Sheet entry;
             entry.Name = std::string(sheet->AttributeOr("name", ""));
@@ -129,10 +156,19 @@ XlsxWorkbook::XlsxWorkbook(Package package)
             mShared->Formulas.SheetNames.push_back(mSheets.back().Name);
         }
     }
+    if (position == 0) {
+        throw XlsxError(file + ": the workbook lists no sheet");
+    }
+}
+
+// Names of one sheet go into its text; names of the whole workbook are only reported.
+void XlsxWorkbook::ReadDefinedNames(const XmlNode& workbook) {
     if (const XmlNode* names = workbook.Child("definedNames")) {
         for (const XmlNode* name : names->ChildrenNamed("definedName")) {
             const auto local = name->Attribute("localSheetId");
             if (!local) {
+                mShared->GlobalNames.emplace_back(
+                    ExcelNameOfDefinedName(name->AttributeOr("name", "")), name->Text);
                 continue;
             }
             const auto sheet = ParseNumber(*local);
@@ -144,6 +180,10 @@ XlsxWorkbook::XlsxWorkbook(Package package)
                  {ExcelNameOfDefinedName(name->AttributeOr("name", "")), name->Text}});
         }
     }
+}
+
+// The file names of the other workbooks that formulas refer to, by their [n] index.
+void XlsxWorkbook::ReadExternalBooks(const XmlNode& workbook) {
     if (const XmlNode* references = workbook.Child("externalReferences")) {
         for (const XmlNode* reference : references->ChildrenNamed("externalReference")) {
             std::string book;
@@ -159,9 +199,6 @@ XlsxWorkbook::XlsxWorkbook(Package package)
             mShared->Formulas.ExternalBooks.push_back(book);
         }
     }
-    mShared->Formulas.ThisBookName = FileNameOf(file) + ".xml";
-    const std::string app = ReadOptional(mPackage, "docProps/app.xml");
-    mShared->Macintosh = app.find("Macintosh") != std::string::npos;
 }
 
 XlsxWorkbook::~XlsxWorkbook() = default;
@@ -260,6 +297,7 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i) {
                     [&read](const PartReader::Sink& sink) { read(sink, true); }};
     TranslatedWorksheet translated = TranslateWorksheet(part, input);
     NoteRelatedLosses(mPackage, relationships, translated.Losses);
+    NoteWorkbookNames(mShared->GlobalNames, sheet.Name, translated.Losses);
     return translated;
 }
 

@@ -16,6 +16,7 @@ namespace vellorin::xlsx {
 
 struct StyleTable;
 struct CellText;
+struct XmlNode;
 
 class XlsxWorkbook {
 public:
@@ -46,6 +47,12 @@ private:
         std::int64_t Position = 0; // index among all sheets of the workbook (localSheetId)
     };
     struct Shared;
+
+    void FindWorkbookPart();
+    void ReadWorkbookRelationships();
+    void ReadSheets(const XmlNode& workbook);
+    void ReadDefinedNames(const XmlNode& workbook);
+    void ReadExternalBooks(const XmlNode& workbook);
 
     const StyleTable& Styles();
     const std::vector<CellText>& SharedStrings();

@@ -1,6 +1,7 @@
 // What a package holds for a worksheet that has no place in the 2003 text is reported
 // beside what the generated source leaves out.
 
+#include "PackageLosses.h"
 #include "PackageBuilder.h"
 #include "WorkbookSource.h"
 
@@ -124,6 +125,61 @@ TEST(PackageLosses, AWorksheetWithNothingBesideItsCellsReportsNothing) {
     parts.Parts["xl/drawings/drawing1.xml"] = "<xdr:wsDr";
     WorkbookSource source = WorkbookSource::Open(parts.Zip(), "Book.xlsx");
     EXPECT_TRUE(source.Sheet(0).PackageLosses.Empty());
+}
+
+TEST(WorkbookNames, ReferToASheetByItsPlainOrQuotedName) {
+    const struct {
+        const char* formula;
+        const char* sheet;
+        bool refers;
+    } cases[] = {
+        {"Data!$A$1:$B$2", "Data", true},
+        {"=SUM(Data!R1C1:R2C2)", "Data", true},
+        {"'My Data'!$A$1", "My Data", true},
+        {"'It''s'!$A$1", "It's", true},
+        {"OldData!$A$1", "Data", false},
+        {"'Old Data'!$A$1", "Data", false},
+        {"[1]Data!$A$1", "Data", false}, // a sheet of that name in another book
+        {"$A$1", "Data", false},
+        {"Other!A1", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(xlsx::RefersToSheet(c.formula, c.sheet), c.refers) << c.formula;
+    }
+}
+
+// Names of the whole workbook that refer to the converted worksheet are counted for it,
+// from a package and from a 2003 text alike.
+TEST(WorkbookNames, AreCountedForTheWorksheetTheyReferTo) {
+    WorkbookParts parts;
+    parts.AddSheet("Data", WorksheetXml(""));
+    parts.AddSheet("Other Sheet", WorksheetXml(""));
+    parts.Finish();
+    std::string& book = parts.Parts["xl/workbook.xml"];
+    book.insert(book.find("</workbook>"),
+                "<definedNames><definedName name=\"Area\">Data!$A$1:$B$2</definedName>"
+                "<definedName name=\"Far\">'Other Sheet'!$C$3</definedName>"
+                "<definedName name=\"Both\">Data!$A$1,'Other Sheet'!$A$1</definedName>"
+                "<definedName name=\"Local\" localSheetId=\"0\">Data!$A$1</definedName>"
+                "</definedNames>");
+    const std::string text =
+        "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+        "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Names>"
+        "<NamedRange ss:Name=\"Area\" ss:RefersTo=\"=Data!R1C1:R2C2\"/>"
+        "<NamedRange ss:Name=\"Far\" ss:RefersTo=\"='Other Sheet'!R3C3\"/>"
+        "<NamedRange ss:Name=\"Both\" ss:RefersTo=\"=Data!R1C1,'Other Sheet'!R1C1\"/></Names>"
+        "<Worksheet ss:Name=\"Data\"><Table/></Worksheet>"
+        "<Worksheet ss:Name=\"Other Sheet\"><Table/></Worksheet></Workbook>";
+    for (const auto& [bytes, name] :
+         {std::pair{ZipParts(parts.Parts), "in.xlsx"}, std::pair{text, "in.xml"}}) {
+        WorkbookSource source = WorkbookSource::Open(bytes, name);
+        const std::vector<LossEntry> data = source.Sheet(0).PackageLosses.Entries();
+        ASSERT_EQ(data.size(), 1u) << name;
+        EXPECT_EQ(data[0], (LossEntry{"named-ranges", 2, {"Area", "Both"}, false})) << name;
+        const std::vector<LossEntry> other = source.Sheet(1).PackageLosses.Entries();
+        ASSERT_EQ(other.size(), 1u) << name;
+        EXPECT_EQ(other[0], (LossEntry{"named-ranges", 2, {"Far", "Both"}, false})) << name;
+    }
 }
 
 } // namespace

@@ -290,7 +290,7 @@ TEST(StylesTest, NumberFormatNamesAndDates) {
     EXPECT_EQ(NumberFormatText(2, custom), "Fixed");
     EXPECT_EQ(NumberFormatText(13, custom), "#\\ ?"
                                             "?/??");
-    EXPECT_EQ(NumberFormatText(22, custom), "m/d/yy\\ h:mm");
+    EXPECT_EQ(NumberFormatText(22, custom), "General Date");
     EXPECT_EQ(NumberFormatText(49, custom), "@");
     EXPECT_EQ(NumberFormatText(14, custom), "dd/mm/yyyy"); // the package's own code wins
     EXPECT_EQ(NumberFormatText(164, custom), "yyyy\\-mm\\-dd;@");
