@@ -56,8 +56,12 @@ private:
     QAction* AddEditCommand(const QString& name, const QString& caption, const QString& shortcut,
                             TextEditCommands::Command command);
     void FollowFocus();
+    bool IsMenuFocus(const QWidget* widget) const;
+    void GiveFocusBack();
 
     QPointer<QWidget> mFollowed;
+    // The last control outside the menus that had the focus.
+    QPointer<QWidget> mFocusBefore;
     std::vector<QMetaObject::Connection> mFollowedSignals;
 };
 
