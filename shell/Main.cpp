@@ -220,10 +220,13 @@ void Main::BuildCodePage(QWidget* page) {
     connect(mLoader, &CodeLoader::Progress, this, [this](int percent) {
         IBar->SetPanelText(1, QStringLiteral("Loading code... %1%").arg(percent), 0);
     });
-    auto* closeFind = new QShortcut(QKeySequence(Qt::Key_Escape), txtSource);
-    closeFind->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(closeFind, &QShortcut::activated, this, [this] {
-        if (mFindBar->isVisible()) {
+    // Escape stops the work under way, as Cancel does; otherwise it closes the find bar.
+    // One shortcut for both: two for the same key would cancel each other out.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (Busy()) {
+            CancelWork();
+        } else if (mFindBar->isVisible()) {
             mFindBar->Close();
         }
     });

@@ -80,7 +80,13 @@ private slots:
         QVERIFY(!QFileInfo::exists(mHome.filePath(QStringLiteral("data/Vellorin"))));
     }
 
+    void CancelDuringALongConversionLeavesThePreviousState_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("Escape key") << true;
+    }
     void CancelDuringALongConversionLeavesThePreviousState() {
+        QFETCH(bool, escape);
         MainHarness h;
         h.ShowCode(0);
         const QByteArray first = h.Window().SourceBytes();
@@ -93,7 +99,11 @@ private slots:
         QVERIFY(!h.Button("btnProcess")->isEnabled());
         // The window answers while the engine works.
         QTest::qWait(50);
-        QTest::mouseClick(h.Button("btnCancel"), Qt::LeftButton);
+        if (escape) {
+            QTest::keyClick(h.Window().focusWidget(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(h.Button("btnCancel"), Qt::LeftButton);
+        }
         QVERIFY(!h.Window().Busy());
         // The abandoned conversion ends on its own and is not shown.
         QThreadPool::globalInstance()->waitForDone();
@@ -113,7 +123,12 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return h.PP1()->currentIndex() == 1; }, 60000));
         if (h.Window().Busy()) {
             QVERIFY(h.Button("btnStopLoading")->isVisible());
-            h.Window().CancelWork();
+            if (escape) {
+                QTest::keyClick(h.txtSource(), Qt::Key_Escape);
+                QVERIFY(!h.Window().Busy());
+            } else {
+                h.Window().CancelWork();
+            }
             QCOMPARE(h.txtSource()->toPlainText(), QString::fromUtf8(first));
             QCOMPARE(h.Window().SourceBytes(), first);
         }
