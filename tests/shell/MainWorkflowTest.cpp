@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -293,6 +294,35 @@ private slots:
         QCOMPARE(h.PP1()->currentIndex(), 1);
         QCOMPARE(h.txtSource()->toPlainText(), second);
         QCOMPARE(h.Messages().size(), 1u);
+    }
+
+    void NewCodeOpensAtLineOneWithNothingSelected() {
+        MainHarness h;
+        QByteArray rows;
+        for (int row = 0; row < 600; ++row) {
+            rows += "<Row><Cell><Data ss:Type=\"Number\">" + QByteArray::number(row) +
+                    "</Data></Cell></Row>";
+        }
+        h.ChooseFile(h.WriteFile(QStringLiteral("Rows.xml"),
+                                 "<Workbook><Styles><Style ss:ID=\"Default\"/></Styles>"
+                                 "<Worksheet ss:Name=\"Rows\"><Table>" +
+                                     rows + "</Table></Worksheet></Workbook>"));
+        h.ClickRow(0);
+        h.Press("btnProcess");
+        QPlainTextEdit* code = h.txtSource();
+        QVERIFY(code->document()->lineCount() > 600);
+        code->verticalScrollBar()->setValue(code->verticalScrollBar()->maximum());
+        code->moveCursor(QTextCursor::End);
+        code->moveCursor(QTextCursor::Up, QTextCursor::KeepAnchor);
+        QVERIFY(code->verticalScrollBar()->value() > 0);
+
+        h.Press("btnBack");
+        h.Press("btnProcess");
+        QCOMPARE(h.PP1()->currentIndex(), 1);
+        QCOMPARE(code->verticalScrollBar()->value(), 0);
+        QCOMPARE(code->horizontalScrollBar()->value(), 0);
+        QCOMPARE(code->textCursor().position(), 0);
+        QVERIFY(!code->textCursor().hasSelection());
     }
 
     void TheSelectionIsHiddenWhileTheCodeAreaLacksTheFocus() {
