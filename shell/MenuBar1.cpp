@@ -79,6 +79,18 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
         AddAction(ViewMenu, "ViewFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
     ViewFindPrevious = AddAction(ViewMenu, "ViewFindPrevious", QStringLiteral("Find &Previous"),
                                  QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    ViewGoToLine = AddAction(ViewMenu, "ViewGoToLine", QStringLiteral("&Go to Line..."),
+                             QKeySequence(Qt::CTRL | Qt::Key_G));
+    ViewMenu->addSeparator();
+    ViewZoomIn = AddAction(ViewMenu, "ViewZoomIn", QStringLiteral("Zoom &In"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    // Ctrl+= is the same key without Shift on most layouts.
+    ViewZoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ViewZoomOut = AddAction(ViewMenu, "ViewZoomOut", QStringLiteral("Zoom &Out"),
+                            QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    ViewZoomReset = AddAction(ViewMenu, "ViewZoomReset", QStringLiteral("&Reset Zoom"),
+                              QKeySequence(Qt::CTRL | Qt::Key_0));
 
     connect(EditMenu, &QMenu::aboutToShow, this, &MenuBar1::RefreshEditCommands);
     for (QMenu* menu : {FileMenu, EditMenu, ViewMenu}) {

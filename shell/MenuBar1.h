@@ -46,6 +46,10 @@ public:
     QAction* ViewFind = nullptr;
     QAction* ViewFindNext = nullptr;
     QAction* ViewFindPrevious = nullptr;
+    QAction* ViewGoToLine = nullptr;
+    QAction* ViewZoomIn = nullptr;
+    QAction* ViewZoomOut = nullptr;
+    QAction* ViewZoomReset = nullptr;
 
     // The text control the Edit commands act on, or null when the focus is elsewhere.
     QWidget* EditTarget() const;
