@@ -159,8 +159,10 @@ QPoint CodeView::CursorLineColumn() {
     const QTextBlock block = cursor.block();
     const QString text = block.text();
     const int inBlock = cursor.positionInBlock();
-    const auto lineStart = text.lastIndexOf(QChar::LineSeparator, inBlock - 1) + 1;
-    const auto linesBefore = inBlock == 0 ? 0 : text.left(inBlock).count(QChar::LineSeparator);
+    // (lastIndexOf would search from the end for a start of -1.)
+    const auto lineStart =
+        inBlock == 0 ? 0 : text.lastIndexOf(QChar::LineSeparator, inBlock - 1) + 1;
+    const auto linesBefore = text.left(inBlock).count(QChar::LineSeparator);
     return {inBlock - static_cast<int>(lineStart) + 1,
             FirstLineOf(block) + static_cast<int>(linesBefore)};
 }

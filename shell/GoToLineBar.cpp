@@ -64,6 +64,11 @@ void GoToLineBar::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+    // The field ignores Return after acting on it; passed on, it would reach the code
+    // and break the line there.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+    }
 }
 
 void GoToLineBar::focusOutEvent(QFocusEvent* event) {
