@@ -11,6 +11,7 @@
 #include "ProgWheel.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -101,6 +102,10 @@ private slots:
         QVERIFY(h.Window().Busy());
         QVERIFY(h.ProgWheel()->isVisible());
         QVERIFY(h.Button("btnCancel")->isVisible());
+        // The stage shows beside the wheel while the work runs, and goes with it.
+        auto* progress = h.Window().findChild<QLabel*>(QStringLiteral("Progress"));
+        QVERIFY(progress && progress->isVisible());
+        QCOMPARE(progress->text(), QStringLiteral("Converting"));
         QVERIFY(!h.Button("btnProcess")->isEnabled());
         // The window answers while the engine works.
         QTest::qWait(50);
@@ -116,6 +121,7 @@ private slots:
         QCOMPARE(h.PP1()->currentIndex(), 0);
         QVERIFY(!h.ProgWheel()->isVisible());
         QVERIFY(!h.Button("btnCancel")->isVisible());
+        QVERIFY(!progress->isVisible());
         QCOMPARE(h.SelectedRow(), 0);
         QVERIFY(h.Button("btnProcess")->isEnabled());
         QCOMPARE(h.Window().SourceBytes(), first);
