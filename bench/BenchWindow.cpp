@@ -1,6 +1,7 @@
 // Times the desktop window on a large workbook as a user meets it: how long after Process
 // the first screen of code shows, how long until all of it is in, the longest time the
-// window went without answering events, and how many blocks were coloured.
+// window went without answering events, and how many blocks were coloured; then, with a
+// second worksheet, what the window holds showing it fresh and again after the first.
 //
 //   vellorin-bench-window WORKBOOK        (QT_QPA_PLATFORM=offscreen works)
 
@@ -17,6 +18,9 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <fstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +40,23 @@ private:
     QElapsedTimer mClock;
     qint64 mLongest = 0;
 };
+
+// The resident set in megabytes, from /proc.
+long ResidentMb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// Converts row `row` and waits until its code is in and discarded memory handed back.
+void Convert(vellorin::Main& window, QTreeWidget* list, int row) {
+    list->setCurrentItem(list->topLevelItem(row));
+    window.ProcessAction();
+    (void)QTest::qWaitFor([&] { return !window.Busy(); }, 600000);
+    QTest::qWait(200);
+}
 
 } // namespace
 
@@ -64,7 +85,14 @@ int main(int argc, char* argv[]) {
     if (list->topLevelItemCount() == 0) {
         return 1;
     }
+    const bool second = list->topLevelItemCount() > 1;
+    long fresh = 0;
+    if (second) {
+        Convert(window, list, 1);
+        fresh = ResidentMb();
+    }
     list->setCurrentItem(list->topLevelItem(0));
+    pages->setCurrentIndex(0);
 
     clock.restart();
     window.ProcessAction();
@@ -84,5 +112,12 @@ int main(int argc, char* argv[]) {
                 "coloured\n",
                 static_cast<long long>(clock.elapsed()), code->document()->lineCount(),
                 code->document()->blockCount(), code->ColouredBlocks());
+    if (second) {
+        const long big = ResidentMb();
+        Convert(window, list, 1);
+        std::printf("resident: %ld MB showing worksheet 2 fresh, %ld MB showing worksheet 1, "
+                    "%ld MB showing worksheet 2 again\n",
+                    fresh, big, ResidentMb());
+    }
     return 0;
 }

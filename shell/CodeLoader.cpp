@@ -51,6 +51,8 @@ void CodeLoader::Start(QString grouped) {
     mDone = SliceEnd(0, FirstBlocks);
     mLoading->setPlainText(mText.left(mDone));
     mView->SetCodeDocument(mLoading);
+    // The view keeps its scroll position across documents; new code starts at the top.
+    mView->ShowFromStart();
     mView->setReadOnly(true);
     if (mDone >= mText.size()) {
         FillSome();

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -126,6 +127,91 @@ bool CodeView::Find(const QString& term, QTextDocument::FindFlags flags, bool in
     setTextCursor(found);
     centerCursor();
     return true;
+}
+
+void CodeView::ShowFromStart() {
+    setTextCursor(QTextCursor(document()));
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+}
+
+void CodeView::GoToLine(int line) {
+    line = std::clamp(line, 1, LineCount());
+    // The block whose first line is the last one at or before `line`.
+    QTextBlock block = document()->firstBlock();
+    for (QTextBlock next = block.next(); next.isValid() && FirstLineOf(next) <= line;
+         next = next.next()) {
+        block = next;
+    }
+    const QString text = block.text();
+    int offset = 0;
+    for (int skip = line - FirstLineOf(block); skip > 0; --skip) {
+        offset = static_cast<int>(text.indexOf(QChar::LineSeparator, offset)) + 1;
+    }
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + offset);
+    setTextCursor(cursor);
+    centerCursor();
+}
+
+QPoint CodeView::CursorLineColumn() {
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const QString text = block.text();
+    const int inBlock = cursor.positionInBlock();
+    // (lastIndexOf would search from the end for a start of -1.)
+    const auto lineStart =
+        inBlock == 0 ? 0 : text.lastIndexOf(QChar::LineSeparator, inBlock - 1) + 1;
+    const auto linesBefore = text.left(inBlock).count(QChar::LineSeparator);
+    return {inBlock - static_cast<int>(lineStart) + 1,
+            FirstLineOf(block) + static_cast<int>(linesBefore)};
+}
+
+int CodeView::LineCount() {
+    const QTextBlock last = document()->lastBlock();
+    return FirstLineOf(last) + std::max(1, last.userState()) - 1;
+}
+
+void CodeView::SetPointSize(int points) {
+    points = std::clamp(points, MinPointSize, MaxPointSize);
+    if (points == PointSize()) {
+        return;
+    }
+    QFont larger = font();
+    larger.setPointSize(points);
+    setFont(larger);
+}
+
+void CodeView::ZoomBy(int steps) {
+    const int before = PointSize();
+    SetPointSize(before + steps);
+    if (PointSize() != before) {
+        emit Zoomed(PointSize());
+    }
+}
+
+void CodeView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        // A notch is 120; a touchpad sends smaller steps, summed until they make one.
+        mWheelSteps += event->angleDelta().y();
+        const int steps = mWheelSteps / 120;
+        mWheelSteps -= steps * 120;
+        if (steps != 0) {
+            ZoomBy(steps);
+        }
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::wheelEvent(event);
+}
+
+void CodeView::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        document()->setDefaultFont(font());
+        UpdateMargins();
+        mGutter->update();
+    }
 }
 
 void CodeView::ForgetLineCounts(int position) {

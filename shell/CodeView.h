@@ -41,11 +41,34 @@ public:
     // The top margin above the text, where the find bar sits while it is open.
     void SetTopMargin(int pixels);
 
+    // Puts the cursor at line 1, column 1 with nothing selected, and scrolls there.
+    void ShowFromStart();
+    // Moves the cursor to the start of logical line `line` (from 1; clamped to the code)
+    // and scrolls it into the middle of the view.
+    void GoToLine(int line);
+    // The cursor's logical line and column (both from 1), and how many lines the code has.
+    QPoint CursorLineColumn();
+    int LineCount();
+
+    // The code's font size in points; the gutter follows it. Steps are one point each,
+    // between MinPointSize and MaxPointSize.
+    static constexpr int MinPointSize = 6;
+    static constexpr int MaxPointSize = 72;
+    int PointSize() const { return font().pointSize(); }
+    void SetPointSize(int points);
+    void ZoomBy(int steps);
+
     // How many blocks have been given colours so far (what a benchmark watches).
     int ColouredBlocks() const { return mColouredBlocks; }
 
+signals:
+    // The user changed the font size (keys, wheel or menu).
+    void Zoomed(int points);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -67,6 +90,7 @@ private:
     // Raised whenever the marks change, so that every block is coloured again when shown.
     int mGeneration = 1;
     int mColouredBlocks = 0;
+    int mWheelSteps = 0;
     bool mColouring = false;
     // Lines before each block, counted from the start as far as asked for.
     std::vector<int> mLinesBefore;

@@ -22,30 +22,57 @@ int ToPixels(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, -1000000, 1000000));
 }
 
-// A window is reachable when enough of its top edge to grab it lies on some screen.
-bool Reachable(const QRect& frame) {
-    const QRect titleStrip(frame.left(), frame.top(), frame.width(), std::min(frame.height(), 30));
+// The screen the window is mostly on, or the primary one when it is on none.
+const QScreen* ScreenOf(const QRect& frame) {
+    const QScreen* best = QGuiApplication::primaryScreen();
+    qint64 bestArea = 0;
     for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect shared = titleStrip.intersected(screen->availableGeometry());
-        if (shared.width() >= 40 && shared.height() >= 10) {
-            return true;
+        const QRect shared = frame.intersected(screen->availableGeometry());
+        const qint64 area = static_cast<qint64>(shared.width()) * shared.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
         }
     }
-    return false;
+    return best;
 }
 
-// A position stored on a screen that is no longer there (a detached monitor, a smaller
-// display) would leave the window out of reach.
-void KeepOnScreen(QWidget& window) {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary || Reachable(window.frameGeometry())) {
+// A stored geometry may come from a larger display, another scale factor or a detached
+// monitor: the window is made to fit the available area of its screen, frame included,
+// and moved inside it, so that every control and the title bar can be reached.
+void FitOnScreen(QWidget& window) {
+    const QScreen* screen = ScreenOf(window.frameGeometry());
+    if (!screen) {
         return;
     }
-    const QRect area = primary->availableGeometry();
-    const QSize size = window.size().boundedTo(area.size());
-    window.resize(size);
-    window.move(area.left() + (area.width() - size.width()) / 2,
-                area.top() + (area.height() - size.height()) / 2);
+    const QRect area = screen->availableGeometry();
+    const QSize frame = window.frameGeometry().size() - window.geometry().size();
+    const QSize size = window.size().boundedTo(area.size() - frame);
+    if (size != window.size()) {
+        window.resize(size);
+    }
+    const QRect outer = window.frameGeometry();
+    const int left = std::clamp(outer.left(), area.left(),
+                                std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top = std::clamp(outer.top(), area.top(),
+                               std::max(area.top(), area.bottom() + 1 - outer.height()));
+    if (left != outer.left() || top != outer.top()) {
+        window.move(left, top);
+    }
+}
+
+// With nothing remembered the window takes about two thirds of the primary screen's
+// available area, centred; the designed controls keep their anchors as it grows.
+void PlaceFirstTime(QWidget& window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize size = (QSizeF(area.size()) * FirstStartShare).toSize().expandedTo(window.size());
+    window.resize(size.boundedTo(area.size()));
+    window.move(area.left() + (area.width() - window.width()) / 2,
+                area.top() + (area.height() - window.height()) / 2);
 }
 
 } // namespace
@@ -54,6 +81,10 @@ void GetControls(QWidget& window) {
     try {
         if (!Ini) {
             return;
+        }
+        if (Ini->IntegerValue(kHeader, "Width", 0) == 0 &&
+            Ini->IntegerValue(kHeader, "Height", 0) == 0) {
+            PlaceFirstTime(window);
         }
         // Applied one by one, in this order; the window's own size limits still apply.
         if (const auto top = Ini->IntegerValue(kHeader, "Top", 0); top != 0) {
@@ -68,7 +99,7 @@ void GetControls(QWidget& window) {
         if (const auto width = Ini->IntegerValue(kHeader, "Width", 0); width != 0) {
             window.resize(ToPixels(width), window.height());
         }
-        KeepOnScreen(window);
+        FitOnScreen(window);
         if (Ini->BooleanValue(kHeader, "Maximized", false)) {
             window.setWindowState(window.windowState() | Qt::WindowMaximized);
         }

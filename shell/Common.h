@@ -22,9 +22,12 @@ extern const QString LVersion;
 extern std::unique_ptr<DorvatPrefs> Ini;
 
 // Restores the window's position, size and maximised state from the preferences. A stored
-// 0 leaves that value as it is; a window that would be out of reach of every screen is
-// moved onto the primary one; any failure ends the restore silently.
+// 0 leaves that value as it is; the restored window is made to fit the available area of
+// its screen (the primary one when it is on none) and moved inside it; with no size stored
+// it opens at FirstStartShare of the primary screen, centred. Any failure ends the restore
+// silently.
 void GetControls(QWidget& window);
+inline constexpr double FirstStartShare = 0.65;
 
 // Stores the window's position, size and maximised state (with the size it returns to) in
 // the preferences and saves them. Throws

@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <functional>
@@ -105,6 +108,8 @@ FindBar::FindBar(CodeView* view) : QWidget(view), mView(view) {
     connect(mHighlightAll, &QCheckBox::toggled, this, &FindBar::UpdateMarks);
     new PlaceOnResize(view, [this] { Place(); });
     new PlaceOnResize(mTerm, [this] { SetStatus(mStatus->text()); });
+    mCountTimer.setInterval(0);
+    connect(&mCountTimer, &QTimer::timeout, this, &FindBar::CountSome);
     hide();
 }
 
@@ -142,6 +147,7 @@ void FindBar::Close() {
         mView->setPalette(mViewColours);
     }
     hide();
+    StopCount();
     SetStatus({});
     mView->SetTopMargin(0);
     mView->SetHighlightTerm({}, {});
@@ -174,6 +180,7 @@ void FindBar::Search(bool backward, bool incremental) {
     }
     bool wrapped = false;
     const QString term = mTerm->text();
+    StopCount();
     if (term.isEmpty()) {
         SetStatus({});
         return;
@@ -182,6 +189,60 @@ void FindBar::Search(bool backward, bool incremental) {
     SetStatus(!found    ? QStringLiteral("Not found")
               : wrapped ? QStringLiteral("Wrapped around")
                         : QString());
+    if (found) {
+        StartCount(term, mMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive,
+                   wrapped);
+    }
+}
+
+void FindBar::StartCount(const QString& term, Qt::CaseSensitivity cs, bool wrapped) {
+    mCount = Count{mView->document(),
+                   term,
+                   cs,
+                   mView->textCursor().selectionStart(),
+                   0,
+                   0,
+                   0,
+                   wrapped ? QStringLiteral("Wrapped around: ") : QString()};
+    CountSome();
+    if (mCount.Document) {
+        mCountTimer.start();
+    }
+}
+
+void FindBar::StopCount() {
+    mCountTimer.stop();
+    mCount.Document = nullptr;
+}
+
+void FindBar::CountSome() {
+    QTextDocument* document = mCount.Document;
+    if (!document || document != mView->document()) {
+        StopCount();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const auto size = mCount.Term.size();
+    QTextBlock block = document->findBlockByNumber(mCount.NextBlock);
+    for (; block.isValid() && clock.elapsed() < 15; block = block.next()) {
+        const QString text = block.text();
+        const int start = block.position();
+        // Matches do not overlap, as the search steps from the end of each.
+        for (qsizetype at = text.indexOf(mCount.Term, 0, mCount.Cs); at >= 0;
+             at = text.indexOf(mCount.Term, at + size, mCount.Cs)) {
+            ++mCount.Total;
+            if (start + at < mCount.SelectedAt) {
+                ++mCount.Before;
+            }
+        }
+    }
+    if (block.isValid()) {
+        mCount.NextBlock = block.blockNumber();
+        return;
+    }
+    StopCount();
+    SetStatus(mCount.Prefix + QStringLiteral("%1 of %2").arg(mCount.Before + 1).arg(mCount.Total));
 }
 
 void FindBar::SetStatus(const QString& text) {

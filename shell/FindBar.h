@@ -3,7 +3,11 @@
 // highlight all, next and previous; the search goes round the end of the text.
 
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+class QTextDocument;
 
 class QCheckBox;
 class QLabel;
@@ -31,7 +35,9 @@ public:
     QLineEdit* Term() const { return mTerm; }
     QCheckBox* MatchCase() const { return mMatchCase; }
     QCheckBox* HighlightAll() const { return mHighlightAll; }
-    // "Not found", "Wrapped around" or empty.
+    // "Not found", "Wrapped around" or empty while the matches are counted; then "N of M"
+    // (the selected match and how many there are), after "Wrapped around: " when the
+    // search went round the end.
     QString Status() const;
 
 protected:
@@ -43,6 +49,11 @@ private:
     void Place();
     // Shows `text` at the right end of the search field (nothing when it is empty).
     void SetStatus(const QString& text);
+    // Counts the matches a slice of blocks at a time, so that a long text keeps the
+    // window answering; the status says "N of M" when the count is complete.
+    void StartCount(const QString& term, Qt::CaseSensitivity cs, bool wrapped);
+    void StopCount();
+    void CountSome();
 
     CodeView* mView;
     QLineEdit* mTerm;
@@ -53,6 +64,19 @@ private:
     QToolButton* mClose;
     QLabel* mStatus;
     QPalette mViewColours; // the code's own colours, while the bar lends it others
+
+    struct Count {
+        QPointer<QTextDocument> Document;
+        QString Term;
+        Qt::CaseSensitivity Cs = Qt::CaseInsensitive;
+        int SelectedAt = 0; // where the selected match starts
+        int NextBlock = 0;
+        qint64 Total = 0;
+        qint64 Before = 0; // matches that start before the selected one
+        QString Prefix;
+    };
+    Count mCount;
+    QTimer mCountTimer;
 };
 
 } // namespace vellorin

@@ -39,17 +39,27 @@ QString RunDialog(QFileDialog& dialog) {
 
 } // namespace
 
-QString TextFileFilter(const QString& extensions) {
+static QString Patterns(const QString& extensions) {
     QStringList patterns;
     for (const QString& extension : ExtensionList(extensions)) {
         patterns << QStringLiteral("*.") + extension;
     }
-    return QStringLiteral("text/%1 (%2)").arg(extensions, patterns.join(QLatin1Char(' ')));
+    return patterns.join(QLatin1Char(' '));
+}
+
+QStringList OpenFilters(const QString& extensions) {
+    return {QStringLiteral("Excel workbooks (%1)").arg(Patterns(extensions)),
+            QStringLiteral("All files (*)")};
+}
+
+QString SaveFilter(const QString& extensions) {
+    return QStringLiteral("Text (%1)").arg(Patterns(extensions));
 }
 
 QString GetOpenTextDialog(const QString& extensions, const QString& title, const QString& prompt,
                           const QString& startFolder) {
-    const FileDialogRequest request{false, title,      prompt, TextFileFilter(extensions),
+    const QStringList filters = OpenFilters(extensions);
+    const FileDialogRequest request{false, title,      prompt, filters.join(QStringLiteral(";;")),
                                     {},    startFolder};
     if (auto answer = Answer(request)) {
         return *answer;
@@ -57,7 +67,7 @@ QString GetOpenTextDialog(const QString& extensions, const QString& title, const
     QFileDialog dialog(QApplication::activeWindow(), title, startFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(request.Filter);
+    dialog.setNameFilters(filters);
     dialog.setLabelText(QFileDialog::FileName, prompt);
     return RunDialog(dialog);
 }
@@ -66,7 +76,7 @@ QString GetSaveText(const QString& extensions, const QString& defaultBaseName,
                     const QString& startFolder) {
     const QString first = extensions.section(QLatin1Char(';'), 0, 0);
     const FileDialogRequest request{
-        true,       {}, {}, TextFileFilter(extensions), defaultBaseName + QLatin1Char('.') + first,
+        true,       {}, {}, SaveFilter(extensions), defaultBaseName + QLatin1Char('.') + first,
         startFolder};
     if (auto answer = Answer(request)) {
         return *answer;

@@ -13,9 +13,11 @@
 
 namespace vellorin::KxUtils {
 
-// The filter both dialogs use for an extension list such as "xls;xml": its description
-// is "text/" followed by the list, and it shows files with any of the extensions.
-QString TextFileFilter(const QString& extensions);
+// The filters of the open dialog for an extension list such as "xlsx;xml": the workbooks
+// the program reads under a readable label, then every file.
+QStringList OpenFilters(const QString& extensions);
+// The save dialog's one type, "Text (*.txt)" for the extension list "txt".
+QString SaveFilter(const QString& extensions);
 
 // The chosen file, or an empty text when the user cancels.
 QString GetOpenTextDialog(const QString& extensions, const QString& title, const QString& prompt,
@@ -43,7 +45,7 @@ struct FileDialogRequest {
     bool Save = false;
     QString Title;
     QString Prompt;
-    QString Filter;
+    QString Filter; // the filters, separated by ";;"
     QString ProposedName;
     QString StartFolder;
 };

@@ -1,11 +1,13 @@
 #include "Main.h"
 
 #include "AnchorLayout.h"
+#include "AppIcon.h"
 #include "CodeLoader.h"
 #include "CodeView.h"
 #include "Common.h"
 #include "FindBar.h"
 #include "GetFileIconPng.h"
+#include "GoToLineBar.h"
 #include "InfoBar.h"
 #include "KxUtils.h"
 #include "LossSummary.h"
@@ -47,6 +49,7 @@ using Edge = AnchorLayout::Edge;
 constexpr AnchorLayout::Edges AllEdges = Edge::Left | Edge::Top | Edge::Right | Edge::Bottom;
 
 const QSize ContentSize(500, 500);
+constexpr int DesignedPointSize = 12;
 const QSize PageSize(500, 485);
 
 template <typename Control> Control* Make(QWidget* parent, const char* name) {
@@ -68,6 +71,7 @@ Main::Main(Startup startup, QWidget* parent)
     : QMainWindow(parent), mWorkbook(std::make_shared<const LoadedWorkbook>()) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Vellorin"));
+    setWindowIcon(AppIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -174,6 +178,10 @@ void Main::BuildWorkbookPage(QWidget* page) {
     anchors->Place(btnCancel, {50, 441, 80, 22}, Edge::Bottom | Edge::Left);
     btnCancel->hide();
     connect(btnCancel, &QPushButton::clicked, this, &Main::CancelWork);
+
+    mProgress = Make<QLabel>(page, "Progress");
+    anchors->Place(mProgress, {140, 441, 190, 22}, Edge::Bottom | Edge::Left);
+    mProgress->hide();
 }
 
 void Main::BuildCodePage(QWidget* page) {
@@ -191,7 +199,7 @@ void Main::BuildCodePage(QWidget* page) {
     // rich-text document would lay out far too slowly. There is no spell checking;
     // source code is not prose.
     txtSource = Make<CodeView>(page, "txtSource");
-    QFont font(QStringLiteral("Courier New"), 12);
+    QFont font(QStringLiteral("Courier New"), DesignedPointSize);
     font.setStyleHint(QFont::TypeWriter);
     txtSource->setFont(font);
     txtSource->document()->setDefaultFont(font);
@@ -215,15 +223,24 @@ void Main::BuildCodePage(QWidget* page) {
     });
     mFindBar = new FindBar(txtSource);
     mFindBar->setPalette(QApplication::palette());
+    mGoToLine = new GoToLineBar(txtSource);
+    mGoToLine->setPalette(QApplication::palette());
+    connect(txtSource, &CodeView::cursorPositionChanged, this, &Main::UpdateStatusBar);
+    connect(txtSource, &CodeView::Zoomed, this,
+            [](int points) { UserSettings::SetCodePointSize(points); });
     mLoader = new CodeLoader(txtSource);
     connect(mLoader, &CodeLoader::Finished, this, &Main::LoadFinished);
     connect(mLoader, &CodeLoader::Progress, this, [this](int percent) {
-        IBar->SetPanelText(1, QStringLiteral("Loading code... %1%").arg(percent), 0);
+        IBar->SetPanelText(1, QStringLiteral("Loading code %1%").arg(percent), 0);
+        UpdateStatusBar();
     });
-    auto* closeFind = new QShortcut(QKeySequence(Qt::Key_Escape), txtSource);
-    closeFind->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(closeFind, &QShortcut::activated, this, [this] {
-        if (mFindBar->isVisible()) {
+    // Escape stops the work under way, as Cancel does; otherwise it closes the find bar.
+    // One shortcut for both: two for the same key would cancel each other out.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (Busy()) {
+            CancelWork();
+        } else if (mFindBar->isVisible()) {
             mFindBar->Close();
         }
     });
@@ -268,6 +285,9 @@ void Main::Event_Open(Startup startup) {
     }
     IBar->SetPanelText(2, Common::LVersion, 2);
     SetWrap(UserSettings::WrapLongLines());
+    if (const int points = UserSettings::CodePointSize(); points > 0) {
+        txtSource->SetPointSize(points);
+    }
     RefreshRecentMenu();
     PP1->setCurrentIndex(0);
     UpdateCommands();
@@ -367,7 +387,18 @@ void Main::ConnectMenus() {
     connect(bar->ViewFind, &QAction::triggered, this, [this] { mFindBar->Open(); });
     connect(bar->ViewFindNext, &QAction::triggered, mFindBar, &FindBar::FindNext);
     connect(bar->ViewFindPrevious, &QAction::triggered, mFindBar, &FindBar::FindPrevious);
-    connect(PP1, &QStackedWidget::currentChanged, this, &Main::UpdateCommands);
+    connect(bar->ViewGoToLine, &QAction::triggered, mGoToLine, &GoToLineBar::Open);
+    connect(bar->ViewZoomIn, &QAction::triggered, this, [this] { txtSource->ZoomBy(1); });
+    connect(bar->ViewZoomOut, &QAction::triggered, this, [this] { txtSource->ZoomBy(-1); });
+    connect(bar->ViewZoomReset, &QAction::triggered, this, [this] {
+        txtSource->SetPointSize(DesignedPointSize);
+        UserSettings::SetCodePointSize(DesignedPointSize);
+    });
+    connect(PP1, &QStackedWidget::currentChanged, this, [this] {
+        UpdateCommands();
+        UpdateTitle();
+        UpdateStatusBar();
+    });
     auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
     connect(back, &QShortcut::activated, this, [this] {
         if (PP1->currentIndex() == 1) {
@@ -396,6 +427,40 @@ void Main::UpdateCommands() {
     bar->ViewFind->setEnabled(codePage);
     bar->ViewFindNext->setEnabled(codePage);
     bar->ViewFindPrevious->setEnabled(codePage);
+    for (QAction* action :
+         {bar->ViewGoToLine, bar->ViewZoomIn, bar->ViewZoomOut, bar->ViewZoomReset}) {
+        action->setEnabled(codePage);
+    }
+}
+
+void Main::UpdateTitle() {
+    const QString app = QStringLiteral("Vellorin");
+    const QString dash = QStringLiteral(" \u2014 ");
+    if (PP1->currentIndex() == 1 && !mShownSheet.isNull()) {
+        setWindowTitle(mShownWorkbook + dash + mShownSheet + dash + app);
+    } else if (!mWorkbookPath.isEmpty()) {
+        setWindowTitle(QFileInfo(mWorkbookPath).fileName() + dash + app);
+    } else {
+        setWindowTitle(app);
+    }
+}
+
+void Main::UpdateStatusBar() {
+    if (PP1->currentIndex() != 1) {
+        // The workbook page keeps the designed texts.
+        IBar->SetPanelText(1, mIdleStatus.isEmpty() ? QStringLiteral("Tambrin") : mIdleStatus, 0);
+        IBar->SetPanelText(2, Common::LVersion, 2);
+        IBar->SetPanelText(3, QStringLiteral("by the Vellorin team"), 1);
+        return;
+    }
+    if (!mLoader->Running()) {
+        IBar->SetPanelText(1, mShownSheet, 0);
+    }
+    const QPoint at = txtSource->CursorLineColumn();
+    IBar->SetPanelText(2, QStringLiteral("Line %1, Col %2").arg(at.y()).arg(at.x()), 2);
+    const int lines = txtSource->LineCount();
+    IBar->SetPanelText(
+        3, lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines), 1);
 }
 
 void Main::RefreshRecentMenu() {

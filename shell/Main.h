@@ -29,6 +29,7 @@ namespace vellorin {
 class CodeLoader;
 class CodeView;
 class FindBar;
+class GoToLineBar;
 class InfoBar;
 class LossSummary;
 class ProgWheel;
@@ -127,6 +128,16 @@ private:
     void UpdateCommands();
     void RefreshRecentMenu();
     void SetWrap(bool on);
+    // The title and the status bar's panels say what the window shows: the workbook and
+    // worksheet, and on the code page the cursor's line and column and the line count.
+    void UpdateTitle();
+    void UpdateStatusBar();
+    // The stage of the work under way beside the wheel ("Reading 40%", "Converting").
+    void ShowProgress(const QString& text);
+    // Hands the memory of discarded code and workbooks back to the system once the
+    // objects that held it are gone.
+    void ReleaseMemoryLater();
+    QString SuggestedSaveName() const;
 
     // Asks about unsaved edits before they would be lost. False: the user chose to stay.
     // `revertOnDiscard`: the code stays on the screen, so discarding puts the generated
@@ -149,6 +160,8 @@ private:
     QLabel* Label2 = nullptr;
     CodeView* txtSource = nullptr;
     FindBar* mFindBar = nullptr;
+    GoToLineBar* mGoToLine = nullptr;
+    QLabel* mProgress = nullptr;
     QPushButton* btnBack = nullptr;
     QPushButton* btnStopLoading = nullptr;
     QPushButton* btnCopy = nullptr;
@@ -166,6 +179,10 @@ private:
     ShownSource mSource;
     std::optional<ShownSource> mSourceBefore;
     QString mIdleStatus;
+    // The workbook listed on page 1 (its full path) and the worksheet whose code is shown.
+    QString mWorkbookPath;
+    QString mShownWorkbook;
+    QString mShownSheet;
 };
 
 } // namespace vellorin

@@ -21,11 +21,15 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <malloc.h>
 
 namespace vellorin {
 
@@ -49,6 +53,9 @@ bool Main::Busy() const {
 void Main::SetWorking(bool working) {
     ProgWheel->setVisible(working);
     btnCancel->setVisible(working);
+    if (!working) {
+        ShowProgress({});
+    }
     lbWorksheets->setEnabled(!working);
     if (working) {
         btnCancel->setFocus();
@@ -67,6 +74,7 @@ void Main::OpenWorkbook(const QString& path) {
                             row, btnProcess->isEnabled()};
     kxExtendsOther::CenterMe(ProgWheel, lbWorksheets);
     fldFileName->setText(QFileInfo(path).fileName());
+    ShowProgress(QStringLiteral("Reading"));
     mJob = RunInBackground<LoadedWorkbook>(
         this, [path] { return LoadWorkbook(path); },
         [this, path](LoadedWorkbook&& workbook, const QString& failure) {
@@ -104,12 +112,16 @@ void Main::WorkbookLoaded(const QString& path, LoadedWorkbook&& workbook, const 
     }
     lbWorksheets->addTopLevelItems(rows);
     mWorkbook = std::make_shared<const LoadedWorkbook>(std::move(workbook));
-    lbWorksheets->clearSelection();
-    lbWorksheets->setCurrentIndex({});
+    // The first worksheet is selected, so Return converts it at once.
+    lbWorksheets->setCurrentItem(lbWorksheets->topLevelItem(0));
     lbWorksheets->setFocus();
     UpdateCommands();
 
     const QFileInfo file(path);
+    mWorkbookPath = file.absoluteFilePath();
+    fldFileName->setToolTip(QDir::toNativeSeparators(mWorkbookPath));
+    UpdateTitle();
+    ReleaseMemoryLater();
     UserSettings::AddRecentFile(file.absoluteFilePath());
     UserSettings::SetLastFolder(UserSettings::Folder::Open, file.absolutePath());
     RefreshRecentMenu();
@@ -176,6 +188,7 @@ void Main::ProcessAction() {
     // its own reference meanwhile.
     std::shared_ptr<const LoadedWorkbook> workbook = mWorkbook;
     const auto index = static_cast<std::size_t>(row);
+    ShowProgress(QStringLiteral("Converting"));
     mJob = RunInBackground<ConvertedSource>(
         this, [workbook, index] { return ConvertWorksheet(*workbook, index); },
         [this, row](ConvertedSource&& source, const QString& failure) {
@@ -195,9 +208,13 @@ void Main::SourceConverted(int row, ConvertedSource&& source, const QString& fai
         return;
     }
     mLossSummary->SetReport(std::move(source.Losses));
+    mShownWorkbook = QFileInfo(mWorkbookPath).fileName();
+    mShownSheet = lbWorksheets->topLevelItem(row)->text(0);
     ShowSource(std::move(source));
     PP1->setCurrentIndex(1);
     txtSource->setFocus();
+    UpdateTitle();
+    UpdateStatusBar();
 }
 
 void Main::ShowSource(ConvertedSource&& source) {
@@ -215,8 +232,24 @@ void Main::ShowSource(ConvertedSource&& source) {
 void Main::LoadFinished() {
     mSourceBefore.reset();
     btnStopLoading->hide();
-    IBar->SetPanelText(1, mIdleStatus.isEmpty() ? QStringLiteral("Tambrin") : mIdleStatus, 0);
+    UpdateStatusBar();
     UpdateCommands();
+    ReleaseMemoryLater();
+}
+
+void Main::ShowProgress(const QString& text) {
+    mProgress->setText(text);
+    mProgress->setVisible(!text.isEmpty());
+}
+
+void Main::ReleaseMemoryLater() {
+    // The documents and workbooks let go are deleted by the event loop; the heap they
+    // leave is handed back after that, or the window would keep the peak of its largest
+    // conversion for the rest of the run.
+    QTimer::singleShot(0, this, [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        malloc_trim(0);
+    });
 }
 
 QString Main::SourceText() const {
@@ -267,7 +300,7 @@ void Main::btnSave_Action() {
 }
 
 bool Main::SaveSource() {
-    const QString path = KxUtils::GetSaveText(QStringLiteral("txt"), QStringLiteral("SourceCode"),
+    const QString path = KxUtils::GetSaveText(QStringLiteral("txt"), SuggestedSaveName(),
                                               UserSettings::LastFolder(UserSettings::Folder::Save));
     if (path.isEmpty()) {
         return false;
@@ -288,13 +321,28 @@ bool Main::SaveSource() {
     }
     txtSource->document()->setModified(false);
     UserSettings::SetLastFolder(UserSettings::Folder::Save, QFileInfo(path).absolutePath());
-    MsgBox::Inform(this, QStringLiteral("Source Code saved."));
+    MsgBox::Confirm(this, QStringLiteral("Source Code saved."), QStringLiteral("Saved"));
     return true;
+}
+
+// "<workbook>-<worksheet>", with the characters no file name may hold replaced.
+QString Main::SuggestedSaveName() const {
+    if (mShownSheet.isNull()) {
+        return QStringLiteral("SourceCode");
+    }
+    QString name = QFileInfo(mShownWorkbook).completeBaseName() + QLatin1Char('-') + mShownSheet;
+    for (QChar& c : name) {
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 0x20) {
+            c = QLatin1Char('_');
+        }
+    }
+    return name;
 }
 
 void Main::btnCopy_Action() {
     QApplication::clipboard()->setText(SourceText());
-    MsgBox::Inform(this, QStringLiteral("Source Code placed on Clipboard."));
+    MsgBox::Confirm(this, QStringLiteral("Source Code placed on Clipboard."),
+                    QStringLiteral("Copied"));
 }
 
 } // namespace vellorin

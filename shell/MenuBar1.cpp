@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace vellorin {
 
@@ -78,8 +79,25 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
         AddAction(ViewMenu, "ViewFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
     ViewFindPrevious = AddAction(ViewMenu, "ViewFindPrevious", QStringLiteral("Find &Previous"),
                                  QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    ViewGoToLine = AddAction(ViewMenu, "ViewGoToLine", QStringLiteral("&Go to Line..."),
+                             QKeySequence(Qt::CTRL | Qt::Key_G));
+    ViewMenu->addSeparator();
+    ViewZoomIn = AddAction(ViewMenu, "ViewZoomIn", QStringLiteral("Zoom &In"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    // Ctrl+= is the same key without Shift on most layouts.
+    ViewZoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ViewZoomOut = AddAction(ViewMenu, "ViewZoomOut", QStringLiteral("Zoom &Out"),
+                            QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    ViewZoomReset = AddAction(ViewMenu, "ViewZoomReset", QStringLiteral("&Reset Zoom"),
+                              QKeySequence(Qt::CTRL | Qt::Key_0));
 
     connect(EditMenu, &QMenu::aboutToShow, this, &MenuBar1::RefreshEditCommands);
+    for (QMenu* menu : {FileMenu, EditMenu, ViewMenu}) {
+        // Checked once the menu has gone and any other it led to has opened.
+        connect(menu, &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, &MenuBar1::GiveFocusBack); });
+    }
     connect(qApp, &QApplication::focusChanged, this, &MenuBar1::FollowFocus);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
             &MenuBar1::RefreshEditCommands);
@@ -107,10 +125,30 @@ QAction* MenuBar1::AddEditCommand(const QString& name, const QString& caption,
     return action;
 }
 
+bool MenuBar1::IsMenuFocus(const QWidget* widget) const {
+    return widget && (widget == this || qobject_cast<const QMenu*>(widget));
+}
+
 QWidget* MenuBar1::EditTarget() const {
-    // The window's own focus widget stays put while one of its menus is open.
+    // The window's own focus widget stays put while one of its menus is open, unless the
+    // menu was opened from the keyboard: then the bar holds the focus meanwhile, and the
+    // commands act on the control that had it before.
     QWidget* focused = parentWidget() ? window()->focusWidget() : QApplication::focusWidget();
+    if (IsMenuFocus(focused)) {
+        focused = mFocusBefore;
+    }
     return TextEditCommands::IsTextControl(focused) ? focused : nullptr;
+}
+
+void MenuBar1::GiveFocusBack() {
+    // A menu closed with Escape leaves the bar holding the focus, its title lit, waiting
+    // for arrow keys; the user meant to go back to the text.
+    const QWidget* focused = parentWidget() ? window()->focusWidget() : QApplication::focusWidget();
+    if (QApplication::activePopupWidget() || focused != this || !mFocusBefore ||
+        !mFocusBefore->isVisible() || !mFocusBefore->isEnabled()) {
+        return;
+    }
+    mFocusBefore->setFocus(Qt::MenuBarFocusReason);
 }
 
 void MenuBar1::RefreshEditCommands() {
@@ -127,6 +165,9 @@ void MenuBar1::RefreshEditCommands() {
 
 // Watches the focused text control so that the commands follow its selection and edits.
 void MenuBar1::FollowFocus() {
+    if (QWidget* focused = QApplication::focusWidget(); focused && !IsMenuFocus(focused)) {
+        mFocusBefore = focused;
+    }
     QWidget* target = EditTarget();
     if (target != mFollowed) {
         for (const auto& connection : mFollowedSignals) {

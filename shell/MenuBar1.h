@@ -46,6 +46,10 @@ public:
     QAction* ViewFind = nullptr;
     QAction* ViewFindNext = nullptr;
     QAction* ViewFindPrevious = nullptr;
+    QAction* ViewGoToLine = nullptr;
+    QAction* ViewZoomIn = nullptr;
+    QAction* ViewZoomOut = nullptr;
+    QAction* ViewZoomReset = nullptr;
 
     // The text control the Edit commands act on, or null when the focus is elsewhere.
     QWidget* EditTarget() const;
@@ -56,8 +60,12 @@ private:
     QAction* AddEditCommand(const QString& name, const QString& caption, const QString& shortcut,
                             TextEditCommands::Command command);
     void FollowFocus();
+    bool IsMenuFocus(const QWidget* widget) const;
+    void GiveFocusBack();
 
     QPointer<QWidget> mFollowed;
+    // The last control outside the menus that had the focus.
+    QPointer<QWidget> mFocusBefore;
     std::vector<QMetaObject::Connection> mFollowedSignals;
 };
 

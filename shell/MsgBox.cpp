@@ -1,5 +1,8 @@
 #include "MsgBox.h"
 
+#include "UserSettings.h"
+
+#include <QCheckBox>
 #include <QMessageBox>
 
 namespace vellorin {
@@ -10,6 +13,7 @@ bool recording = false;
 std::vector<MsgBox::Message> recorded;
 
 std::optional<MsgBox::Answer> nextAnswer;
+bool nextDontShowAgain = false;
 
 const QString Title = QStringLiteral("Vellorin");
 
@@ -21,6 +25,30 @@ void MsgBox::Inform(QWidget* parent, const QString& text) {
         return;
     }
     QMessageBox::information(parent, Title, text);
+}
+
+void MsgBox::Confirm(QWidget* parent, const QString& text, const QString& key) {
+    if (!UserSettings::ShowConfirmation(key)) {
+        return;
+    }
+    bool dontShowAgain = false;
+    if (recording) {
+        recorded.push_back({false, text, {}});
+        dontShowAgain = std::exchange(nextDontShowAgain, false);
+    } else {
+        QMessageBox box(QMessageBox::Information, Title, text, QMessageBox::Ok, parent);
+        auto* check = new QCheckBox(QStringLiteral("Don't show this again"));
+        box.setCheckBox(check);
+        box.exec();
+        dontShowAgain = check->isChecked();
+    }
+    if (dontShowAgain) {
+        UserSettings::SetShowConfirmation(key, false);
+    }
+}
+
+void MsgBox::SetNextDontShowAgain(bool on) {
+    nextDontShowAgain = on;
 }
 
 void MsgBox::Fail(QWidget* parent, const QString& text, const QString& reason) {
@@ -61,6 +89,7 @@ void MsgBox::SetNextAnswer(Answer answer) {
 void MsgBox::SetRecording(bool on) {
     recording = on;
     recorded.clear();
+    nextDontShowAgain = false;
 }
 
 std::vector<MsgBox::Message> MsgBox::TakeRecorded() {

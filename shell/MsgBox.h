@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -14,6 +15,11 @@ class MsgBox {
 public:
     // A confirmation, such as "Source Code saved.".
     static void Inform(QWidget* parent, const QString& text);
+    // A confirmation the user may turn off: shown with a "Don't show this again" check
+    // box, and not at all once that was ticked (remembered under `key`).
+    static void Confirm(QWidget* parent, const QString& text, const QString& key);
+    // Test seam: the next recorded confirmation is answered with the box ticked.
+    static void SetNextDontShowAgain(bool on);
     // A failure: what could not be done, and why.
     static void Fail(QWidget* parent, const QString& text, const QString& reason);
 

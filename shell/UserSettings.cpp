@@ -13,6 +13,7 @@ namespace {
 const std::string RecentHeader = "RecentFiles";
 const std::string FolderHeader = "Folders";
 const std::string ViewHeader = "View";
+const std::string ConfirmationHeader = "Confirmations";
 
 QString lastSaveProblem;
 
@@ -92,6 +93,34 @@ void SetWrapLongLines(bool on) {
         return;
     }
     Common::Ini->SetBooleanValue(ViewHeader, "WrapLongLines", on);
+    Save();
+}
+
+int CodePointSize() {
+    if (!Common::Ini) {
+        return 0;
+    }
+    const auto points = Common::Ini->IntegerValue(ViewHeader, "CodePointSize", 0);
+    return points > 0 && points <= 400 ? static_cast<int>(points) : 0;
+}
+
+void SetCodePointSize(int points) {
+    if (!Common::Ini || points == CodePointSize()) {
+        return;
+    }
+    Common::Ini->SetIntegerValue(ViewHeader, "CodePointSize", points);
+    Save();
+}
+
+bool ShowConfirmation(const QString& key) {
+    return !Common::Ini || Common::Ini->BooleanValue(ConfirmationHeader, key.toStdString(), true);
+}
+
+void SetShowConfirmation(const QString& key, bool show) {
+    if (!Common::Ini) {
+        return;
+    }
+    Common::Ini->SetBooleanValue(ConfirmationHeader, key.toStdString(), show);
     Save();
 }
 

@@ -25,6 +25,14 @@ void SetLastFolder(Folder kind, const QString& folder);
 bool WrapLongLines();
 void SetWrapLongLines(bool on);
 
+// The code's font size in points; 0 when the user never changed it.
+int CodePointSize();
+void SetCodePointSize(int points);
+
+// Whether the confirmation named `key` ("Saved", "Copied") is still to be shown.
+bool ShowConfirmation(const QString& key);
+void SetShowConfirmation(const QString& key, bool show);
+
 // Why the preferences cannot be stored, or empty text when they can.
 QString SaveProblem();
 

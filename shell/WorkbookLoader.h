@@ -18,7 +18,7 @@ class WorkbookSource;
 
 // The file types the open dialog offers, as an extension list ("xls;xml"). Every
 // format the loader reads is named here, and only here.
-inline const QString WorkbookExtensions = QStringLiteral("xls;xml;xlsx;xlsm;xltx;xltm");
+inline const QString WorkbookExtensions = QStringLiteral("xlsx;xlsm;xltx;xltm;xml;xls");
 
 struct LoadedWorkbook {
     std::string RawFileText;             // the whole normalised text

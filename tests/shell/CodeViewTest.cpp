@@ -171,12 +171,13 @@ private slots:
         QCOMPARE(selected(), QStringLiteral("0:Alpha"));
         bar.FindNext();
         QCOMPARE(selected(), QStringLiteral("15:ALPHA"));
+        QTRY_COMPARE(bar.Status(), QStringLiteral("2 of 3"));
         bar.FindNext();
         QCOMPARE(selected(), QStringLiteral("31:alpha"));
-        QCOMPARE(bar.Status(), QString());
+        QTRY_COMPARE(bar.Status(), QStringLiteral("3 of 3"));
         bar.FindNext();
         QCOMPARE(selected(), QStringLiteral("0:Alpha"));
-        QCOMPARE(bar.Status(), QStringLiteral("Wrapped around"));
+        QTRY_COMPARE(bar.Status(), QStringLiteral("Wrapped around: 1 of 3"));
         bar.FindPrevious();
         QCOMPARE(selected(), QStringLiteral("31:alpha"));
         bar.FindPrevious();
@@ -187,7 +188,7 @@ private slots:
         QCOMPARE(selected(), QStringLiteral("31:alpha"));
         bar.FindNext();
         QCOMPARE(selected(), QStringLiteral("31:alpha"));
-        QCOMPARE(bar.Status(), QStringLiteral("Wrapped around"));
+        QTRY_COMPARE(bar.Status(), QStringLiteral("Wrapped around: 1 of 1"));
         bar.Term()->setText(QStringLiteral("delta"));
         bar.FindNext();
         QCOMPARE(bar.Status(), QStringLiteral("Not found"));

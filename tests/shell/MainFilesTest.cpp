@@ -1,14 +1,17 @@
 // Files and work in the background: recent workbooks and remembered folders, Cancel during
 // a long conversion, the questions before edits are lost, and the keyboard shortcuts.
 
+#include "CodeView.h"
 #include "Common.h"
 #include "FindBar.h"
+#include "InfoBar.h"
 #include "KxUtils.h"
 #include "MainHarness.h"
 #include "MenuBar1.h"
 #include "ProgWheel.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -16,7 +19,10 @@
 #include <QStackedWidget>
 #include <QThreadPool>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace vellorin;
 
@@ -80,7 +86,13 @@ private slots:
         QVERIFY(!QFileInfo::exists(mHome.filePath(QStringLiteral("data/Vellorin"))));
     }
 
+    void CancelDuringALongConversionLeavesThePreviousState_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("Escape key") << true;
+    }
     void CancelDuringALongConversionLeavesThePreviousState() {
+        QFETCH(bool, escape);
         MainHarness h;
         h.ShowCode(0);
         const QByteArray first = h.Window().SourceBytes();
@@ -90,10 +102,18 @@ private slots:
         QVERIFY(h.Window().Busy());
         QVERIFY(h.ProgWheel()->isVisible());
         QVERIFY(h.Button("btnCancel")->isVisible());
+        // The stage shows beside the wheel while the work runs, and goes with it.
+        auto* progress = h.Window().findChild<QLabel*>(QStringLiteral("Progress"));
+        QVERIFY(progress && progress->isVisible());
+        QCOMPARE(progress->text(), QStringLiteral("Converting"));
         QVERIFY(!h.Button("btnProcess")->isEnabled());
         // The window answers while the engine works.
         QTest::qWait(50);
-        QTest::mouseClick(h.Button("btnCancel"), Qt::LeftButton);
+        if (escape) {
+            QTest::keyClick(h.Window().focusWidget(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(h.Button("btnCancel"), Qt::LeftButton);
+        }
         QVERIFY(!h.Window().Busy());
         // The abandoned conversion ends on its own and is not shown.
         QThreadPool::globalInstance()->waitForDone();
@@ -101,6 +121,7 @@ private slots:
         QCOMPARE(h.PP1()->currentIndex(), 0);
         QVERIFY(!h.ProgWheel()->isVisible());
         QVERIFY(!h.Button("btnCancel")->isVisible());
+        QVERIFY(!progress->isVisible());
         QCOMPARE(h.SelectedRow(), 0);
         QVERIFY(h.Button("btnProcess")->isEnabled());
         QCOMPARE(h.Window().SourceBytes(), first);
@@ -113,7 +134,12 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return h.PP1()->currentIndex() == 1; }, 60000));
         if (h.Window().Busy()) {
             QVERIFY(h.Button("btnStopLoading")->isVisible());
-            h.Window().CancelWork();
+            if (escape) {
+                QTest::keyClick(h.txtSource(), Qt::Key_Escape);
+                QVERIFY(!h.Window().Busy());
+            } else {
+                h.Window().CancelWork();
+            }
             QCOMPARE(h.txtSource()->toPlainText(), QString::fromUtf8(first));
             QCOMPARE(h.Window().SourceBytes(), first);
         }
@@ -224,6 +250,127 @@ private slots:
 
         QTest::keyClick(h.txtSource(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!h.Window().isVisible());
+    }
+
+    // Zoom keys and the wheel change the code's font, the gutter follows, and the size
+    // is there again in the next window.
+    void ZoomIsRememberedAndTheGutterFollows() {
+        const QString folder = mHome.filePath(QStringLiteral("zoom"));
+        {
+            Preferences prefs(folder);
+            MainHarness h;
+            h.ShowCode(0);
+            auto* code = qobject_cast<CodeView*>(h.txtSource());
+            const int gutter = code->GutterWidth();
+            QCOMPARE(code->PointSize(), 12);
+            QTest::keyClick(code, Qt::Key_Plus, Qt::ControlModifier);
+            QTest::keyClick(code, Qt::Key_Equal, Qt::ControlModifier);
+            QCOMPARE(code->PointSize(), 14);
+            QTest::keyClick(code, Qt::Key_Minus, Qt::ControlModifier);
+            QCOMPARE(code->PointSize(), 13);
+            QWheelEvent wheel(QPointF(20, 20), code->viewport()->mapToGlobal(QPointF(20, 20)), {},
+                              QPoint(0, 240), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(code->viewport(), &wheel);
+            QCOMPARE(code->PointSize(), 15);
+            QVERIFY(code->GutterWidth() > gutter);
+            QCOMPARE(code->document()->defaultFont().pointSize(), 15);
+        }
+        Preferences prefs(folder);
+        MainHarness h;
+        auto* code = qobject_cast<CodeView*>(h.txtSource());
+        QCOMPARE(code->PointSize(), 15);
+        h.ShowCode(0);
+        QTest::keyClick(code, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(code->PointSize(), 12);
+    }
+
+    void GoToLineJumpsAndEscapeCloses() {
+        MainHarness h;
+        QByteArray rows;
+        for (int row = 0; row < 300; ++row) {
+            rows += "<Row><Cell><Data ss:Type=\"Number\">" + QByteArray::number(row) +
+                    "</Data></Cell></Row>";
+        }
+        h.ChooseFile(h.WriteFile(QStringLiteral("Rows.xml"),
+                                 "<Workbook><Styles><Style ss:ID=\"Default\"/></Styles>"
+                                 "<Worksheet ss:Name=\"Rows\"><Table>" +
+                                     rows + "</Table></Worksheet></Workbook>"));
+        QTest::keyClick(h.lbWorksheets(), Qt::Key_Return);
+        h.WaitIdle();
+        auto* code = qobject_cast<CodeView*>(h.txtSource());
+        const QStringList lines = code->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY(lines.size() > 300);
+
+        const auto goTo = [&](const QString& typed, Qt::Key key) {
+            QTest::keyClick(code, Qt::Key_G, Qt::ControlModifier);
+            auto* field = h.Window().findChild<QLineEdit*>(QStringLiteral("GoToLine"));
+            QVERIFY(field && field->isVisible());
+            QCOMPARE(QApplication::focusWidget(), field);
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, key);
+            QVERIFY(!field->isVisible());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(code));
+        };
+        // Lines on either side of a block boundary, and a number past the end.
+        for (const int line : {1, 64, 65, 200, 99999}) {
+            goTo(QString::number(line), Qt::Key_Return);
+            const int wanted = std::min(line, static_cast<int>(lines.size()));
+            QCOMPARE(code->CursorLineColumn(), QPoint(1, wanted));
+            QTextCursor cursor = code->textCursor();
+            cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+            QCOMPARE(cursor.selectedText(), lines[wanted - 1]);
+            // The status bar says where the cursor is and how long the code is.
+            QCOMPARE(h.IBar()->GetPanelText(1), QStringLiteral("Rows"));
+            QCOMPARE(h.IBar()->GetPanelText(2), QStringLiteral("Line %1, Col 1").arg(wanted));
+            QCOMPARE(h.IBar()->GetPanelText(3), QStringLiteral("%1 lines").arg(lines.size()));
+        }
+        // Escape closes the field and leaves the cursor where it was.
+        goTo(QStringLiteral("5"), Qt::Key_Escape);
+        QCOMPARE(code->CursorLineColumn().y(), static_cast<int>(lines.size()));
+        QTest::keyClick(code, Qt::Key_Up);
+        QTest::keyClick(code, Qt::Key_Right);
+        QVERIFY(!lines[lines.size() - 2].isEmpty());
+        QCOMPARE(h.IBar()->GetPanelText(2), QStringLiteral("Line %1, Col 2").arg(lines.size() - 1));
+        QCOMPARE(h.Window().windowTitle(), QStringLiteral("Rows.xml \u2014 Rows \u2014 Vellorin"));
+
+        // The workbook page keeps the designed texts.
+        h.Press("btnBack");
+        QCOMPARE(h.IBar()->PanelText,
+                 (QStringList{"Tambrin", "Version 2.3.0", "by the Vellorin team"}));
+        QCOMPARE(h.Window().windowTitle(), QStringLiteral("Rows.xml \u2014 Vellorin"));
+        // Going somewhere edits nothing.
+        QVERIFY(!h.Window().HasUnsavedEdits());
+        QCOMPARE(h.Window().SourceText().split(QLatin1Char('\n')), lines);
+    }
+
+    // Each confirmation can be turned off on its own, and stays off in the next run.
+    void ConfirmationsCanBeTurnedOff() {
+        const QString folder = mHome.filePath(QStringLiteral("confirm"));
+        {
+            Preferences prefs(folder);
+            MainHarness h;
+            h.ShowCode(0);
+            KxUtils::SetNextFileName(h.Path(QStringLiteral("One.txt")));
+            MsgBox::SetNextDontShowAgain(true);
+            h.Press("btnSave");
+            QCOMPARE(h.Messages().size(), 1u);
+            KxUtils::SetNextFileName(h.Path(QStringLiteral("Two.txt")));
+            h.Press("btnSave");
+            QVERIFY(QFile::exists(h.Path(QStringLiteral("Two.txt"))));
+            QVERIFY(h.Messages().empty());
+            // Copying still confirms.
+            h.Press("btnCopy");
+            QCOMPARE(h.Messages().size(), 1u);
+        }
+        Preferences prefs(folder);
+        MainHarness h;
+        h.ShowCode(0);
+        KxUtils::SetNextFileName(h.Path(QStringLiteral("Three.txt")));
+        h.Press("btnSave");
+        QVERIFY(h.Messages().empty());
+        h.Press("btnCopy");
+        QCOMPARE(h.Messages().size(), 1u);
     }
 
 private:

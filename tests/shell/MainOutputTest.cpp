@@ -88,8 +88,9 @@ private slots:
 
         const auto request = KxUtils::LastFileDialogRequest();
         QVERIFY(request && request->Save);
-        QCOMPARE(request->ProposedName, QStringLiteral("SourceCode.txt"));
-        QCOMPARE(request->Filter, QStringLiteral("text/txt (*.txt)"));
+        // <workbook>-<worksheet>.txt
+        QCOMPARE(request->ProposedName, QStringLiteral("Book-%1.txt").arg(sheetName));
+        QCOMPARE(request->Filter, QStringLiteral("Text (*.txt)"));
         const QByteArray expected = MainHarness::EngineCode(workbook, 0);
         QVERIFY(expected.contains("\xc3\xb6") || expected.contains("caf\xe9"));
         QCOMPARE(ReadFile(target), expected);

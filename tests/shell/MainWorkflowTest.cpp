@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -178,14 +179,17 @@ private slots:
         QCOMPARE(request->Title, QStringLiteral("Open Excel Spreadsheet"));
         QCOMPARE(request->Prompt, QStringLiteral("Open File Name"));
         QCOMPARE(request->Filter,
-                 QStringLiteral(
-                     "text/xls;xml;xlsx;xlsm;xltx;xltm (*.xls *.xml *.xlsx *.xlsm *.xltx *.xltm)"));
+                 QStringLiteral("Excel workbooks (*.xlsx *.xlsm *.xltx *.xltm *.xml *.xls);;"
+                                "All files (*)"));
         QCOMPARE(request->StartFolder, QString());
 
         QCOMPARE(h.fldFileName()->text(), QStringLiteral("Book.xml"));
+        QCOMPARE(h.fldFileName()->toolTip(), QDir::toNativeSeparators(h.Path("Book.xml")));
+        QCOMPARE(h.Window().windowTitle(), QStringLiteral("Book.xml \u2014 Vellorin"));
         QCOMPARE(h.Rows(), (QStringList{"First", "Second"}));
-        QCOMPARE(h.SelectedRow(), -1);
-        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        // The first worksheet is selected, so Return converts at once.
+        QCOMPARE(h.SelectedRow(), 0);
+        QVERIFY(h.Button("btnProcess")->isEnabled());
         QVERIFY(!h.ProgWheel()->isVisible());
         QCOMPARE(h.PP1()->currentIndex(), 0);
         QCOMPARE(h.Window().Sheets().size(), 2u);
@@ -226,15 +230,15 @@ private slots:
         MainHarness h;
         h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
         QCOMPARE(QApplication::focusWidget(), h.lbWorksheets());
-        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        QCOMPARE(h.SelectedRow(), 0);
+        QVERIFY(h.Button("btnProcess")->isEnabled());
         QTest::keyClick(h.lbWorksheets(), Qt::Key_Down);
-        QVERIFY(h.SelectedRow() >= 0);
+        QCOMPARE(h.SelectedRow(), 1);
         QVERIFY(h.Button("btnProcess")->isEnabled());
         // Ctrl+click on the selected row takes the selection away.
-        const QRect first = h.lbWorksheets()->visualItemRect(h.lbWorksheets()->topLevelItem(0));
-        h.ClickRow(0);
+        const QRect second = h.lbWorksheets()->visualItemRect(h.lbWorksheets()->topLevelItem(1));
         QTest::mouseClick(h.lbWorksheets()->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          first.center());
+                          second.center());
         QCOMPARE(h.SelectedRow(), -1);
         QVERIFY(!h.Button("btnProcess")->isEnabled());
         // Enter with no row selected does nothing.
@@ -258,7 +262,6 @@ private slots:
     void DoubleClickOnARowConverts() {
         MainHarness h;
         h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
-        QVERIFY(!h.Button("btnProcess")->isEnabled());
         h.DoubleClickRow(0);
         QCOMPARE(h.PP1()->currentIndex(), 1);
         QCOMPARE(h.txtSource()->toPlainText(),
@@ -295,6 +298,35 @@ private slots:
         QCOMPARE(h.Messages().size(), 1u);
     }
 
+    void NewCodeOpensAtLineOneWithNothingSelected() {
+        MainHarness h;
+        QByteArray rows;
+        for (int row = 0; row < 600; ++row) {
+            rows += "<Row><Cell><Data ss:Type=\"Number\">" + QByteArray::number(row) +
+                    "</Data></Cell></Row>";
+        }
+        h.ChooseFile(h.WriteFile(QStringLiteral("Rows.xml"),
+                                 "<Workbook><Styles><Style ss:ID=\"Default\"/></Styles>"
+                                 "<Worksheet ss:Name=\"Rows\"><Table>" +
+                                     rows + "</Table></Worksheet></Workbook>"));
+        h.ClickRow(0);
+        h.Press("btnProcess");
+        QPlainTextEdit* code = h.txtSource();
+        QVERIFY(code->document()->lineCount() > 600);
+        code->verticalScrollBar()->setValue(code->verticalScrollBar()->maximum());
+        code->moveCursor(QTextCursor::End);
+        code->moveCursor(QTextCursor::Up, QTextCursor::KeepAnchor);
+        QVERIFY(code->verticalScrollBar()->value() > 0);
+
+        h.Press("btnBack");
+        h.Press("btnProcess");
+        QCOMPARE(h.PP1()->currentIndex(), 1);
+        QCOMPARE(code->verticalScrollBar()->value(), 0);
+        QCOMPARE(code->horizontalScrollBar()->value(), 0);
+        QCOMPARE(code->textCursor().position(), 0);
+        QVERIFY(!code->textCursor().hasSelection());
+    }
+
     void TheSelectionIsHiddenWhileTheCodeAreaLacksTheFocus() {
         MainHarness h;
         h.ShowCode(0);
@@ -327,8 +359,8 @@ private slots:
         h.Press("btnBack");
         h.ChooseFile(h.WriteFile(QStringLiteral("Other.xml"), TwoSheetWorkbook));
         QCOMPARE(h.fldFileName()->text(), QStringLiteral("Other.xml"));
-        QCOMPARE(h.SelectedRow(), -1);
-        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        QCOMPARE(h.SelectedRow(), 0);
+        QVERIFY(h.Button("btnProcess")->isEnabled());
         QCOMPARE(h.txtSource()->toPlainText(),
                  Decoded(MainHarness::EngineCode(TwoSheetWorkbook, 0)));
     }
@@ -338,6 +370,7 @@ private slots:
         QTest::mouseDClick(h.lbWorksheets()->viewport(), Qt::LeftButton, {},
                            h.lbWorksheets()->viewport()->rect().center());
         h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
+        h.lbWorksheets()->clearSelection();
         h.Window().ProcessAction();
         QCOMPARE(h.PP1()->currentIndex(), 0);
         QCOMPARE(h.txtSource()->toPlainText(), QString());
@@ -444,8 +477,8 @@ private slots:
         QCOMPARE(h.PP1()->currentIndex(), 0);
         QCOMPARE(h.fldFileName()->text(), QStringLiteral("Dropped.xml"));
         QCOMPARE(h.Rows(), (QStringList{"First", "Second"}));
-        QCOMPARE(h.SelectedRow(), -1);
-        QVERIFY(!h.Button("btnProcess")->isEnabled());
+        QCOMPARE(h.SelectedRow(), 0);
+        QVERIFY(h.Button("btnProcess")->isEnabled());
 
         QVERIFY(Drop(&h.Window(), {QUrl::fromLocalFile(h.Path(QStringLiteral("Missing.xml")))}));
         QCoreApplication::processEvents();

@@ -143,6 +143,37 @@ private slots:
         QCOMPARE(Enabled(bar), QStringList());
     }
 
+    // Alt+E gives the same menu as a click, and Escape hands the keys back to the code.
+    void TheKeyboardMenuActsOnTheCodeAndEscapeGivesItBack() {
+        MainHarness h;
+        h.ShowCode(0);
+        MenuBar1* bar = Bar(h);
+        QPlainTextEdit* code = h.txtSource();
+        code->setFocus();
+        code->selectAll();
+        const QStringList byMouse = Enabled(bar);
+        QVERIFY(byMouse.contains(QStringLiteral("EditCopy")));
+
+        QTest::keyClick(&h.Window(), Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(bar->EditMenu->isVisible());
+        QStringList byKeyboard;
+        for (QAction* action : bar->EditMenu->actions()) {
+            if (!action->isSeparator() && action->isEnabled()) {
+                byKeyboard << action->objectName();
+            }
+        }
+        QCOMPARE(byKeyboard, byMouse);
+
+        QTest::keyClick(bar->EditMenu, Qt::Key_Escape);
+        QTRY_VERIFY(!bar->EditMenu->isVisible());
+        QTRY_COMPARE(h.Window().focusWidget(), static_cast<QWidget*>(code));
+        // The code takes its keys again: Ctrl+A selects all of it.
+        QTextCursor start(code->document());
+        code->setTextCursor(start);
+        QTest::keyClick(h.Window().focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(code->textCursor().selectedText().size(), code->document()->characterCount() - 1);
+    }
+
     void ExitClosesTheWindow() {
         MainHarness h;
         QVERIFY(h.Window().isVisible());

@@ -45,11 +45,11 @@ private slots:
         QTest::newRow("txt") << "txt"
                              << "SourceCode"
                              << "SourceCode.txt"
-                             << "text/txt (*.txt)";
+                             << "Text (*.txt)";
         QTest::newRow("list") << "xls;xml"
                               << "Book"
                               << "Book.xls"
-                              << "text/xls;xml (*.xls *.xml)";
+                              << "Text (*.xls *.xml)";
     }
     void GetSaveTextProposesTheNameWithTheFirstExtension() {
         QFETCH(QString, extensions);
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(KxUtils::GetSaveText(QStringLiteral("txt"), QStringLiteral("SourceCode")),
                  QString());
         QCOMPARE(selected, QStringLiteral("SourceCode.txt"));
-        QCOMPARE(filters, QStringList{"text/txt (*.txt)"});
+        QCOMPARE(filters, QStringList{"Text (*.txt)"});
         QCOMPARE(mode, QFileDialog::AcceptSave);
     }
 
@@ -98,7 +98,7 @@ private slots:
                  QString());
         QCOMPARE(title, QStringLiteral("Open Excel Spreadsheet"));
         QCOMPARE(prompt, QStringLiteral("Open File Name"));
-        QCOMPARE(filters, QStringList{"text/xls;xml (*.xls *.xml)"});
+        QCOMPARE(filters, (QStringList{"Excel workbooks (*.xls *.xml)", "All files (*)"}));
         QCOMPARE(mode, QFileDialog::ExistingFile);
     }
 

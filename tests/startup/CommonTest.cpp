@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace vellorin {
 namespace {
 
@@ -29,10 +32,50 @@ protected:
     QWidget mWindow;
 };
 
-TEST_F(Geometry, NothingStoredLeavesTheDesignedPlace) {
+QRect Available() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+TEST_F(Geometry, NothingStoredOpensAtTwoThirdsOfTheScreenCentred) {
     Common::GetControls(mWindow);
-    EXPECT_EQ(mWindow.pos(), QPoint(30, 40));
-    EXPECT_EQ(mWindow.size(), QSize(500, 500));
+    const QRect area = Available();
+    EXPECT_EQ(mWindow.size(), (QSizeF(area.size()) * Common::FirstStartShare).toSize());
+    EXPECT_LE(std::abs(mWindow.geometry().center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(mWindow.geometry().center().y() - area.center().y()), 1);
+}
+
+// A geometry remembered on a larger display (or at another scale factor) fits the
+// available area: the size is cut to it and the corner moved inside, the maximised state
+// stays.
+TEST_F(Geometry, ARememberedGeometryLargerThanTheScreenFitsIt) {
+    const QRect area = Available();
+    struct Case {
+        int left, top, width, height;
+        bool maximized;
+    };
+    const Case cases[] = {
+        {10, 10, area.width() * 3, area.height() * 8 / 3, false},
+        {area.width() - 100, area.height() - 50, 400, 300, false},
+        {area.width() / 2, 20, area.width(), 200, false},
+        {10, 10, area.width() * 2, area.height() * 2, true},
+    };
+    for (const Case& c : cases) {
+        Common::Ini->SetIntegerValue("MainWindow", "Left", c.left);
+        Common::Ini->SetIntegerValue("MainWindow", "Top", c.top);
+        Common::Ini->SetIntegerValue("MainWindow", "Width", c.width);
+        Common::Ini->SetIntegerValue("MainWindow", "Height", c.height);
+        Common::Ini->SetBooleanValue("MainWindow", "Maximized", c.maximized);
+        QWidget window;
+        window.setGeometry(30, 40, 500, 500);
+        Common::GetControls(window);
+        const QRect placed = window.isMaximized() ? window.normalGeometry() : window.geometry();
+        EXPECT_TRUE(area.contains(placed))
+            << c.left << "," << c.top << " " << c.width << "x" << c.height << " placed at "
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+        EXPECT_EQ(placed.width(), std::min(c.width, area.width()));
+        EXPECT_EQ(window.isMaximized() || (window.windowState() & Qt::WindowMaximized),
+                  c.maximized);
+    }
 }
 
 TEST_F(Geometry, StoredValuesAreAppliedAndZeroLeavesAValue) {
@@ -49,7 +92,8 @@ TEST_F(Geometry, SizeLimitsStillApply) {
     Common::Ini->SetIntegerValue("MainWindow", "Width", 10);
     Common::Ini->SetIntegerValue("MainWindow", "Height", 99999999999);
     Common::GetControls(mWindow);
-    EXPECT_EQ(mWindow.size(), QSize(64, 32000));
+    // The largest height allowed is then cut to the screen.
+    EXPECT_EQ(mWindow.size(), QSize(64, Available().height()));
 }
 
 TEST_F(Geometry, WithoutAStoreNothingHappens) {

@@ -6,10 +6,11 @@
 // A workbook named on the command line opens at start; when the program already runs, the
 // running window receives it and comes to the front.
 
-#include "Main.h"
+#include "AppIcon.h"
 #include "Common.h"
 #include "InstanceChannel.h"
 #include "KxUtils.h"
+#include "Main.h"
 #include "MenuBar1.h"
 #include "MsgBox.h"
 #include "UserSettings.h"
@@ -28,7 +29,7 @@ int main(int argc, char* argv[]) {
                                             .arg(VELLORIN_VERSION_MAJOR)
                                             .arg(VELLORIN_VERSION_MINOR)
                                             .arg(VELLORIN_VERSION_PATCH));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vellorin")));
+    QApplication::setWindowIcon(AppIcon());
     MenuBar1::Shared();
 
     const QStringList arguments = QApplication::arguments().mid(1);
