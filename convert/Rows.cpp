@@ -1,6 +1,7 @@
 // Rows and cells: the table's rows are numbered, their Cell elements walked and decoded.
 
 #include "TWorksheet.h"
+#include "TagReader.h"
 #include "TextOps.h"
 
 #include <array>
@@ -18,20 +19,18 @@ namespace {
 constexpr Marker kRowStart("<Row");
 constexpr Marker kRowEnd("</Row>");
 constexpr Marker kRowIndex("Row ss:Index");
-// The row number starts past the marker, its "=" and its opening quote.
-constexpr std::size_t kRowIndexValueOffset = kRowIndex.text.size() + std::string_view("=\"").size();
 constexpr Marker kPlainRowStart("<Row>");
 constexpr Marker kCellStart("<Cell");
 constexpr std::string_view kCellTag = "<Cell "; // the start as Excel writes it
 constexpr Marker kCellEnd("</Cell>");
 constexpr Marker kSelfClose("/>");
 constexpr Marker kDataStart("<Data");
+constexpr std::string_view kDataTag = "<Data "; // the start as Excel writes it
 constexpr Marker kDataEnd("</Data>");
 // Excel writes a rich-text value as a prefixed data element.
 constexpr Marker kPrefixedDataStart("<ss:Data");
 constexpr Marker kPrefixedDataEnd("</ss:Data>");
 constexpr Marker kComment("<Comment");
-constexpr Marker kType("ss:Type");
 
 // The part of a cell that does not depend on where the cell stands: its fields are slices
 // of the row's text or of the buffers here, which keep their room from cell to cell.
@@ -44,46 +43,13 @@ struct DecodedCell {
     std::string visible;        // a rich-text value without its formatting tags
 };
 
-// The cell attributes read from the attribute text, in the order they are applied.
-enum CellAttribute { kIndex, kStyleId, kMergeAcross, kMergeDown, kFormula, kAttributeCount };
-
-// Where the first occurrence of each attribute name stands in `text` (npos when absent).
-// Every name begins with "ss:", so one pass over the colons finds them all.
-std::array<std::size_t, kAttributeCount> FindCellAttributes(std::string_view text) {
-    constexpr std::size_t kPrefixSize = std::string_view("ss").size();
-    static constexpr std::array<std::string_view, kAttributeCount> kNames = {
-        "Index", "StyleID", "MergeAcross", "MergeDown", "Formula"};
-    std::array<std::size_t, kAttributeCount> at;
-    at.fill(npos);
-    std::size_t missing = kAttributeCount;
-    for (std::size_t colon = FindByte(text, ':', kPrefixSize); colon != npos && missing > 0;
-         colon = FindByte(text, ':', colon + 1)) {
-        if (FoldCase(text[colon - 2]) != 's' || FoldCase(text[colon - 1]) != 's') {
-            continue;
-        }
-        const std::string_view rest = text.substr(colon + 1);
-        if (rest.empty()) {
-            break;
-        }
-        const char first = FoldCase(rest.front());
-        for (std::size_t i = 0; i < kAttributeCount; ++i) {
-            if (at[i] == npos && first == FoldCase(kNames[i].front()) &&
-                StartsWithNoCase(rest, kNames[i])) {
-                at[i] = colon - kPrefixSize;
-                --missing;
-            }
-        }
-    }
-    return at;
-}
-
 // The data element's two spellings: "<Data" and the prefixed one of rich text.
 struct DataMarkers {
     const Marker& start;
     const Marker& end;
     std::string_view startTag; // removed from the data part, with its trailing blank
 };
-const DataMarkers kPlainData{kDataStart, kDataEnd, "<Data "};
+const DataMarkers kPlainData{kDataStart, kDataEnd, kDataTag};
 const DataMarkers kPrefixedData{kPrefixedDataStart, kPrefixedDataEnd, "<ss:Data "};
 
 // Where the cell's own prefixed data element starts. A comment holds a prefixed data
@@ -187,10 +153,9 @@ CellParts CutCell(std::string_view element, std::string& dataCopy, std::string& 
 
 // The type named in a data element's content, when it names one.
 void ReadCellType(std::string_view dataPart, CellStore::Fields& cell) {
-    const std::size_t typeAt =
-        StartsWithNoCase(dataPart, kType.text) ? 0 : FindNoCase(dataPart, kType);
-    if (typeAt != npos) {
-        cell.Type = CappedPrefix(QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
+    std::string_view type;
+    if (FindDataType(dataPart, type)) {
+        cell.Type = CappedPrefix(type, structCell::TypeCapacity);
     }
 }
 
@@ -210,24 +175,24 @@ void ReadCellData(std::string_view dataPart, DecodedCell& decoded) {
 
 void ReadCellAttributes(std::string_view attributes, DecodedCell& decoded) {
     CellStore::Fields& cell = decoded.fields;
-    const auto at = FindCellAttributes(attributes);
-    if (at[kIndex] != npos) {
+    const auto at = FindPrefixedNames(attributes, kCellAttributeNames);
+    if (at[kCellIndex] != npos) {
         decoded.hasIndex = true;
-        decoded.col = LeadingNumber(QuotedValueFrom(attributes, at[kIndex]));
+        decoded.col = LeadingNumber(QuotedValueFrom(attributes, at[kCellIndex]));
     }
-    if (at[kStyleId] != npos) {
+    if (at[kCellStyleId] != npos) {
         cell.Style =
-            CappedPrefix(QuotedValueFrom(attributes, at[kStyleId]), structCell::StyleCapacity);
+            CappedPrefix(QuotedValueFrom(attributes, at[kCellStyleId]), structCell::StyleCapacity);
     }
-    if (at[kMergeAcross] != npos) {
-        cell.MergeAcross = LeadingNumber(QuotedValueFrom(attributes, at[kMergeAcross]));
+    if (at[kCellMergeAcross] != npos) {
+        cell.MergeAcross = LeadingNumber(QuotedValueFrom(attributes, at[kCellMergeAcross]));
     }
-    if (at[kMergeDown] != npos) {
-        cell.MergeDown = LeadingNumber(QuotedValueFrom(attributes, at[kMergeDown]));
+    if (at[kCellMergeDown] != npos) {
+        cell.MergeDown = LeadingNumber(QuotedValueFrom(attributes, at[kCellMergeDown]));
     }
-    if (at[kFormula] != npos) {
-        cell.Formula =
-            CappedPrefix(QuotedValueFrom(attributes, at[kFormula]), structCell::FormulaCapacity);
+    if (at[kCellFormula] != npos) {
+        cell.Formula = CappedPrefix(QuotedValueFrom(attributes, at[kCellFormula]),
+                                    structCell::FormulaCapacity);
     }
 }
 
@@ -403,7 +368,7 @@ void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo&
             // The type comes from the tag alone when the tag starts with the attribute and
             // holds both quotes of its value.
             const std::size_t open = FindByte(tag, '"');
-            memo.hasTag = StartsWithNoCase(tag, kType.text) && open != npos &&
+            memo.hasTag = StartsWithNoCase(tag, kDataTypeName) && open != npos &&
                           FindByte(tag, '"', open + 1) != npos;
             memo.tag.assign(tag);
             memo.type = memo.hasTag ? SliceOfCopy(fields.Type, tag, memo.tag) : std::string_view();
@@ -455,10 +420,10 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
     cells.clear();
     const char* const begin = piece.data();
     const char* const end = begin + piece.size();
-    if (!HasPrefix(begin, end, "<Row")) {
+    if (!HasPrefix(begin, end, kRowStart.text)) {
         return false;
     }
-    const char* const tagEnd = FirstAngle(begin + 4, end);
+    const char* const tagEnd = FirstAngle(begin + kRowStart.text.size(), end);
     if (tagEnd == end || *tagEnd != '>') {
         return false;
     }
@@ -469,16 +434,13 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
         rowText = piece;
         return true;
     }
-    constexpr std::string_view kEndTag = "</Row>";
-    if (end - (tagEnd + 1) < static_cast<std::ptrdiff_t>(kEndTag.size()) ||
-        std::memcmp(end - kEndTag.size(), kEndTag.data(), kEndTag.size()) != 0) {
+    if (end - (tagEnd + 1) < static_cast<std::ptrdiff_t>(kRowEnd.text.size()) ||
+        std::memcmp(end - kRowEnd.text.size(), kRowEnd.text.data(), kRowEnd.text.size()) != 0) {
         return false;
     }
-    const char* const cellsEnd = end - kEndTag.size();
-    constexpr std::string_view kCellOpen = "<Cell ";
+    const char* const cellsEnd = end - kRowEnd.text.size();
     constexpr std::string_view kBareCell = "<Cell>";
     constexpr std::string_view kEmptyCell = "<Cell/>";
-    constexpr std::string_view kDataOpen = "<Data ";
     constexpr std::string_view kDataClose = "</Data></Cell>";
     constexpr auto kMostCells = static_cast<std::size_t>(MaxWorksheetColumn);
     for (const char* at = tagEnd + 1; at < cellsEnd;) {
@@ -487,8 +449,8 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
         }
         const char* data;
         std::string_view attributes;
-        if (HasPrefix(at, cellsEnd, kCellOpen)) {
-            const char* const from = at + kCellOpen.size();
+        if (HasPrefix(at, cellsEnd, kCellTag)) {
+            const char* const from = at + kCellTag.size();
             const char* const cellTagEnd = FirstAngle(from, cellsEnd);
             if (cellTagEnd == cellsEnd || *cellTagEnd != '>') {
                 return false;
@@ -511,10 +473,10 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
         } else {
             return false;
         }
-        if (!HasPrefix(data, cellsEnd, kDataOpen)) {
+        if (!HasPrefix(data, cellsEnd, kDataTag)) {
             return false;
         }
-        const char* const dataTagEnd = FirstAngle(data + kDataOpen.size(), cellsEnd);
+        const char* const dataTagEnd = FirstAngle(data + kDataTag.size(), cellsEnd);
         if (dataTagEnd == cellsEnd || *dataTagEnd != '>') {
             return false;
         }
@@ -524,12 +486,12 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
             return false;
         }
         const char* const close = rest.data() + valueEnd;
-        const char* const dataPart = data + kDataOpen.size();
+        const char* const dataPart = data + kDataTag.size();
         cells.push_back(
             {attributes, std::string_view(dataPart, close - dataPart), rest.substr(0, valueEnd)});
         at = close + kDataClose.size();
     }
-    rowText = piece.substr(0, piece.size() - kEndTag.size());
+    rowText = piece.substr(0, piece.size() - kRowEnd.text.size());
     return true;
 }
 
@@ -539,8 +501,7 @@ std::int64_t RowNumberOf(std::string_view rowText, std::int64_t row, std::size_t
     if (indexAt == npos) {
         return row;
     }
-    const std::size_t valueAt = std::min(indexAt + kRowIndexValueOffset, rowText.size());
-    return LeadingNumber(CutBefore(rowText.substr(valueAt), "\""));
+    return LeadingNumber(ValueAfterName(rowText, indexAt, kRowIndex.text.size()));
 }
 
 } // namespace

@@ -15,6 +15,23 @@ namespace vellorin {
 
 namespace {
 
+// The first byte at or after `at` that is not ASCII, or the end of the text.
+std::size_t FindFirstNonAscii(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+        if (bits != 0) {
+            return at + static_cast<std::size_t>(__builtin_ctz(bits));
+        }
+    }
+#endif
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+        ++at;
+    }
+    return at;
+}
+
 bool MatchesAt(const char* data, std::string_view needle) {
     for (std::size_t i = 0; i < needle.size(); ++i) {
         if (FoldCase(data[i]) != FoldCase(needle[i])) {
@@ -158,6 +175,56 @@ std::size_t FindNoCase(std::string_view text, const Marker& marker, std::size_t 
 #else
     return FindNoCaseSse2(text, marker, from);
 #endif
+}
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    // The second byte is narrower for some leads: this rules out overlong forms, surrogates
+    // and code points above U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return 1;
+    }
+    if (text.size() - at < length) {
+        return 1;
+    }
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    if (second < low || second > high) {
+        return 1;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!IsUtf8Continuation(static_cast<unsigned char>(text[at + i]))) {
+            return 1;
+        }
+    }
+    return length;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = FindFirstNonAscii(text, at);
+        if (next == text.size()) {
+            return true;
+        }
+        const std::size_t length = Utf8SequenceLength(text, next);
+        if (length == 1) {
+            return false;
+        }
+        at = next + length;
+    }
+    return true;
 }
 
 std::string FoldText(std::string_view text) {

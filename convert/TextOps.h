@@ -171,6 +171,25 @@ inline std::string_view QuotedValueFrom(std::string_view text, std::size_t from)
     return ValueUpToQuote(text, open + 1);
 }
 
+inline bool IsUtf8Continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// The number of bytes of the UTF-8 sequence that starts at `at`: 1 for ASCII and for any
+// byte that does not start a well-formed sequence (`at` must lie inside the text).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
+
+// True when every byte of the text belongs to a well-formed UTF-8 sequence.
+bool IsValidUtf8(std::string_view text);
+
+// The position `count` characters after `at`, or the end of the text.
+inline std::size_t SkipCharacters(std::string_view text, std::size_t at, std::size_t count) {
+    for (; count > 0 && at < text.size(); --count) {
+        at += static_cast<unsigned char>(text[at]) < 0x80 ? 1 : Utf8SequenceLength(text, at);
+    }
+    return at < text.size() ? at : text.size();
+}
+
 // The leading decimal number (optional sign, digits, optional point and fraction),
 // cut toward zero and clamped to the 64-bit range; 0 when the text begins with none.
 std::int64_t LeadingNumber(std::string_view text);
