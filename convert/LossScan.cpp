@@ -6,15 +6,13 @@
 #include "LossReport.h"
 #include "LossStyles.h"
 #include "Records.h"
+#include "Simd.h"
 #include "TagReader.h"
 #include "TextOps.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <unordered_map>
 
 namespace vellorin {
@@ -41,28 +39,9 @@ constexpr Marker kCommentEnd("</Comment>");
 constexpr Marker kConditionalEnd("</ConditionalFormatting>");
 constexpr Marker kValidationEnd("</DataValidation>");
 
-// The first `c` at or after `from`. In markup the byte is mostly a few places on, where
-// a call of memchr costs more than the search: the first bytes are looked at here, 16 at
-// a time where the processor can.
+// The first `c` at or after `from`; in markup it mostly stands a few places on.
 inline std::size_t NearFind(std::string_view text, char c, std::size_t from) {
-    const std::size_t near = std::min(text.size(), from + 64);
-    std::size_t i = from;
-#ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi8(c);
-    for (; i + 16 <= near; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
-        if (hits != 0) {
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
-        }
-    }
-#endif
-    for (; i < near; ++i) {
-        if (text[i] == c) {
-            return i;
-        }
-    }
-    return near < text.size() ? text.find(c, near) : npos;
+    return simd::FindByteNear(text, c, from);
 }
 
 bool IsTrue(std::string_view value) {

@@ -1,5 +1,6 @@
 // Rows and cells: the table's rows are numbered, their Cell elements walked and decoded.
 
+#include "Simd.h"
 #include "TWorksheet.h"
 #include "TagReader.h"
 #include "TextOps.h"
@@ -7,10 +8,6 @@
 #include <array>
 #include <cstring>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vellorin {
 
@@ -287,22 +284,7 @@ std::int64_t AppendCell(CellStore& cells, const DecodedCell& cell, std::int64_t 
 
 // The first "<" or ">" in [at, end), or end.
 const char* FirstAngle(const char* at, const char* end) {
-#if defined(__SSE2__)
-    const __m128i open = _mm_set1_epi8('<');
-    const __m128i close = _mm_set1_epi8('>');
-    for (; end - at >= 16; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close))));
-        if (bits != 0) {
-            return at + __builtin_ctz(bits);
-        }
-    }
-#endif
-    while (at < end && *at != '<' && *at != '>') {
-        ++at;
-    }
-    return at;
+    return simd::FindEither(at, end, '<', '>');
 }
 
 bool HasPrefix(const char* at, const char* end, std::string_view prefix) {

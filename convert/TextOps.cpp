@@ -4,33 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 namespace vellorin {
 
 namespace {
-
-// The first byte at or after `at` that is not ASCII, or the end of the text.
-std::size_t FindFirstNonAscii(std::string_view text, std::size_t at) {
-#if defined(__SSE2__)
-    for (; at + 16 <= text.size(); at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(chunk));
-        if (bits != 0) {
-            return at + static_cast<std::size_t>(__builtin_ctz(bits));
-        }
-    }
-#endif
-    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
-        ++at;
-    }
-    return at;
-}
 
 bool MatchesAt(const char* data, std::string_view needle) {
     for (std::size_t i = 0; i < needle.size(); ++i) {
@@ -62,8 +38,8 @@ std::size_t FindNoCaseSse2(std::string_view text, const Marker& marker, std::siz
     const std::size_t p0 = marker.p0;
     const std::size_t p1 = marker.p1;
     std::size_t pos = from;
-#if defined(__SSE2__)
-    if (text.size() >= 16 + p1) {
+#if VELLORIN_X86 && defined(__SSE2__)
+    if (simd::Sse2() && text.size() >= 16 + p1) {
         const std::size_t simdLast = std::min(last, text.size() - 16 - p1);
         const __m128i mask0 = _mm_set1_epi8(static_cast<char>(marker.mask0));
         const __m128i value0 = _mm_set1_epi8(static_cast<char>(marker.value0));
@@ -112,11 +88,11 @@ std::size_t FindNoCaseSse2(std::string_view text, const Marker& marker, std::siz
     return npos;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if VELLORIN_X86
 // The same search 32 bytes at a time, for processors that have AVX2; the last stretch
 // shorter than a window is left to the SSE2 search.
-__attribute__((target("avx2"))) std::size_t FindNoCaseAvx2(std::string_view text,
-                                                           const Marker& marker, std::size_t from) {
+VELLORIN_AVX2_TARGET std::size_t FindNoCaseAvx2(std::string_view text, const Marker& marker,
+                                                std::size_t from) {
     const std::string_view needle = marker.text;
     const std::size_t p0 = marker.p0;
     const std::size_t p1 = marker.p1;
@@ -161,15 +137,14 @@ __attribute__((target("avx2"))) std::size_t FindNoCaseAvx2(std::string_view text
 using FindFunction = std::size_t (*)(std::string_view, const Marker&, std::size_t);
 
 FindFunction ChooseFind() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? FindNoCaseAvx2 : FindNoCaseSse2;
+    return simd::HasAvx2() ? FindNoCaseAvx2 : FindNoCaseSse2;
 }
 #endif
 
 } // namespace
 
 std::size_t FindNoCase(std::string_view text, const Marker& marker, std::size_t from) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if VELLORIN_X86
     static const FindFunction find = ChooseFind();
     return find(text, marker, from);
 #else
@@ -214,7 +189,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t next = FindFirstNonAscii(text, at);
+        const std::size_t next = simd::FindNonAscii(text, at);
         if (next == text.size()) {
             return true;
         }

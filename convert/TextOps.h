@@ -7,9 +7,7 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "Simd.h"
 
 namespace vellorin {
 
@@ -99,25 +97,7 @@ inline std::size_t FindNoCase(std::string_view text, std::string_view needle,
 
 // First occurrence of the byte `c` at or after `from`: std::string_view::find for the short
 // texts of attributes and values, without a call per search.
-inline std::size_t FindByte(std::string_view text, char c, std::size_t from = 0) {
-    std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(c);
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
-        if (bits != 0) {
-            return i + static_cast<std::size_t>(__builtin_ctz(bits));
-        }
-    }
-#endif
-    for (; i < text.size(); ++i) {
-        if (text[i] == c) {
-            return i;
-        }
-    }
-    return npos;
-}
+using simd::FindByte;
 
 // Byte-for-byte equality of two short texts, eight bytes at a time.
 inline bool SameBytes(std::string_view a, std::string_view b) {
