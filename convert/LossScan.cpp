@@ -87,6 +87,8 @@ public:
     void MoveInto(LossReport& report) { mTally.MoveInto(report); }
 
 private:
+    std::size_t OnTag(std::string_view name, std::string_view tag, std::size_t at,
+                      std::size_t next);
     void OnRow(std::string_view tag);
     void OnColumn(std::string_view tag);
     void OnCell(std::string_view tag);
@@ -169,80 +171,86 @@ void SheetScan::Run() {
         }
         const std::size_t tagEnd = NearFind(mText, '>', at);
         const std::string_view tag = mText.substr(at, tagEnd == npos ? npos : tagEnd - at + 1);
-        std::size_t next = at + tag.size();
-        switch (FoldCase(name[0])) {
-        case 'c':
-            if (EqualsNoCase(name, "Cell")) {
-                OnCell(tag);
-            } else if (EqualsNoCase(name, "Column")) {
-                OnColumn(tag);
-            } else if (EqualsNoCase(name, "Comment")) {
-                mTally.Note(kComments, Here());
-                const std::size_t end = FindNoCase(mText, kCommentEnd, at);
-                next = end == npos ? size : end;
-            } else if (EqualsNoCase(name, "ConditionalFormatting")) {
-                next = OnConditionalFormatting(at);
-            }
-            break;
-        case 'd':
-            if (EqualsNoCase(name, "Data") && mInCell && !mCellHasData) {
-                next = OnData(at, tag, false);
-            } else if (EqualsNoCase(name, "DataValidation")) {
-                next = OnDataValidation(at);
-            } else {
-                OnOption(name, tag, next);
-            }
-            break;
-        case 'r':
-            if (EqualsNoCase(name, "Row")) {
-                OnRow(tag);
-            } else {
-                OnOption(name, tag, next);
-            }
-            break;
-        case 's':
-            if (EqualsNoCase(name, "ss:Data") && mInCell && !mCellHasData) {
-                next = OnData(at, tag, true);
-            } else {
-                OnOption(name, tag, next);
-            }
-            break;
-        case 'n':
-            if (EqualsNoCase(name, "NamedRange")) {
-                std::string place;
-                ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
-                    if (EqualsNoCase(n, "ss:Name")) {
-                        place.assign(v);
-                    }
-                });
-                mTally.Note(kNamedRanges, place);
-            }
-            break;
-        case 'a':
-            if (EqualsNoCase(name, "AutoFilter")) {
-                std::string place;
-                ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
-                    if (EqualsNoCase(n, "x:Range")) {
-                        place = RangeName(v);
-                    }
-                });
-                mTally.Note(kAutofilter, place);
-            }
-            break;
-        case 'w':
-            if (EqualsNoCase(name, "Worksheet")) {
-                ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
-                    mProtected = mProtected || (EqualsNoCase(n, "ss:Protected") && IsTrue(v));
-                });
-            }
-            break;
-        default:
-            OnOption(name, tag, next);
-            break;
-        }
-        at = std::max(next, at + 1);
+        at = std::max(OnTag(name, tag, at, at + tag.size()), at + 1);
     }
     Finish();
+}
+
+// One start tag named `name` at `at`; returns where the walk goes on (`next`, just after
+// the tag, unless the element is taken whole).
+std::size_t SheetScan::OnTag(std::string_view name, std::string_view tag, std::size_t at,
+                             std::size_t next) {
+    switch (FoldCase(name[0])) {
+    case 'c':
+        if (EqualsNoCase(name, "Cell")) {
+            OnCell(tag);
+        } else if (EqualsNoCase(name, "Column")) {
+            OnColumn(tag);
+        } else if (EqualsNoCase(name, "Comment")) {
+            mTally.Note(kComments, Here());
+            const std::size_t end = FindNoCase(mText, kCommentEnd, at);
+            next = end == npos ? mText.size() : end;
+        } else if (EqualsNoCase(name, "ConditionalFormatting")) {
+            next = OnConditionalFormatting(at);
+        }
+        break;
+    case 'd':
+        if (EqualsNoCase(name, "Data") && mInCell && !mCellHasData) {
+            next = OnData(at, tag, false);
+        } else if (EqualsNoCase(name, "DataValidation")) {
+            next = OnDataValidation(at);
+        } else {
+            OnOption(name, tag, next);
+        }
+        break;
+    case 'r':
+        if (EqualsNoCase(name, "Row")) {
+            OnRow(tag);
+        } else {
+            OnOption(name, tag, next);
+        }
+        break;
+    case 's':
+        if (EqualsNoCase(name, "ss:Data") && mInCell && !mCellHasData) {
+            next = OnData(at, tag, true);
+        } else {
+            OnOption(name, tag, next);
+        }
+        break;
+    case 'n':
+        if (EqualsNoCase(name, "NamedRange")) {
+            std::string place;
+            ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
+                if (EqualsNoCase(n, "ss:Name")) {
+                    place.assign(v);
+                }
+            });
+            mTally.Note(kNamedRanges, place);
+        }
+        break;
+    case 'a':
+        if (EqualsNoCase(name, "AutoFilter")) {
+            std::string place;
+            ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
+                if (EqualsNoCase(n, "x:Range")) {
+                    place = RangeName(v);
+                }
+            });
+            mTally.Note(kAutofilter, place);
+        }
+        break;
+    case 'w':
+        if (EqualsNoCase(name, "Worksheet")) {
+            ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
+                mProtected = mProtected || (EqualsNoCase(n, "ss:Protected") && IsTrue(v));
+            });
+        }
+        break;
+    default:
+        OnOption(name, tag, next);
+        break;
+    }
+    return next;
 }
 
 void SheetScan::OnRow(std::string_view tag) {

@@ -486,14 +486,107 @@ std::int64_t RowNumberOf(std::string_view rowText, std::int64_t row, std::size_t
     return LeadingNumber(ValueAfterName(rowText, indexAt, kRowIndex.text.size()));
 }
 
+// Numbers the rows and adds their cells, keeping the room of the cell last decoded and
+// what the plain rows' cells remember from one row to the next.
+class RowReader {
+public:
+    explicit RowReader(CellStore& cells) : mCells(cells) {}
+
+    // Adds a row in the shape Excel writes (see ReadPlainRow); false for any other piece,
+    // which is then left untouched.
+    bool ReadPlain(std::string_view piece) {
+        std::string_view rowText;
+        if (!ReadPlainRow(piece, rowText, mPlain)) {
+            return false;
+        }
+        mRow = AddSaturated(mRow, 1);
+        if (EqualsNoCase(rowText, "<Row/>")) {
+            return true;
+        }
+        std::size_t indexAt = npos;
+        const std::int64_t row = RowNumberOf(rowText, mRow, indexAt);
+        mRow = row;
+        std::int64_t column = 0;
+        for (std::size_t c = 0; c < mPlain.size(); ++c) {
+            column = AddSaturated(column, 1);
+            CellStore::Keys keys;
+            DecodePlainCell(mPlain[c], mLast, mMemos[c % mMemos.size()], mCells, keys);
+            const std::int64_t col = mLast.hasIndex ? mLast.col : column;
+            mCells.Add(mLast.fields, keys, row, col);
+            column = AddSaturated(col, mLast.fields.MergeAcross);
+        }
+        return true;
+    }
+
+    // Adds a row piece of any shape.
+    void ReadGeneral(std::string_view piece) {
+        // The row's text without its "</Row>" markers; one at the very end, as Excel
+        // writes it, leaves a plain slice of the text.
+        const std::size_t rowEnd = FindNoCase(piece, kRowEnd);
+        if (rowEnd != npos && rowEnd + kRowEnd.text.size() == piece.size()) {
+            piece.remove_suffix(kRowEnd.text.size());
+        } else if (rowEnd != npos) {
+            mCopy.assign(piece);
+            RemoveAll(mCopy, kRowEnd);
+            piece = mCopy;
+        }
+        if (piece.empty()) {
+            return;
+        }
+        mRow = AddSaturated(mRow, 1);
+        if (EqualsNoCase(piece, "<Row/>")) {
+            return;
+        }
+        std::size_t indexAt = npos;
+        const std::int64_t row = RowNumberOf(piece, mRow, indexAt);
+        mRow = row;
+        const std::string_view content = RowContent(piece, indexAt != npos);
+
+        // Cells met again (see CellWalk) decode to the same record but for their place.
+        std::size_t lastElementAt = npos;
+        CellWalk(content).Run([&](std::string_view element, std::size_t at, std::int64_t column) {
+            if (at != lastElementAt) {
+                DecodeCell(element, mLast);
+                lastElementAt = at;
+            }
+            return AppendCell(mCells, mLast, row, column);
+        });
+    }
+
+private:
+    // What follows the row's start tag: after its first ">" when it sets the row number,
+    // otherwise the piece without its first "<Row>".
+    std::string_view RowContent(std::string_view piece, bool indexed) {
+        if (indexed) {
+            const std::size_t tagEnd = piece.find('>');
+            return tagEnd == npos ? piece : piece.substr(tagEnd + 1);
+        }
+        const std::size_t plainStart = FindNoCase(piece, kPlainRowStart);
+        if (plainStart == 0) {
+            return piece.substr(kPlainRowStart.text.size());
+        }
+        if (plainStart == npos) {
+            return piece;
+        }
+        if (piece.data() != mCopy.data()) {
+            mCopy.assign(piece);
+        }
+        mCopy.erase(plainStart, kPlainRowStart.text.size());
+        return mCopy;
+    }
+
+    CellStore& mCells;
+    std::int64_t mRow = 0;
+    std::string mCopy; // a row whose markers stand inside it, where cutting them joins text
+    DecodedCell mLast; // the cell last decoded, whose room the next one reuses
+    std::vector<PlainCell> mPlain;
+    std::array<PlainCellMemo, 32> mMemos;
+};
+
 } // namespace
 
 void TWorksheet::DoTheRows(std::string_view all) {
-    std::int64_t row = 0;
-    std::string copy; // a row whose markers stand inside it, where cutting them joins text
-    DecodedCell last; // the cell last decoded, whose room the next one reuses
-    std::vector<PlainCell> plain;
-    std::array<PlainCellMemo, 32> memos;
+    RowReader reader(Cells);
     // The text is cut at every row start marker: the piece before the first one, then one
     // piece from each marker to the next. Each next marker is found as its piece comes up,
     // so the piece is read while it is still in the cache.
@@ -501,7 +594,7 @@ void TWorksheet::DoTheRows(std::string_view all) {
     std::size_t next = FindNoCase(all, kRowStart);
     for (std::size_t i = 0; begin != npos; ++i) {
         const std::size_t end = next == npos ? all.size() : next;
-        std::string_view piece = all.substr(begin, end - begin);
+        const std::string_view piece = all.substr(begin, end - begin);
         Cells.LendUpTo(piece.data()); // nothing before the piece is read again
         begin = next;
         if (next != npos) {
@@ -510,71 +603,10 @@ void TWorksheet::DoTheRows(std::string_view all) {
         if (piece.empty()) {
             continue;
         }
-        std::size_t indexAt = npos;
-        std::string_view rowText;
-        if (i > 0 && ReadPlainRow(piece, rowText, plain)) {
-            row = AddSaturated(row, 1);
-            if (EqualsNoCase(rowText, "<Row/>")) {
-                continue;
-            }
-            row = RowNumberOf(rowText, row, indexAt);
-            std::int64_t column = 0;
-            for (std::size_t c = 0; c < plain.size(); ++c) {
-                column = AddSaturated(column, 1);
-                CellStore::Keys keys;
-                DecodePlainCell(plain[c], last, memos[c % memos.size()], Cells, keys);
-                const std::int64_t col = last.hasIndex ? last.col : column;
-                Cells.Add(last.fields, keys, row, col);
-                column = AddSaturated(col, last.fields.MergeAcross);
-            }
-            continue;
+        // The piece before the first marker is never a plain row.
+        if (i == 0 || !reader.ReadPlain(piece)) {
+            reader.ReadGeneral(piece);
         }
-        // The row's text without its "</Row>" markers; one at the very end, as Excel
-        // writes it, leaves a plain slice of the text.
-        const std::size_t rowEnd = FindNoCase(piece, kRowEnd);
-        if (rowEnd != npos && rowEnd + kRowEnd.text.size() == piece.size()) {
-            piece.remove_suffix(kRowEnd.text.size());
-        } else if (rowEnd != npos) {
-            copy.assign(piece);
-            RemoveAll(copy, kRowEnd);
-            piece = copy;
-        }
-        if (piece.empty()) {
-            continue;
-        }
-        row = AddSaturated(row, 1);
-        if (EqualsNoCase(piece, "<Row/>")) {
-            continue;
-        }
-        std::string_view content;
-        row = RowNumberOf(piece, row, indexAt);
-        if (indexAt != npos) {
-            const std::size_t tagEnd = piece.find('>');
-            content = tagEnd == npos ? piece : piece.substr(tagEnd + 1);
-        } else {
-            const std::size_t plainStart = FindNoCase(piece, kPlainRowStart);
-            if (plainStart == 0) {
-                content = piece.substr(kPlainRowStart.text.size());
-            } else if (plainStart != npos) {
-                if (piece.data() != copy.data()) {
-                    copy.assign(piece);
-                }
-                copy.erase(plainStart, kPlainRowStart.text.size());
-                content = copy;
-            } else {
-                content = piece;
-            }
-        }
-
-        // Cells met again (see CellWalk) decode to the same record but for their place.
-        std::size_t lastElementAt = npos;
-        CellWalk(content).Run([&](std::string_view element, std::size_t at, std::int64_t column) {
-            if (at != lastElementAt) {
-                DecodeCell(element, last);
-                lastElementAt = at;
-            }
-            return AppendCell(Cells, last, row, column);
-        });
     }
 }
 
