@@ -71,6 +71,9 @@ inline std::size_t FindByte(std::string_view text, char c, std::size_t from = 0)
 // are looked at here, the rest by memchr.
 inline std::size_t FindByteNear(std::string_view text, char c, std::size_t from) {
     constexpr std::size_t kNear = 64;
+    if (from >= text.size()) {
+        return std::string_view::npos;
+    }
     const std::size_t near = text.size() - from > kNear ? from + kNear : text.size();
     const std::size_t found = FindByte(text.substr(0, near), c, from);
     if (found != std::string_view::npos || near == text.size()) {
