@@ -388,6 +388,55 @@ void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo&
     }
 }
 
+// Reads the plain cell at `at` (see ReadPlainRow) into `cells` and returns where the next
+// one starts; nullptr for a cell of any other shape.
+const char* ReadPlainCell(const char* at, const char* cellsEnd, std::vector<PlainCell>& cells) {
+    constexpr std::string_view kBareCell = "<Cell>";
+    constexpr std::string_view kEmptyCell = "<Cell/>";
+    constexpr std::string_view kDataClose = "</Data></Cell>";
+    const char* data;
+    std::string_view attributes;
+    if (HasPrefix(at, cellsEnd, kCellTag)) {
+        const char* const from = at + kCellTag.size();
+        const char* const cellTagEnd = FirstAngle(from, cellsEnd);
+        if (cellTagEnd == cellsEnd || *cellTagEnd != '>') {
+            return nullptr;
+        }
+        if (cellTagEnd[-1] == '/') {
+            cells.push_back({std::string_view(from, cellTagEnd - 1 - from), {}, {}});
+            return cellTagEnd + 1;
+        }
+        attributes = std::string_view(from, cellTagEnd + 1 - from);
+        data = cellTagEnd + 1;
+    } else if (HasPrefix(at, cellsEnd, kBareCell)) {
+        // Without attributes the whole start tag is the attribute text, which names none.
+        attributes = std::string_view(at, kBareCell.size());
+        data = at + kBareCell.size();
+    } else if (HasPrefix(at, cellsEnd, kEmptyCell)) {
+        cells.push_back({});
+        return at + kEmptyCell.size();
+    } else {
+        return nullptr;
+    }
+    if (!HasPrefix(data, cellsEnd, kDataTag)) {
+        return nullptr;
+    }
+    const char* const dataTagEnd = FirstAngle(data + kDataTag.size(), cellsEnd);
+    if (dataTagEnd == cellsEnd || *dataTagEnd != '>') {
+        return nullptr;
+    }
+    const std::string_view rest(dataTagEnd + 1, cellsEnd - dataTagEnd - 1);
+    const std::size_t valueEnd = FindByte(rest, '<');
+    if (valueEnd == npos || !HasPrefix(rest.data() + valueEnd, cellsEnd, kDataClose)) {
+        return nullptr;
+    }
+    const char* const close = rest.data() + valueEnd;
+    const char* const dataPart = data + kDataTag.size();
+    cells.push_back(
+        {attributes, std::string_view(dataPart, close - dataPart), rest.substr(0, valueEnd)});
+    return close + kDataClose.size();
+}
+
 // Reads a row in the shape Excel writes, and nothing else: "<Row", attributes and ">",
 // then cells each "<Cell " ATTRIBUTES "/>", "<Cell/>", or "<Cell " ATTRIBUTES ">" or
 // "<Cell>" followed by "<Data " DATA-ATTRIBUTES ">" VALUE "</Data></Cell>", then "</Row>"
@@ -421,57 +470,15 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
         return false;
     }
     const char* const cellsEnd = end - kRowEnd.text.size();
-    constexpr std::string_view kBareCell = "<Cell>";
-    constexpr std::string_view kEmptyCell = "<Cell/>";
-    constexpr std::string_view kDataClose = "</Data></Cell>";
     constexpr auto kMostCells = static_cast<std::size_t>(MaxWorksheetColumn);
     for (const char* at = tagEnd + 1; at < cellsEnd;) {
         if (cells.size() == kMostCells) {
             return false;
         }
-        const char* data;
-        std::string_view attributes;
-        if (HasPrefix(at, cellsEnd, kCellTag)) {
-            const char* const from = at + kCellTag.size();
-            const char* const cellTagEnd = FirstAngle(from, cellsEnd);
-            if (cellTagEnd == cellsEnd || *cellTagEnd != '>') {
-                return false;
-            }
-            if (cellTagEnd[-1] == '/') {
-                cells.push_back({std::string_view(from, cellTagEnd - 1 - from), {}, {}});
-                at = cellTagEnd + 1;
-                continue;
-            }
-            attributes = std::string_view(from, cellTagEnd + 1 - from);
-            data = cellTagEnd + 1;
-        } else if (HasPrefix(at, cellsEnd, kBareCell)) {
-            // Without attributes the whole start tag is the attribute text, which names none.
-            attributes = std::string_view(at, kBareCell.size());
-            data = at + kBareCell.size();
-        } else if (HasPrefix(at, cellsEnd, kEmptyCell)) {
-            cells.push_back({});
-            at += kEmptyCell.size();
-            continue;
-        } else {
+        at = ReadPlainCell(at, cellsEnd, cells);
+        if (at == nullptr) {
             return false;
         }
-        if (!HasPrefix(data, cellsEnd, kDataTag)) {
-            return false;
-        }
-        const char* const dataTagEnd = FirstAngle(data + kDataTag.size(), cellsEnd);
-        if (dataTagEnd == cellsEnd || *dataTagEnd != '>') {
-            return false;
-        }
-        const std::string_view rest(dataTagEnd + 1, cellsEnd - dataTagEnd - 1);
-        const std::size_t valueEnd = FindByte(rest, '<');
-        if (valueEnd == npos || !HasPrefix(rest.data() + valueEnd, cellsEnd, kDataClose)) {
-            return false;
-        }
-        const char* const close = rest.data() + valueEnd;
-        const char* const dataPart = data + kDataTag.size();
-        cells.push_back(
-            {attributes, std::string_view(dataPart, close - dataPart), rest.substr(0, valueEnd)});
-        at = close + kDataClose.size();
     }
     rowText = piece.substr(0, piece.size() - kRowEnd.text.size());
     return true;
