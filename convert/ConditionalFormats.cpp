@@ -3,33 +3,14 @@
 
 #include "ElementCutter.h"
 #include "TWorksheet.h"
+#include "TagReader.h"
 #include "TextOps.h"
 
-#include <array>
 #include <utility>
 
 namespace vellorin {
 
 namespace {
-
-std::int64_t QualifierCode(std::string_view qualifier) {
-    static constexpr std::array<std::pair<std::string_view, std::int64_t>, 8> kCodes{{
-        {"Between", 1},
-        {"Equal", 2},
-        {"Greater", 3},
-        {"GreaterOrEqual", 4},
-        {"Less", 5},
-        {"LessOrEqual", 6},
-        {"NotBetween", 7},
-        {"NotEqual", 8},
-    }};
-    for (const auto& [name, code] : kCodes) {
-        if (EqualsNoCase(qualifier, name)) {
-            return code;
-        }
-    }
-    return 0;
-}
 
 // Cuts the first <Tag>...</Tag> element out of `text` and returns its content. Without
 // the closing tag the content is empty and only the opening tag is cut.
@@ -50,20 +31,8 @@ std::string TakeElement(std::string& text, std::string_view open, std::string_vi
 }
 
 void ReadFormatStyle(std::string_view condition, structCond& record) {
-    constexpr std::string_view kFormatOpen = "<Format ";
-    const std::size_t open = FindNoCase(condition, kFormatOpen);
-    if (open == npos) {
-        return;
-    }
-    const std::size_t close = condition.find("/>", open + 1);
-    if (close == npos) {
-        return;
-    }
-    const std::size_t styleStart = open + kFormatOpen.size();
-    std::string style(condition.substr(styleStart, close - styleStart));
-    RemoveFirst(style, "Style='");
-    RemoveFirst(style, "'");
-
+    std::string buffer;
+    const std::string_view style = FormatStyle(condition, buffer); // empty sets nothing
     const auto has = [&style](std::string_view fragment) {
         return FindNoCase(style, fragment) != npos;
     };
@@ -79,9 +48,9 @@ void ReadFormatStyle(std::string_view condition, structCond& record) {
     if (background != npos) {
         const std::size_t valueStart = background + kBackground.size();
         const std::size_t semicolon = style.find(';', background);
-        const std::string_view value =
-            semicolon == npos ? std::string_view(style).substr(valueStart)
-                              : std::string_view(style).substr(valueStart, semicolon - valueStart);
+        const std::string_view value = semicolon == npos
+                                           ? style.substr(valueStart)
+                                           : style.substr(valueStart, semicolon - valueStart);
         AssignCapped(record.Backcolor, value, structCond::BackcolorCapacity);
     }
     record.Bold = has("font-weight:700");

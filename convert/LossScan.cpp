@@ -6,13 +6,13 @@
 #include "LossReport.h"
 #include "LossStyles.h"
 #include "Records.h"
+#include "Simd.h"
+#include "TagReader.h"
 #include "TextOps.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <unordered_map>
 
 namespace vellorin {
@@ -30,71 +30,22 @@ constexpr Kind kStyleKinds[] = {kCutTexts,         kFonts,     kAlignment, kBord
                                 kInteriorPatterns, kProtection};
 
 constexpr Marker kDataEnd("</Data>");
+// The length of a data element's name with its "<" and the blank after it.
+constexpr std::size_t DataNameSize(bool prefixed) {
+    return prefixed ? std::string_view("<ss:Data ").size() : std::string_view("<Data ").size();
+}
 constexpr Marker kPrefixedDataEnd("</ss:Data>");
 constexpr Marker kCommentEnd("</Comment>");
 constexpr Marker kConditionalEnd("</ConditionalFormatting>");
 constexpr Marker kValidationEnd("</DataValidation>");
 
-// The first `c` at or after `from`. In markup the byte is mostly a few places on, where
-// a call of memchr costs more than the search: the first bytes are looked at here, 16 at
-// a time where the processor can.
+// The first `c` at or after `from`; in markup it mostly stands a few places on.
 inline std::size_t NearFind(std::string_view text, char c, std::size_t from) {
-    const std::size_t near = std::min(text.size(), from + 64);
-    std::size_t i = from;
-#ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi8(c);
-    for (; i + 16 <= near; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
-        if (hits != 0) {
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
-        }
-    }
-#endif
-    for (; i < near; ++i) {
-        if (text[i] == c) {
-            return i;
-        }
-    }
-    return near < text.size() ? text.find(c, near) : npos;
-}
-
-// The attributes of one start tag, walked as name="value" pairs.
-template <typename OnAttribute>
-void ForEachAttribute(std::string_view tag, OnAttribute&& onAttribute) {
-    std::size_t at = 0;
-    while (at < tag.size() && tag[at] != ' ') {
-        ++at;
-    }
-    while (at < tag.size()) {
-        while (at < tag.size() && tag[at] == ' ') {
-            ++at;
-        }
-        const std::size_t eq = NearFind(tag, '=', at);
-        if (eq == npos || eq + 1 >= tag.size() || tag[eq + 1] != '"') {
-            return;
-        }
-        const std::size_t close = NearFind(tag, '"', eq + 2);
-        if (close == npos) {
-            return;
-        }
-        onAttribute(tag.substr(at, eq - at), tag.substr(eq + 2, close - eq - 2));
-        at = close + 1;
-    }
+    return simd::FindByteNear(text, c, from);
 }
 
 bool IsTrue(std::string_view value) {
     return EqualsNoCase(value, "1") || EqualsNoCase(value, "True");
-}
-
-// The content of the first <name>...</name> in `text`; empty when absent.
-std::string_view ElementText(std::string_view text, std::string_view open, std::string_view close) {
-    const std::size_t at = FindNoCase(text, open);
-    if (at == npos) {
-        return {};
-    }
-    const std::size_t end = FindNoCase(text, close, at + open.size());
-    return end == npos ? std::string_view() : text.substr(at + open.size(), end - at - open.size());
 }
 
 // True when a condition's Format style asks for more than the source writes: bold (read
@@ -136,6 +87,8 @@ public:
     void MoveInto(LossReport& report) { mTally.MoveInto(report); }
 
 private:
+    std::size_t OnTag(std::string_view name, std::string_view tag, std::size_t at,
+                      std::size_t next);
     void OnRow(std::string_view tag);
     void OnColumn(std::string_view tag);
     void OnCell(std::string_view tag);
@@ -218,80 +171,86 @@ void SheetScan::Run() {
         }
         const std::size_t tagEnd = NearFind(mText, '>', at);
         const std::string_view tag = mText.substr(at, tagEnd == npos ? npos : tagEnd - at + 1);
-        std::size_t next = at + tag.size();
-        switch (FoldCase(name[0])) {
-        case 'c':
-            if (EqualsNoCase(name, "Cell")) {
-                OnCell(tag);
-            } else if (EqualsNoCase(name, "Column")) {
-                OnColumn(tag);
-            } else if (EqualsNoCase(name, "Comment")) {
-                mTally.Note(kComments, Here());
-                const std::size_t end = FindNoCase(mText, kCommentEnd, at);
-                next = end == npos ? size : end;
-            } else if (EqualsNoCase(name, "ConditionalFormatting")) {
-                next = OnConditionalFormatting(at);
-            }
-            break;
-        case 'd':
-            if (EqualsNoCase(name, "Data") && mInCell && !mCellHasData) {
-                next = OnData(at, tag, false);
-            } else if (EqualsNoCase(name, "DataValidation")) {
-                next = OnDataValidation(at);
-            } else {
-                OnOption(name, tag, next);
-            }
-            break;
-        case 'r':
-            if (EqualsNoCase(name, "Row")) {
-                OnRow(tag);
-            } else {
-                OnOption(name, tag, next);
-            }
-            break;
-        case 's':
-            if (EqualsNoCase(name, "ss:Data") && mInCell && !mCellHasData) {
-                next = OnData(at, tag, true);
-            } else {
-                OnOption(name, tag, next);
-            }
-            break;
-        case 'n':
-            if (EqualsNoCase(name, "NamedRange")) {
-                std::string place;
-                ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
-                    if (EqualsNoCase(n, "ss:Name")) {
-                        place.assign(v);
-                    }
-                });
-                mTally.Note(kNamedRanges, place);
-            }
-            break;
-        case 'a':
-            if (EqualsNoCase(name, "AutoFilter")) {
-                std::string place;
-                ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
-                    if (EqualsNoCase(n, "x:Range")) {
-                        place = RangeName(v);
-                    }
-                });
-                mTally.Note(kAutofilter, place);
-            }
-            break;
-        case 'w':
-            if (EqualsNoCase(name, "Worksheet")) {
-                ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
-                    mProtected = mProtected || (EqualsNoCase(n, "ss:Protected") && IsTrue(v));
-                });
-            }
-            break;
-        default:
-            OnOption(name, tag, next);
-            break;
-        }
-        at = std::max(next, at + 1);
+        at = std::max(OnTag(name, tag, at, at + tag.size()), at + 1);
     }
     Finish();
+}
+
+// One start tag named `name` at `at`; returns where the walk goes on (`next`, just after
+// the tag, unless the element is taken whole).
+std::size_t SheetScan::OnTag(std::string_view name, std::string_view tag, std::size_t at,
+                             std::size_t next) {
+    switch (FoldCase(name[0])) {
+    case 'c':
+        if (EqualsNoCase(name, "Cell")) {
+            OnCell(tag);
+        } else if (EqualsNoCase(name, "Column")) {
+            OnColumn(tag);
+        } else if (EqualsNoCase(name, "Comment")) {
+            mTally.Note(kComments, Here());
+            const std::size_t end = FindNoCase(mText, kCommentEnd, at);
+            next = end == npos ? mText.size() : end;
+        } else if (EqualsNoCase(name, "ConditionalFormatting")) {
+            next = OnConditionalFormatting(at);
+        }
+        break;
+    case 'd':
+        if (EqualsNoCase(name, "Data") && mInCell && !mCellHasData) {
+            next = OnData(at, tag, false);
+        } else if (EqualsNoCase(name, "DataValidation")) {
+            next = OnDataValidation(at);
+        } else {
+            OnOption(name, tag, next);
+        }
+        break;
+    case 'r':
+        if (EqualsNoCase(name, "Row")) {
+            OnRow(tag);
+        } else {
+            OnOption(name, tag, next);
+        }
+        break;
+    case 's':
+        if (EqualsNoCase(name, "ss:Data") && mInCell && !mCellHasData) {
+            next = OnData(at, tag, true);
+        } else {
+            OnOption(name, tag, next);
+        }
+        break;
+    case 'n':
+        if (EqualsNoCase(name, "NamedRange")) {
+            std::string place;
+            ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
+                if (EqualsNoCase(n, "ss:Name")) {
+                    place.assign(v);
+                }
+            });
+            mTally.Note(kNamedRanges, place);
+        }
+        break;
+    case 'a':
+        if (EqualsNoCase(name, "AutoFilter")) {
+            std::string place;
+            ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
+                if (EqualsNoCase(n, "x:Range")) {
+                    place = RangeName(v);
+                }
+            });
+            mTally.Note(kAutofilter, place);
+        }
+        break;
+    case 'w':
+        if (EqualsNoCase(name, "Worksheet")) {
+            ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
+                mProtected = mProtected || (EqualsNoCase(n, "ss:Protected") && IsTrue(v));
+            });
+        }
+        break;
+    default:
+        OnOption(name, tag, next);
+        break;
+    }
+    return next;
 }
 
 void SheetScan::OnRow(std::string_view tag) {
@@ -331,13 +290,11 @@ void SheetScan::OnRow(std::string_view tag) {
 void SheetScan::OnColumn(std::string_view tag) {
     std::int64_t index = 0;
     std::int64_t span = 0;
+    ColumnNumber(tag, "ss:Index=", index);
+    ColumnNumber(tag, "ss:Span=", span);
     bool hidden = false, styled = false;
     ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
-        if (EqualsNoCase(n, "ss:Index")) {
-            index = LeadingNumber(v);
-        } else if (EqualsNoCase(n, "ss:Span")) {
-            span = LeadingNumber(v);
-        } else if (EqualsNoCase(n, "ss:Hidden")) {
+        if (EqualsNoCase(n, "ss:Hidden")) {
             hidden = IsTrue(v);
         } else if (EqualsNoCase(n, "ss:StyleID")) {
             styled = !v.empty();
@@ -356,29 +313,28 @@ void SheetScan::OnColumn(std::string_view tag) {
 }
 
 void SheetScan::OnCell(std::string_view tag) {
-    std::int64_t index = 0;
-    std::int64_t across = 0;
-    std::string_view style, formula;
-    bool array = false, link = false;
-    ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
-        if (!StartsWithNoCase(n, "ss:")) {
-            return;
-        }
-        const std::string_view local = n.substr(3);
-        if (EqualsNoCase(local, "Index")) {
-            index = LeadingNumber(v);
-        } else if (EqualsNoCase(local, "MergeAcross")) {
-            across = LeadingNumber(v);
-        } else if (EqualsNoCase(local, "StyleID")) {
-            style = v;
-        } else if (EqualsNoCase(local, "Formula")) {
-            formula = v;
-        } else if (EqualsNoCase(local, "ArrayRange")) {
-            array = true;
-        } else if (EqualsNoCase(local, "HRef")) {
-            link = true;
-        }
-    });
+    // The attributes the converter reads, read its way, and the two only the report reads,
+    // in one pass.
+    static constexpr std::array<std::string_view, kCellAttributeNames.size() + 2> kNames = {
+        kCellAttributeNames[kCellIndex],
+        kCellAttributeNames[kCellStyleId],
+        kCellAttributeNames[kCellMergeAcross],
+        kCellAttributeNames[kCellMergeDown],
+        kCellAttributeNames[kCellFormula],
+        "ArrayRange",
+        "HRef"};
+    constexpr std::size_t kArrayRange = kCellAttributeNames.size();
+    constexpr std::size_t kHRef = kArrayRange + 1;
+    const auto at = FindPrefixedNames(tag, kNames);
+    const auto value = [&](std::size_t name) {
+        return at[name] == npos ? std::string_view() : QuotedValueFrom(tag, at[name]);
+    };
+    const std::int64_t index = LeadingNumber(value(kCellIndex));
+    const std::int64_t across = LeadingNumber(value(kCellMergeAcross));
+    const std::string_view style = value(kCellStyleId);
+    const std::string_view formula = value(kCellFormula);
+    const bool array = at[kArrayRange] != npos;
+    const bool link = at[kHRef] != npos;
     mColumn = index > 0 ? index : AddSaturated(mColumnEnd, 1);
     mColumnEnd = AddSaturated(mColumn, across > 0 ? across : 0);
     mInCell = tag.size() < 2 || tag[tag.size() - 2] != '/';
@@ -442,17 +398,18 @@ std::size_t SheetScan::OnData(std::size_t at, std::string_view tag, bool prefixe
     if (end == npos) {
         return valueAt;
     }
-    ForEachAttribute(tag, [&](std::string_view n, std::string_view v) {
-        if (EqualsNoCase(n, "ss:Type")) {
-            if (EqualsNoCase(v, "Boolean")) {
-                mTally.Note(kBooleanValues, Here());
-            } else if (EqualsNoCase(v, "Error")) {
-                mTally.Note(kErrorValues, Here());
-            } else if (v.size() > structCell::TypeCapacity) {
-                mTally.Note(kCutTexts, Here());
-            }
+    std::string_view type;
+    // The type is looked for where the converter looks: after the element's name.
+    const std::size_t partAt = std::min(at + DataNameSize(prefixed), end);
+    if (FindDataType(mText.substr(partAt, end - partAt), type)) {
+        if (EqualsNoCase(type, "Boolean")) {
+            mTally.Note(kBooleanValues, Here());
+        } else if (EqualsNoCase(type, "Error")) {
+            mTally.Note(kErrorValues, Here());
+        } else if (type.size() > structCell::TypeCapacity) {
+            mTally.Note(kCutTexts, Here());
         }
-    });
+    }
     const std::string_view value = mText.substr(valueAt, end - valueAt);
     std::size_t visible = value.size();
     if (firstTag != end) {
@@ -491,20 +448,9 @@ std::size_t SheetScan::OnConditionalFormatting(std::size_t at) {
         const std::size_t close = FindNoCase(block, kConditionEnd, c);
         const std::string_view condition = block.substr(c, close == npos ? npos : close - c);
         const std::string_view qualifier = ElementText(condition, "<Qualifier>", "</Qualifier>");
-        static constexpr std::string_view kQualifiers[] = {
-            "Between", "Equal",       "Greater",    "GreaterOrEqual",
-            "Less",    "LessOrEqual", "NotBetween", "NotEqual"};
-        bool known = false;
-        for (const std::string_view q : kQualifiers) {
-            known = known || EqualsNoCase(qualifier, q);
-        }
-        std::string_view style;
-        if (const std::size_t f = FindNoCase(condition, "<Format "); f != npos) {
-            style = condition.substr(f);
-            const std::size_t open = style.find('\'');
-            const std::size_t shut = open == npos ? npos : style.find('\'', open + 1);
-            style = shut == npos ? std::string_view() : style.substr(open + 1, shut - open - 1);
-        }
+        const bool known = QualifierCode(qualifier) != 0;
+        std::string buffer;
+        const std::string_view style = FormatStyle(condition, buffer);
         if (!known || FormatBeyondSource(style)) {
             // Each block is named once, however many of its conditions are lost.
             mTally.Note(kConditionalFormatDetails, named ? std::string() : place);
@@ -512,10 +458,11 @@ std::size_t SheetScan::OnConditionalFormatting(std::size_t at) {
         }
         const std::string_view value1 = ElementText(condition, "<Value1>", "</Value1>");
         const std::string_view value2 = ElementText(condition, "<Value2>", "</Value2>");
-        const std::size_t background = FindNoCase(style, "background:");
+        constexpr std::string_view kBackground = "background:";
+        const std::size_t background = FindNoCase(style, kBackground);
         std::string_view colour;
         if (background != npos) {
-            colour = style.substr(background + 11);
+            colour = style.substr(background + kBackground.size());
             colour = colour.substr(0, colour.find(';'));
         }
         if (value1.size() > structCond::ValueCapacity ||

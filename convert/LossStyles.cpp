@@ -2,6 +2,7 @@
 
 #include "LossKinds.h"
 #include "Records.h"
+#include "TagReader.h"
 #include "TextOps.h"
 
 #include <array>
@@ -15,17 +16,20 @@ constexpr std::uint32_t Bit(Kind kind) {
     return std::uint32_t{1} << kind;
 }
 
-// The value of attribute `name` (with its prefix) in a start tag; empty when absent. The
-// name must be followed by ="; a longer name that ends with it does not match.
-std::string_view Attribute(std::string_view tag, std::string_view name) {
-    for (std::size_t at = FindNoCase(tag, name); at != npos; at = FindNoCase(tag, name, at + 1)) {
-        const std::size_t eq = at + name.size();
-        const bool starts = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '<');
-        if (starts && eq + 1 < tag.size() && tag[eq] == '=' && tag[eq + 1] == '"') {
-            return ValueUpToQuote(tag, eq + 2);
-        }
+// Attributes the converter reads are read the converter's way, from the tag's segment
+// (without its ">"), so that the report and the source agree on what they hold; the
+// others, which only the report reads, as name="value" pairs.
+std::string_view ConverterValue(std::string_view tag, std::string_view name) {
+    if (!tag.empty() && tag.back() == '>') {
+        tag.remove_suffix(1);
     }
-    return {};
+    std::string_view value;
+    FindValueAfterName(tag, name, value);
+    return value;
+}
+
+std::string_view Attribute(std::string_view tag, std::string_view name) {
+    return PairValue(tag, name);
 }
 
 // Font attributes beyond bold. Values that mean "off" count as absent.
@@ -45,12 +49,6 @@ struct Style {
     std::uint32_t own = 0; // kinds from its own elements, fonts aside
 };
 
-// The start tag that begins at `at` (through its ">"), or the rest of the text.
-std::string_view TagAt(std::string_view text, std::size_t at) {
-    const std::size_t end = text.find('>', at);
-    return text.substr(at, end == npos ? npos : end - at + 1);
-}
-
 bool Expressible(std::string_view alignment, bool vertical) {
     return alignment.empty() || EqualsNoCase(alignment, "Left") ||
            EqualsNoCase(alignment, "Right") || EqualsNoCase(alignment, "Center") ||
@@ -62,8 +60,8 @@ bool NonZero(std::string_view number) {
 }
 
 std::uint32_t AlignmentLosses(std::string_view tag) {
-    const std::string_view horizontal = Attribute(tag, "ss:Horizontal");
-    const std::string_view vertical = Attribute(tag, "ss:Vertical");
+    const std::string_view horizontal = ConverterValue(tag, "ss:Horizontal");
+    const std::string_view vertical = ConverterValue(tag, "ss:Vertical");
     const bool lost =
         !Expressible(horizontal, false) || !Expressible(vertical, true) ||
         NonZero(Attribute(tag, "ss:WrapText")) || NonZero(Attribute(tag, "ss:Indent")) ||
@@ -88,7 +86,7 @@ std::uint32_t InteriorLosses(std::string_view tag) {
     const bool lost = (!pattern.empty() && !EqualsNoCase(pattern, "Solid")) ||
                       !Attribute(tag, "ss:PatternColor").empty();
     std::uint32_t kinds = lost ? Bit(kInteriorPatterns) : 0;
-    if (Attribute(tag, "ss:Color").size() > structStyle::IntColorCapacity) {
+    if (ConverterValue(tag, "ss:Color").size() > structStyle::IntColorCapacity) {
         kinds |= Bit(kCutTexts);
     }
     return kinds;
@@ -98,8 +96,8 @@ std::uint32_t InteriorLosses(std::string_view tag) {
 Style ReadStyle(std::string_view element) {
     Style style;
     const std::string_view start = TagAt(element, 0);
-    style.id = Attribute(start, "ss:ID");
-    style.parent = Attribute(start, "ss:Parent");
+    style.id = ConverterValue(start, "ss:ID");
+    FindValueAfterName(element, "ss:Parent", style.parent);
     for (std::size_t at = element.find('<', start.size()); at != npos;
          at = element.find('<', at + 1)) {
         const std::string_view tag = TagAt(element, at);
@@ -114,7 +112,7 @@ Style ReadStyle(std::string_view element) {
         } else if (StartsWithNoCase(tag, "<Interior")) {
             style.own |= InteriorLosses(tag);
         } else if (StartsWithNoCase(tag, "<NumberFormat")) {
-            if (Attribute(tag, "ss:Format").size() > structStyle::NumFormatCapacity) {
+            if (ConverterValue(tag, "ss:Format").size() > structStyle::NumFormatCapacity) {
                 style.own |= Bit(kCutTexts);
             }
         } else if (StartsWithNoCase(tag, "<Protection")) {

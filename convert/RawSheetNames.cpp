@@ -5,15 +5,9 @@
 // "W", "/W" or a line break (the one byte normalising can remove between the marker's own
 // letters); those few places are found at the speed of a memchr and checked one by one.
 
+#include "Simd.h"
 #include "TextOps.h"
 #include "WorkbookScan.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace vellorin {
 
@@ -46,10 +40,10 @@ std::size_t ScalarCandidates(std::string_view raw, std::size_t from, std::size_t
     return to;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if VELLORIN_X86
 template <typename Found>
-__attribute__((target("avx2"))) std::size_t Avx2Candidates(std::string_view raw, std::size_t from,
-                                                           const Found& found, bool& stop) {
+VELLORIN_AVX2_TARGET std::size_t Avx2Candidates(std::string_view raw, std::size_t from,
+                                                const Found& found, bool& stop) {
     const char* data = raw.data();
     const __m256i lt = _mm256_set1_epi8('<');
     const __m256i slash = _mm256_set1_epi8('/');
@@ -93,19 +87,15 @@ template <typename Found>
 void EachCandidate(std::string_view raw, std::size_t from, Found&& found) {
     bool stop = false;
     std::size_t at = from;
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    if (avx2) {
+#if VELLORIN_X86
+    if (simd::HasAvx2()) {
         at = Avx2Candidates(raw, from, found, stop);
     }
 #endif
-#if defined(__SSE2__)
+#if VELLORIN_X86 && defined(__SSE2__)
     const char* data = raw.data();
     const __m128i lt = _mm_set1_epi8('<');
-    for (; at + 16 <= raw.size() && !stop; at += 16) {
+    for (; simd::Sse2() && at + 16 <= raw.size() && !stop; at += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lt)));
         while (bits != 0 && !stop) {

@@ -1,15 +1,13 @@
 // Rows and cells: the table's rows are numbered, their Cell elements walked and decoded.
 
+#include "Simd.h"
 #include "TWorksheet.h"
+#include "TagReader.h"
 #include "TextOps.h"
 
 #include <array>
 #include <cstring>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vellorin {
 
@@ -18,20 +16,18 @@ namespace {
 constexpr Marker kRowStart("<Row");
 constexpr Marker kRowEnd("</Row>");
 constexpr Marker kRowIndex("Row ss:Index");
-// The row number starts past the marker, its "=" and its opening quote.
-constexpr std::size_t kRowIndexValueOffset = kRowIndex.text.size() + std::string_view("=\"").size();
 constexpr Marker kPlainRowStart("<Row>");
 constexpr Marker kCellStart("<Cell");
 constexpr std::string_view kCellTag = "<Cell "; // the start as Excel writes it
 constexpr Marker kCellEnd("</Cell>");
 constexpr Marker kSelfClose("/>");
 constexpr Marker kDataStart("<Data");
+constexpr std::string_view kDataTag = "<Data "; // the start as Excel writes it
 constexpr Marker kDataEnd("</Data>");
 // Excel writes a rich-text value as a prefixed data element.
 constexpr Marker kPrefixedDataStart("<ss:Data");
 constexpr Marker kPrefixedDataEnd("</ss:Data>");
 constexpr Marker kComment("<Comment");
-constexpr Marker kType("ss:Type");
 
 // The part of a cell that does not depend on where the cell stands: its fields are slices
 // of the row's text or of the buffers here, which keep their room from cell to cell.
@@ -44,46 +40,13 @@ struct DecodedCell {
     std::string visible;        // a rich-text value without its formatting tags
 };
 
-// The cell attributes read from the attribute text, in the order they are applied.
-enum CellAttribute { kIndex, kStyleId, kMergeAcross, kMergeDown, kFormula, kAttributeCount };
-
-// Where the first occurrence of each attribute name stands in `text` (npos when absent).
-// Every name begins with "ss:", so one pass over the colons finds them all.
-std::array<std::size_t, kAttributeCount> FindCellAttributes(std::string_view text) {
-    constexpr std::size_t kPrefixSize = std::string_view("ss").size();
-    static constexpr std::array<std::string_view, kAttributeCount> kNames = {
-        "Index", "StyleID", "MergeAcross", "MergeDown", "Formula"};
-    std::array<std::size_t, kAttributeCount> at;
-    at.fill(npos);
-    std::size_t missing = kAttributeCount;
-    for (std::size_t colon = FindByte(text, ':', kPrefixSize); colon != npos && missing > 0;
-         colon = FindByte(text, ':', colon + 1)) {
-        if (FoldCase(text[colon - 2]) != 's' || FoldCase(text[colon - 1]) != 's') {
-            continue;
-        }
-        const std::string_view rest = text.substr(colon + 1);
-        if (rest.empty()) {
-            break;
-        }
-        const char first = FoldCase(rest.front());
-        for (std::size_t i = 0; i < kAttributeCount; ++i) {
-            if (at[i] == npos && first == FoldCase(kNames[i].front()) &&
-                StartsWithNoCase(rest, kNames[i])) {
-                at[i] = colon - kPrefixSize;
-                --missing;
-            }
-        }
-    }
-    return at;
-}
-
 // The data element's two spellings: "<Data" and the prefixed one of rich text.
 struct DataMarkers {
     const Marker& start;
     const Marker& end;
     std::string_view startTag; // removed from the data part, with its trailing blank
 };
-const DataMarkers kPlainData{kDataStart, kDataEnd, "<Data "};
+const DataMarkers kPlainData{kDataStart, kDataEnd, kDataTag};
 const DataMarkers kPrefixedData{kPrefixedDataStart, kPrefixedDataEnd, "<ss:Data "};
 
 // Where the cell's own prefixed data element starts. A comment holds a prefixed data
@@ -187,10 +150,9 @@ CellParts CutCell(std::string_view element, std::string& dataCopy, std::string& 
 
 // The type named in a data element's content, when it names one.
 void ReadCellType(std::string_view dataPart, CellStore::Fields& cell) {
-    const std::size_t typeAt =
-        StartsWithNoCase(dataPart, kType.text) ? 0 : FindNoCase(dataPart, kType);
-    if (typeAt != npos) {
-        cell.Type = CappedPrefix(QuotedValueFrom(dataPart, typeAt), structCell::TypeCapacity);
+    std::string_view type;
+    if (FindDataType(dataPart, type)) {
+        cell.Type = CappedPrefix(type, structCell::TypeCapacity);
     }
 }
 
@@ -210,24 +172,24 @@ void ReadCellData(std::string_view dataPart, DecodedCell& decoded) {
 
 void ReadCellAttributes(std::string_view attributes, DecodedCell& decoded) {
     CellStore::Fields& cell = decoded.fields;
-    const auto at = FindCellAttributes(attributes);
-    if (at[kIndex] != npos) {
+    const auto at = FindPrefixedNames(attributes, kCellAttributeNames);
+    if (at[kCellIndex] != npos) {
         decoded.hasIndex = true;
-        decoded.col = LeadingNumber(QuotedValueFrom(attributes, at[kIndex]));
+        decoded.col = LeadingNumber(QuotedValueFrom(attributes, at[kCellIndex]));
     }
-    if (at[kStyleId] != npos) {
+    if (at[kCellStyleId] != npos) {
         cell.Style =
-            CappedPrefix(QuotedValueFrom(attributes, at[kStyleId]), structCell::StyleCapacity);
+            CappedPrefix(QuotedValueFrom(attributes, at[kCellStyleId]), structCell::StyleCapacity);
     }
-    if (at[kMergeAcross] != npos) {
-        cell.MergeAcross = LeadingNumber(QuotedValueFrom(attributes, at[kMergeAcross]));
+    if (at[kCellMergeAcross] != npos) {
+        cell.MergeAcross = LeadingNumber(QuotedValueFrom(attributes, at[kCellMergeAcross]));
     }
-    if (at[kMergeDown] != npos) {
-        cell.MergeDown = LeadingNumber(QuotedValueFrom(attributes, at[kMergeDown]));
+    if (at[kCellMergeDown] != npos) {
+        cell.MergeDown = LeadingNumber(QuotedValueFrom(attributes, at[kCellMergeDown]));
     }
-    if (at[kFormula] != npos) {
-        cell.Formula =
-            CappedPrefix(QuotedValueFrom(attributes, at[kFormula]), structCell::FormulaCapacity);
+    if (at[kCellFormula] != npos) {
+        cell.Formula = CappedPrefix(QuotedValueFrom(attributes, at[kCellFormula]),
+                                    structCell::FormulaCapacity);
     }
 }
 
@@ -322,22 +284,7 @@ std::int64_t AppendCell(CellStore& cells, const DecodedCell& cell, std::int64_t 
 
 // The first "<" or ">" in [at, end), or end.
 const char* FirstAngle(const char* at, const char* end) {
-#if defined(__SSE2__)
-    const __m128i open = _mm_set1_epi8('<');
-    const __m128i close = _mm_set1_epi8('>');
-    for (; end - at >= 16; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close))));
-        if (bits != 0) {
-            return at + __builtin_ctz(bits);
-        }
-    }
-#endif
-    while (at < end && *at != '<' && *at != '>') {
-        ++at;
-    }
-    return at;
+    return simd::FindEither(at, end, '<', '>');
 }
 
 bool HasPrefix(const char* at, const char* end, std::string_view prefix) {
@@ -403,7 +350,7 @@ void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo&
             // The type comes from the tag alone when the tag starts with the attribute and
             // holds both quotes of its value.
             const std::size_t open = FindByte(tag, '"');
-            memo.hasTag = StartsWithNoCase(tag, kType.text) && open != npos &&
+            memo.hasTag = StartsWithNoCase(tag, kDataTypeName) && open != npos &&
                           FindByte(tag, '"', open + 1) != npos;
             memo.tag.assign(tag);
             memo.type = memo.hasTag ? SliceOfCopy(fields.Type, tag, memo.tag) : std::string_view();
@@ -441,6 +388,55 @@ void DecodePlainCell(const PlainCell& cell, DecodedCell& decoded, PlainCellMemo&
     }
 }
 
+// Reads the plain cell at `at` (see ReadPlainRow) into `cells` and returns where the next
+// one starts; nullptr for a cell of any other shape.
+const char* ReadPlainCell(const char* at, const char* cellsEnd, std::vector<PlainCell>& cells) {
+    constexpr std::string_view kBareCell = "<Cell>";
+    constexpr std::string_view kEmptyCell = "<Cell/>";
+    constexpr std::string_view kDataClose = "</Data></Cell>";
+    const char* data;
+    std::string_view attributes;
+    if (HasPrefix(at, cellsEnd, kCellTag)) {
+        const char* const from = at + kCellTag.size();
+        const char* const cellTagEnd = FirstAngle(from, cellsEnd);
+        if (cellTagEnd == cellsEnd || *cellTagEnd != '>') {
+            return nullptr;
+        }
+        if (cellTagEnd[-1] == '/') {
+            cells.push_back({std::string_view(from, cellTagEnd - 1 - from), {}, {}});
+            return cellTagEnd + 1;
+        }
+        attributes = std::string_view(from, cellTagEnd + 1 - from);
+        data = cellTagEnd + 1;
+    } else if (HasPrefix(at, cellsEnd, kBareCell)) {
+        // Without attributes the whole start tag is the attribute text, which names none.
+        attributes = std::string_view(at, kBareCell.size());
+        data = at + kBareCell.size();
+    } else if (HasPrefix(at, cellsEnd, kEmptyCell)) {
+        cells.push_back({});
+        return at + kEmptyCell.size();
+    } else {
+        return nullptr;
+    }
+    if (!HasPrefix(data, cellsEnd, kDataTag)) {
+        return nullptr;
+    }
+    const char* const dataTagEnd = FirstAngle(data + kDataTag.size(), cellsEnd);
+    if (dataTagEnd == cellsEnd || *dataTagEnd != '>') {
+        return nullptr;
+    }
+    const std::string_view rest(dataTagEnd + 1, cellsEnd - dataTagEnd - 1);
+    const std::size_t valueEnd = FindByte(rest, '<');
+    if (valueEnd == npos || !HasPrefix(rest.data() + valueEnd, cellsEnd, kDataClose)) {
+        return nullptr;
+    }
+    const char* const close = rest.data() + valueEnd;
+    const char* const dataPart = data + kDataTag.size();
+    cells.push_back(
+        {attributes, std::string_view(dataPart, close - dataPart), rest.substr(0, valueEnd)});
+    return close + kDataClose.size();
+}
+
 // Reads a row in the shape Excel writes, and nothing else: "<Row", attributes and ">",
 // then cells each "<Cell " ATTRIBUTES "/>", "<Cell/>", or "<Cell " ATTRIBUTES ">" or
 // "<Cell>" followed by "<Data " DATA-ATTRIBUTES ">" VALUE "</Data></Cell>", then "</Row>"
@@ -455,10 +451,10 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
     cells.clear();
     const char* const begin = piece.data();
     const char* const end = begin + piece.size();
-    if (!HasPrefix(begin, end, "<Row")) {
+    if (!HasPrefix(begin, end, kRowStart.text)) {
         return false;
     }
-    const char* const tagEnd = FirstAngle(begin + 4, end);
+    const char* const tagEnd = FirstAngle(begin + kRowStart.text.size(), end);
     if (tagEnd == end || *tagEnd != '>') {
         return false;
     }
@@ -469,67 +465,22 @@ bool ReadPlainRow(std::string_view piece, std::string_view& rowText,
         rowText = piece;
         return true;
     }
-    constexpr std::string_view kEndTag = "</Row>";
-    if (end - (tagEnd + 1) < static_cast<std::ptrdiff_t>(kEndTag.size()) ||
-        std::memcmp(end - kEndTag.size(), kEndTag.data(), kEndTag.size()) != 0) {
+    if (end - (tagEnd + 1) < static_cast<std::ptrdiff_t>(kRowEnd.text.size()) ||
+        std::memcmp(end - kRowEnd.text.size(), kRowEnd.text.data(), kRowEnd.text.size()) != 0) {
         return false;
     }
-    const char* const cellsEnd = end - kEndTag.size();
-    constexpr std::string_view kCellOpen = "<Cell ";
-    constexpr std::string_view kBareCell = "<Cell>";
-    constexpr std::string_view kEmptyCell = "<Cell/>";
-    constexpr std::string_view kDataOpen = "<Data ";
-    constexpr std::string_view kDataClose = "</Data></Cell>";
+    const char* const cellsEnd = end - kRowEnd.text.size();
     constexpr auto kMostCells = static_cast<std::size_t>(MaxWorksheetColumn);
     for (const char* at = tagEnd + 1; at < cellsEnd;) {
         if (cells.size() == kMostCells) {
             return false;
         }
-        const char* data;
-        std::string_view attributes;
-        if (HasPrefix(at, cellsEnd, kCellOpen)) {
-            const char* const from = at + kCellOpen.size();
-            const char* const cellTagEnd = FirstAngle(from, cellsEnd);
-            if (cellTagEnd == cellsEnd || *cellTagEnd != '>') {
-                return false;
-            }
-            if (cellTagEnd[-1] == '/') {
-                cells.push_back({std::string_view(from, cellTagEnd - 1 - from), {}, {}});
-                at = cellTagEnd + 1;
-                continue;
-            }
-            attributes = std::string_view(from, cellTagEnd + 1 - from);
-            data = cellTagEnd + 1;
-        } else if (HasPrefix(at, cellsEnd, kBareCell)) {
-            // Without attributes the whole start tag is the attribute text, which names none.
-            attributes = std::string_view(at, kBareCell.size());
-            data = at + kBareCell.size();
-        } else if (HasPrefix(at, cellsEnd, kEmptyCell)) {
-            cells.push_back({});
-            at += kEmptyCell.size();
-            continue;
-        } else {
+        at = ReadPlainCell(at, cellsEnd, cells);
+        if (at == nullptr) {
             return false;
         }
-        if (!HasPrefix(data, cellsEnd, kDataOpen)) {
-            return false;
-        }
-        const char* const dataTagEnd = FirstAngle(data + kDataOpen.size(), cellsEnd);
-        if (dataTagEnd == cellsEnd || *dataTagEnd != '>') {
-            return false;
-        }
-        const std::string_view rest(dataTagEnd + 1, cellsEnd - dataTagEnd - 1);
-        const std::size_t valueEnd = FindByte(rest, '<');
-        if (valueEnd == npos || !HasPrefix(rest.data() + valueEnd, cellsEnd, kDataClose)) {
-            return false;
-        }
-        const char* const close = rest.data() + valueEnd;
-        const char* const dataPart = data + kDataOpen.size();
-        cells.push_back(
-            {attributes, std::string_view(dataPart, close - dataPart), rest.substr(0, valueEnd)});
-        at = close + kDataClose.size();
     }
-    rowText = piece.substr(0, piece.size() - kEndTag.size());
+    rowText = piece.substr(0, piece.size() - kRowEnd.text.size());
     return true;
 }
 
@@ -539,18 +490,110 @@ std::int64_t RowNumberOf(std::string_view rowText, std::int64_t row, std::size_t
     if (indexAt == npos) {
         return row;
     }
-    const std::size_t valueAt = std::min(indexAt + kRowIndexValueOffset, rowText.size());
-    return LeadingNumber(CutBefore(rowText.substr(valueAt), "\""));
+    return LeadingNumber(ValueAfterName(rowText, indexAt, kRowIndex.text.size()));
 }
+
+// Numbers the rows and adds their cells, keeping the room of the cell last decoded and
+// what the plain rows' cells remember from one row to the next.
+class RowReader {
+public:
+    explicit RowReader(CellStore& cells) : mCells(cells) {}
+
+    // Adds a row in the shape Excel writes (see ReadPlainRow); false for any other piece,
+    // which is then left untouched.
+    bool ReadPlain(std::string_view piece) {
+        std::string_view rowText;
+        if (!ReadPlainRow(piece, rowText, mPlain)) {
+            return false;
+        }
+        mRow = AddSaturated(mRow, 1);
+        if (EqualsNoCase(rowText, "<Row/>")) {
+            return true;
+        }
+        std::size_t indexAt = npos;
+        const std::int64_t row = RowNumberOf(rowText, mRow, indexAt);
+        mRow = row;
+        std::int64_t column = 0;
+        for (std::size_t c = 0; c < mPlain.size(); ++c) {
+            column = AddSaturated(column, 1);
+            CellStore::Keys keys;
+            DecodePlainCell(mPlain[c], mLast, mMemos[c % mMemos.size()], mCells, keys);
+            const std::int64_t col = mLast.hasIndex ? mLast.col : column;
+            mCells.Add(mLast.fields, keys, row, col);
+            column = AddSaturated(col, mLast.fields.MergeAcross);
+        }
+        return true;
+    }
+
+    // Adds a row piece of any shape.
+    void ReadGeneral(std::string_view piece) {
+        // The row's text without its "</Row>" markers; one at the very end, as Excel
+        // writes it, leaves a plain slice of the text.
+        const std::size_t rowEnd = FindNoCase(piece, kRowEnd);
+        if (rowEnd != npos && rowEnd + kRowEnd.text.size() == piece.size()) {
+            piece.remove_suffix(kRowEnd.text.size());
+        } else if (rowEnd != npos) {
+            mCopy.assign(piece);
+            RemoveAll(mCopy, kRowEnd);
+            piece = mCopy;
+        }
+        if (piece.empty()) {
+            return;
+        }
+        mRow = AddSaturated(mRow, 1);
+        if (EqualsNoCase(piece, "<Row/>")) {
+            return;
+        }
+        std::size_t indexAt = npos;
+        const std::int64_t row = RowNumberOf(piece, mRow, indexAt);
+        mRow = row;
+        const std::string_view content = RowContent(piece, indexAt != npos);
+
+        // Cells met again (see CellWalk) decode to the same record but for their place.
+        std::size_t lastElementAt = npos;
+        CellWalk(content).Run([&](std::string_view element, std::size_t at, std::int64_t column) {
+            if (at != lastElementAt) {
+                DecodeCell(element, mLast);
+                lastElementAt = at;
+            }
+            return AppendCell(mCells, mLast, row, column);
+        });
+    }
+
+private:
+    // What follows the row's start tag: after its first ">" when it sets the row number,
+    // otherwise the piece without its first "<Row>".
+    std::string_view RowContent(std::string_view piece, bool indexed) {
+        if (indexed) {
+            const std::size_t tagEnd = piece.find('>');
+            return tagEnd == npos ? piece : piece.substr(tagEnd + 1);
+        }
+        const std::size_t plainStart = FindNoCase(piece, kPlainRowStart);
+        if (plainStart == 0) {
+            return piece.substr(kPlainRowStart.text.size());
+        }
+        if (plainStart == npos) {
+            return piece;
+        }
+        if (piece.data() != mCopy.data()) {
+            mCopy.assign(piece);
+        }
+        mCopy.erase(plainStart, kPlainRowStart.text.size());
+        return mCopy;
+    }
+
+    CellStore& mCells;
+    std::int64_t mRow = 0;
+    std::string mCopy; // a row whose markers stand inside it, where cutting them joins text
+    DecodedCell mLast; // the cell last decoded, whose room the next one reuses
+    std::vector<PlainCell> mPlain;
+    std::array<PlainCellMemo, 32> mMemos;
+};
 
 } // namespace
 
 void TWorksheet::DoTheRows(std::string_view all) {
-    std::int64_t row = 0;
-    std::string copy; // a row whose markers stand inside it, where cutting them joins text
-    DecodedCell last; // the cell last decoded, whose room the next one reuses
-    std::vector<PlainCell> plain;
-    std::array<PlainCellMemo, 32> memos;
+    RowReader reader(Cells);
     // The text is cut at every row start marker: the piece before the first one, then one
     // piece from each marker to the next. Each next marker is found as its piece comes up,
     // so the piece is read while it is still in the cache.
@@ -558,7 +601,7 @@ void TWorksheet::DoTheRows(std::string_view all) {
     std::size_t next = FindNoCase(all, kRowStart);
     for (std::size_t i = 0; begin != npos; ++i) {
         const std::size_t end = next == npos ? all.size() : next;
-        std::string_view piece = all.substr(begin, end - begin);
+        const std::string_view piece = all.substr(begin, end - begin);
         Cells.LendUpTo(piece.data()); // nothing before the piece is read again
         begin = next;
         if (next != npos) {
@@ -567,71 +610,10 @@ void TWorksheet::DoTheRows(std::string_view all) {
         if (piece.empty()) {
             continue;
         }
-        std::size_t indexAt = npos;
-        std::string_view rowText;
-        if (i > 0 && ReadPlainRow(piece, rowText, plain)) {
-            row = AddSaturated(row, 1);
-            if (EqualsNoCase(rowText, "<Row/>")) {
-                continue;
-            }
-            row = RowNumberOf(rowText, row, indexAt);
-            std::int64_t column = 0;
-            for (std::size_t c = 0; c < plain.size(); ++c) {
-                column = AddSaturated(column, 1);
-                CellStore::Keys keys;
-                DecodePlainCell(plain[c], last, memos[c % memos.size()], Cells, keys);
-                const std::int64_t col = last.hasIndex ? last.col : column;
-                Cells.Add(last.fields, keys, row, col);
-                column = AddSaturated(col, last.fields.MergeAcross);
-            }
-            continue;
+        // The piece before the first marker is never a plain row.
+        if (i == 0 || !reader.ReadPlain(piece)) {
+            reader.ReadGeneral(piece);
         }
-        // The row's text without its "</Row>" markers; one at the very end, as Excel
-        // writes it, leaves a plain slice of the text.
-        const std::size_t rowEnd = FindNoCase(piece, kRowEnd);
-        if (rowEnd != npos && rowEnd + kRowEnd.text.size() == piece.size()) {
-            piece.remove_suffix(kRowEnd.text.size());
-        } else if (rowEnd != npos) {
-            copy.assign(piece);
-            RemoveAll(copy, kRowEnd);
-            piece = copy;
-        }
-        if (piece.empty()) {
-            continue;
-        }
-        row = AddSaturated(row, 1);
-        if (EqualsNoCase(piece, "<Row/>")) {
-            continue;
-        }
-        std::string_view content;
-        row = RowNumberOf(piece, row, indexAt);
-        if (indexAt != npos) {
-            const std::size_t tagEnd = piece.find('>');
-            content = tagEnd == npos ? piece : piece.substr(tagEnd + 1);
-        } else {
-            const std::size_t plainStart = FindNoCase(piece, kPlainRowStart);
-            if (plainStart == 0) {
-                content = piece.substr(kPlainRowStart.text.size());
-            } else if (plainStart != npos) {
-                if (piece.data() != copy.data()) {
-                    copy.assign(piece);
-                }
-                copy.erase(plainStart, kPlainRowStart.text.size());
-                content = copy;
-            } else {
-                content = piece;
-            }
-        }
-
-        // Cells met again (see CellWalk) decode to the same record but for their place.
-        std::size_t lastElementAt = npos;
-        CellWalk(content).Run([&](std::string_view element, std::size_t at, std::int64_t column) {
-            if (at != lastElementAt) {
-                DecodeCell(element, last);
-                lastElementAt = at;
-            }
-            return AppendCell(Cells, last, row, column);
-        });
     }
 }
 

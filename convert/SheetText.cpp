@@ -1,8 +1,6 @@
 #include "SheetText.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
+#include "Simd.h"
 
 namespace vellorin {
 
@@ -23,11 +21,10 @@ std::size_t FirstStrippedTagScalar(std::string_view text, std::size_t from) {
     return text.size();
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if VELLORIN_X86
 // The first "<" at or after `from` that CouldStartStrippedTag counts, or text.size(); 32
 // bytes at a time, the last stretch shorter than a window left to the byte loop.
-__attribute__((target("avx2"))) std::size_t FirstStrippedTag(std::string_view text,
-                                                             std::size_t from) {
+VELLORIN_AVX2_TARGET std::size_t FirstStrippedTag(std::string_view text, std::size_t from) {
     const char* const data = text.data();
     const __m256i open = _mm256_set1_epi8('<');
     const __m256i slash = _mm256_set1_epi8('/');
@@ -37,11 +34,11 @@ __attribute__((target("avx2"))) std::size_t FirstStrippedTag(std::string_view te
     const __m256i n = _mm256_set1_epi8('n');
     const __m256i c = _mm256_set1_epi8('c');
     const __m256i o = _mm256_set1_epi8('o');
-    const auto load = [data](std::size_t at) __attribute__((target("avx2"))) {
+    const auto load = [data](std::size_t at) VELLORIN_AVX2_TARGET {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
     };
     // The names' first letters (and "co") at a byte and the one after it, folded.
-    const auto opens = [&](__m256i a, __m256i b) __attribute__((target("avx2"))) {
+    const auto opens = [&](__m256i a, __m256i b) VELLORIN_AVX2_TARGET {
         return _mm256_or_si256(
             _mm256_or_si256(_mm256_cmpeq_epi8(a, w), _mm256_cmpeq_epi8(a, t)),
             _mm256_or_si256(_mm256_cmpeq_epi8(a, n),
@@ -69,11 +66,6 @@ __attribute__((target("avx2"))) std::size_t FirstStrippedTag(std::string_view te
     }
     return FirstStrippedTagScalar(text, at);
 }
-
-bool HasQuickScan() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 } // namespace
@@ -96,9 +88,8 @@ bool IsStrippedTagMarker(const Marker& marker) {
 
 void SheetText::MarkQuietStretch() {
     mQuiet = false;
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool quick = HasQuickScan();
-    if (!quick) {
+#if VELLORIN_X86
+    if (!simd::HasAvx2()) {
         return;
     }
     constexpr Marker kRowStart("<Row");

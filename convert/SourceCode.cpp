@@ -69,7 +69,7 @@ public:
     }
     SourceWriter& operator<<(std::int64_t number) {
         const auto result =
-            std::to_chars(mBuffer.get() + mUsed, mBuffer.get() + mUsed + 24, number);
+            std::to_chars(mBuffer.get() + mUsed, mBuffer.get() + mUsed + bound::kNumber, number);
         mUsed = static_cast<std::size_t>(result.ptr - mBuffer.get());
         return *this;
     }

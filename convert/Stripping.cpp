@@ -2,26 +2,10 @@
 
 #include "ElementCutter.h"
 #include "TWorksheet.h"
+#include "TagReader.h"
 #include "TextOps.h"
 
 namespace vellorin {
-
-namespace {
-
-// Sets `value` to the number inside the quotes of `attribute` (given with its "="), trimmed
-// of blanks, and returns true; returns false and leaves `value` alone when the attribute is
-// absent.
-bool ReadColumnNumber(std::string_view element, std::string_view attribute, std::int64_t& value) {
-    const std::size_t at = FindNoCase(element, attribute);
-    if (at == npos) {
-        return false;
-    }
-    const std::size_t from = at + attribute.size() + 1; // past the opening quote
-    value = LeadingNumber(TrimSpaces(ValueUpToQuote(element, from)));
-    return true;
-}
-
-} // namespace
 
 void TWorksheet::StripWorksheet(SheetText& text) {
     const std::size_t open = text.Find(Marker("<Worksheet "));
@@ -56,10 +40,9 @@ void TWorksheet::StripColumns(SheetText& text) {
 void TWorksheet::AddColumn(std::string_view element) {
     structColumn record;
     std::int64_t index = 0;
-    record.Col =
-        ReadColumnNumber(element, "ss:Index=", index) ? index : AddSaturated(mLastColumn, 1);
-    ReadColumnNumber(element, "ss:Width=", record.Width);
-    ReadColumnNumber(element, "ss:Span=", record.Span);
+    record.Col = ColumnNumber(element, "ss:Index=", index) ? index : AddSaturated(mLastColumn, 1);
+    ColumnNumber(element, "ss:Width=", record.Width);
+    ColumnNumber(element, "ss:Span=", record.Span);
 
     // Records exist only for worksheet columns 1 to MaxWorksheetColumn; a span stops there.
     // A worksheet has no more columns than that, so records beyond that many can only

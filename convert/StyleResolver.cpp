@@ -1,5 +1,6 @@
 #include "StyleResolver.h"
 
+#include "TagReader.h"
 #include "TextOps.h"
 
 #include <algorithm>
@@ -88,8 +89,7 @@ std::string_view StyleResolver::ValueUpToQuoteIn(std::size_t from, std::size_t e
 
 std::string_view StyleResolver::AttributeValueIn(const Occurrences& name, std::size_t at,
                                                  std::size_t end) const {
-    constexpr std::string_view kEqualsQuote = "=\"";
-    return ValueUpToQuoteIn(at + name.fragment.size() + kEqualsQuote.size(), end);
+    return ValueUpToQuoteIn(SkipCharacters(mText, at + name.fragment.size(), kEqualsAndQuote), end);
 }
 
 std::size_t StyleResolver::FindStyle(std::string_view id) const {

@@ -4,13 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 namespace vellorin {
 
 namespace {
@@ -45,8 +38,8 @@ std::size_t FindNoCaseSse2(std::string_view text, const Marker& marker, std::siz
     const std::size_t p0 = marker.p0;
     const std::size_t p1 = marker.p1;
     std::size_t pos = from;
-#if defined(__SSE2__)
-    if (text.size() >= 16 + p1) {
+#if VELLORIN_X86 && defined(__SSE2__)
+    if (simd::Sse2() && text.size() >= 16 + p1) {
         const std::size_t simdLast = std::min(last, text.size() - 16 - p1);
         const __m128i mask0 = _mm_set1_epi8(static_cast<char>(marker.mask0));
         const __m128i value0 = _mm_set1_epi8(static_cast<char>(marker.value0));
@@ -95,11 +88,11 @@ std::size_t FindNoCaseSse2(std::string_view text, const Marker& marker, std::siz
     return npos;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if VELLORIN_X86
 // The same search 32 bytes at a time, for processors that have AVX2; the last stretch
 // shorter than a window is left to the SSE2 search.
-__attribute__((target("avx2"))) std::size_t FindNoCaseAvx2(std::string_view text,
-                                                           const Marker& marker, std::size_t from) {
+VELLORIN_AVX2_TARGET std::size_t FindNoCaseAvx2(std::string_view text, const Marker& marker,
+                                                std::size_t from) {
     const std::string_view needle = marker.text;
     const std::size_t p0 = marker.p0;
     const std::size_t p1 = marker.p1;
@@ -144,20 +137,69 @@ __attribute__((target("avx2"))) std::size_t FindNoCaseAvx2(std::string_view text
 using FindFunction = std::size_t (*)(std::string_view, const Marker&, std::size_t);
 
 FindFunction ChooseFind() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? FindNoCaseAvx2 : FindNoCaseSse2;
+    return simd::HasAvx2() ? FindNoCaseAvx2 : FindNoCaseSse2;
 }
 #endif
 
 } // namespace
 
 std::size_t FindNoCase(std::string_view text, const Marker& marker, std::size_t from) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if VELLORIN_X86
     static const FindFunction find = ChooseFind();
     return find(text, marker, from);
 #else
     return FindNoCaseSse2(text, marker, from);
 #endif
+}
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    // The second byte is narrower for some leads: this rules out overlong forms, surrogates
+    // and code points above U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return 1;
+    }
+    if (text.size() - at < length) {
+        return 1;
+    }
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    if (second < low || second > high) {
+        return 1;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!IsUtf8Continuation(static_cast<unsigned char>(text[at + i]))) {
+            return 1;
+        }
+    }
+    return length;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = simd::FindNonAscii(text, at);
+        if (next == text.size()) {
+            return true;
+        }
+        const std::size_t length = Utf8SequenceLength(text, next);
+        if (length == 1) {
+            return false;
+        }
+        at = next + length;
+    }
+    return true;
 }
 
 std::string FoldText(std::string_view text) {

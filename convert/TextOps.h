@@ -7,9 +7,7 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "Simd.h"
 
 namespace vellorin {
 
@@ -99,25 +97,7 @@ inline std::size_t FindNoCase(std::string_view text, std::string_view needle,
 
 // First occurrence of the byte `c` at or after `from`: std::string_view::find for the short
 // texts of attributes and values, without a call per search.
-inline std::size_t FindByte(std::string_view text, char c, std::size_t from = 0) {
-    std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(c);
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
-        if (bits != 0) {
-            return i + static_cast<std::size_t>(__builtin_ctz(bits));
-        }
-    }
-#endif
-    for (; i < text.size(); ++i) {
-        if (text[i] == c) {
-            return i;
-        }
-    }
-    return npos;
-}
+using simd::FindByte;
 
 // Byte-for-byte equality of two short texts, eight bytes at a time.
 inline bool SameBytes(std::string_view a, std::string_view b) {
@@ -169,6 +149,25 @@ inline std::string_view QuotedValueFrom(std::string_view text, std::size_t from)
         return {};
     }
     return ValueUpToQuote(text, open + 1);
+}
+
+inline bool IsUtf8Continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// The number of bytes of the UTF-8 sequence that starts at `at`: 1 for ASCII and for any
+// byte that does not start a well-formed sequence (`at` must lie inside the text).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
+
+// True when every byte of the text belongs to a well-formed UTF-8 sequence.
+bool IsValidUtf8(std::string_view text);
+
+// The position `count` characters after `at`, or the end of the text.
+inline std::size_t SkipCharacters(std::string_view text, std::size_t at, std::size_t count) {
+    for (; count > 0 && at < text.size(); --count) {
+        at += static_cast<unsigned char>(text[at]) < 0x80 ? 1 : Utf8SequenceLength(text, at);
+    }
+    return at < text.size() ? at : text.size();
 }
 
 // The leading decimal number (optional sign, digits, optional point and fraction),

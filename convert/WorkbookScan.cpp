@@ -1,13 +1,10 @@
 #include "WorkbookScan.h"
 
 #include "HugePages.h"
+#include "Simd.h"
 #include "TextOps.h"
 
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vellorin {
 
@@ -22,7 +19,7 @@ constexpr std::string_view kStylesClose = "</Styles>";
 
 namespace {
 
-#if defined(__SSE2__)
+#if VELLORIN_X86 && defined(__SSE2__)
 // True when the 16 bytes at `at` normalise to themselves: no line break among them, and
 // every space stands alone between two bytes that are neither blanks nor, before it, ">"
 // or, after it, "<". Reads the byte before and the byte after the 16.
@@ -58,17 +55,18 @@ std::size_t NormaliseInto(const char* src, std::size_t size, char* dst, Consumed
     std::size_t nextReport = kReportEvery;
     std::size_t write = 0;
     std::size_t read = 0;
+    [[maybe_unused]] const bool sse2 = simd::Sse2();
     while (read < size) {
         if (read >= nextReport) {
             consumed(read);
             nextReport = read + kReportEvery;
         }
-#if defined(__SSE2__)
+#if VELLORIN_X86 && defined(__SSE2__)
         // Move ahead 16 bytes at a time while none of them is a space or a line break.
         const __m128i space = _mm_set1_epi8(' ');
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i lf = _mm_set1_epi8('\n');
-        while (read + 16 <= size) {
+        while (sse2 && read + 16 <= size) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + read));
             const __m128i special =
                 _mm_or_si128(_mm_cmpeq_epi8(chunk, space),

@@ -76,9 +76,10 @@ void CheckRecords(const TWorksheet& sheet) {
     }
 }
 
-// The generated source frames its statements.
-void CheckSource(const TWorksheet& sheet) {
+// The generated source frames its statements, and is UTF-8 whenever its texts were.
+void CheckSource(const TWorksheet& sheet, bool textsAreUtf8) {
     const std::string source = sheet.SourceCode();
+    CheckThat(!textsAreUtf8 || IsValidUtf8(source), "UTF-8 texts give a UTF-8 source");
     CheckThat(source.rfind(kPreamble, 0) == 0, "the source starts with the preamble");
     CheckThat(source.size() >= kClosing.size() &&
                   source.compare(source.size() - kClosing.size(), kClosing.size(), kClosing) == 0,
@@ -140,6 +141,7 @@ void ConvertWorkbookBytes(std::string_view bytes) {
     }
     CheckThat(FindStyles(scan.RawFileText) == scan.RawStyles, "both scans find the styles");
 
+    const bool utf8 = IsValidUtf8(text);
     TWorksheet sheet;
     for (std::size_t i = 0; i < scan.Sheets.size(); ++i) {
         if (i >= kConvertedSheets && i + 1 != scan.Sheets.size()) {
@@ -147,7 +149,7 @@ void ConvertWorkbookBytes(std::string_view bytes) {
         }
         sheet.Convert(scan.Sheets[i], scan.RawStyles);
         CheckRecords(sheet);
-        CheckSource(sheet);
+        CheckSource(sheet, utf8);
         CheckReport(scan.Sheets[i], scan.RawStyles);
     }
 }
@@ -163,7 +165,7 @@ void ConvertWorksheetAndStyles(std::string_view bytes) {
     CheckThat(sheet.CellRecords().empty(), "no parse without a styles text");
     sheet.Convert(std::string(worksheet), std::string(styles));
     CheckRecords(sheet);
-    CheckSource(sheet);
+    CheckSource(sheet, IsValidUtf8(worksheet) && IsValidUtf8(styles));
     CheckReport(worksheet, styles);
 
     // A second parse without Reset appends every cell and block once more.

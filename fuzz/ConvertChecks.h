@@ -8,7 +8,8 @@
 
 namespace vellorin::fuzz {
 
-// Bytes of a workbook file: decode, scan, then convert worksheets and generate their source.
+// Bytes of a workbook file: decode, scan, then convert worksheets and generate their source
+// (UTF-8 whenever the decoded text is).
 void ConvertWorkbookBytes(std::string_view bytes);
 
 // Bytes holding a worksheet text and a styles text, split at WorksheetStylesSeparator (the

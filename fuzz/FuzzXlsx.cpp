@@ -2,6 +2,7 @@
 // one-line error; nothing crashes, hangs or grows without bound.
 
 #include "TWorksheet.h"
+#include "TextOps.h"
 #include "TextOut.h"
 #include "WorkbookSource.h"
 
@@ -37,9 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t sheets = source.SheetNames().size();
         for (std::size_t i = 0; i < sheets && i < 4; ++i) {
             vellorin::WorkbookSource::SheetTexts texts = source.Sheet(i);
+            const bool utf8 =
+                vellorin::IsValidUtf8(texts.Sheet) && vellorin::IsValidUtf8(texts.Styles);
             vellorin::TWorksheet worksheet;
             worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
-            (void)worksheet.SourceCode();
+            if (utf8 && !vellorin::IsValidUtf8(worksheet.SourceCode())) {
+                __builtin_trap(); // UTF-8 texts give a UTF-8 source
+            }
         }
     } catch (const std::runtime_error& e) {
         const std::string message = e.what();

@@ -103,5 +103,33 @@ TEST(TextOps, SaturatedAdditionNeverOverflows) {
     EXPECT_EQ(AddSaturated(2, 3), 5);
 }
 
+// The vector loops and the byte loops they hand over to agree with a plain search at every
+// length and place around their 16-byte chunks and the near scan's 64 bytes; the engine
+// tests run again with VELLORIN_SIMD=sse2 and =none, which take the other loops.
+TEST(ByteScans, FindTheFirstMatchWhereverItStands) {
+    for (std::size_t size = 0; size <= 80; ++size) {
+        for (std::size_t hit = 0; hit <= size; ++hit) {
+            std::string text(size, 'a');
+            if (hit < size) {
+                text[hit] = '>';
+            }
+            const std::size_t expected = hit < size ? hit : npos;
+            for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{17}}) {
+                const std::size_t want = from <= hit ? expected : npos;
+                EXPECT_EQ(FindByte(text, '>', from), want) << size << " " << hit << " " << from;
+                EXPECT_EQ(simd::FindByteNear(text, '>', from), want) << size << " " << hit;
+            }
+            const char* end = text.data() + size;
+            EXPECT_EQ(simd::FindEither(text.data(), end, '<', '>'), text.data() + hit);
+            std::string high = text;
+            if (hit < size) {
+                high[hit] = '\xC3';
+            }
+            EXPECT_EQ(simd::FindNonAscii(high, 0), hit);
+        }
+    }
+    EXPECT_EQ(simd::FindByteNear("ab", 'b', 5), npos);
+}
+
 } // namespace
 } // namespace vellorin

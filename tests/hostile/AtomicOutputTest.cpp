@@ -49,15 +49,6 @@ std::string LargeWorkbook() {
                     {Worksheet("Big", {"  <Table>\r\n", rows, "  </Table>\r\n"})});
 }
 
-std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(AtomicOutput, AFailedWriteLeavesThePreviousFileAndReportsWhy) {
     TempFolder folder;
     const fs::path workbook = folder.Write("book.xml", LargeWorkbook());

@@ -24,6 +24,9 @@ namespace vellorin::hostile {
 
 namespace fs = std::filesystem;
 
+// The names of a folder's entries, sorted.
+std::vector<std::string> Entries(const fs::path& folder);
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
 public:

@@ -16,15 +16,6 @@
 namespace vellorin::hostile {
 namespace {
 
-std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool Chattr(const std::string& flag, const fs::path& path) {
     return std::system(("chattr " + flag + " '" + path.string() + "' 2>/dev/null").c_str()) == 0;
 }

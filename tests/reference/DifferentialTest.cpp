@@ -444,6 +444,7 @@ TEST(DifferentialCorpus, EveryWorksheetOfEverySample) {
             files.push_back(entry.path());
         }
     }
+    ASSERT_FALSE(files.empty()) << "no .xml workbooks in " << folder;
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         std::string text;

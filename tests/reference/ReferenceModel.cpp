@@ -55,6 +55,11 @@
 // 17. Capacities are in bytes; a cut keeps only whole UTF-8 sequences (well-formed
 //     ones: no overlong forms, no surrogates, nothing above U+10FFFF); any other byte
 //     counts as a sequence of one byte.
+// 18. Where a value is taken a fixed number of characters after a match (a row's
+//     ss:Index, a column's ss:Index, ss:Width and ss:Span, a style's ss:Parent and the
+//     attributes of its elements), the characters stepped over after the matched name
+//     (the "=" and the quote that should stand there) are characters in the sense of
+//     17, never parts of one.
 
 #include "ReferenceModel.h"
 

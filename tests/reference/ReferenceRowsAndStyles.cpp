@@ -33,7 +33,7 @@ void Worksheet::DoTheRows(const std::string& text) {
         std::string content;
         const Int m = Find(piece, "Row ss:Index");
         if (m > 0) {
-            row = NumberAtStart(CutBefore(From(piece, m + 14), "\""));
+            row = NumberAtStart(ValueAfter(piece, m, 14));
             content = After(piece, Find(piece, ">"));
         } else {
             content = RemoveFirst(piece, "<Row>");

@@ -164,8 +164,15 @@ std::string QuotedValue(const std::string& text, Int from) {
     return Mid(text, open + 1, close - open - 1);
 }
 
+Int CharactersOn(const std::string& text, Int p, Int n) {
+    for (; n > 0 && p >= 1 && p <= Len(text); --n) {
+        p += static_cast<Int>(SequenceLength(text, static_cast<std::size_t>(p - 1)));
+    }
+    return p + n;
+}
+
 std::string ValueAfter(const std::string& text, Int match, Int skip) {
-    return CutBefore(From(text, match + skip), "\"");
+    return CutBefore(From(text, CharactersOn(text, match, skip)), "\"");
 }
 
 std::string Segment(const std::string& text, const std::string& opening) {

@@ -41,6 +41,9 @@ std::string TrimWhiteSpace(const std::string& text); // space, tab, CR, LF, VT, 
 
 // The text between the double quote at or after `from` and the next one.
 std::string QuotedValue(const std::string& text, Int from);
+// The position `n` characters after position `p`, a character being a whole UTF-8
+// sequence (or a single byte that starts none).
+Int CharactersOn(const std::string& text, Int p, Int n);
 // The value that starts `skip` characters after a match and ends before a quote.
 std::string ValueAfter(const std::string& text, Int match, Int skip);
 // From the "<" of an element's first match up to, not including, the next ">".

@@ -79,7 +79,7 @@ void Worksheet::StripColumns(std::string& text) {
 }
 
 Int Worksheet::ColumnNumber(const std::string& element, Int match, Int skip) {
-    return NumberAtStart(TrimBlanks(CutBefore(From(element, match + skip), "\"")));
+    return NumberAtStart(TrimBlanks(ValueAfter(element, match, skip)));
 }
 
 void Worksheet::AddColumn(const std::string& element) {

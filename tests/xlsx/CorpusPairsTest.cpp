@@ -45,6 +45,7 @@ TEST(CorpusPairs, PackagesConvertLikeExcelsOwn2003Saves) {
     }
     int sheets = 0;
     int same = 0;
+    std::set<std::string> known;
     for (const fs::directory_entry& entry : fs::directory_iterator(PairsFolder)) {
         if (entry.path().extension() != ".xlsx") {
             continue;
@@ -60,11 +61,16 @@ TEST(CorpusPairs, PackagesConvertLikeExcelsOwn2003Saves) {
             ++sheets;
             const bool equal = Source(package, i) == Source(text, i);
             same += equal ? 1 : 0;
-            if (!KnownDifferences.contains(key)) {
+            if (KnownDifferences.contains(key)) {
+                known.insert(key);
+                EXPECT_FALSE(equal) << key << " now matches: take it off KnownDifferences";
+            } else {
                 EXPECT_TRUE(equal) << key << " differs from Excel's 2003 save";
             }
         }
     }
+    ASSERT_GT(sheets, 0) << "no pairs in " << PairsFolder;
+    EXPECT_EQ(known, KnownDifferences) << "a known difference names no worksheet of the pairs";
     std::cout << same << " of " << sheets << " worksheets identical\n";
 }
 
