@@ -4,6 +4,7 @@
 #include "FunctionTable.h"
 #include "PtgTable.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -197,6 +198,12 @@ std::string_view ErrorText(std::uint8_t code) {
     }
 }
 
+void AppendNumber(std::string& out, std::uint32_t value) {
+    char digits[12];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
 void AppendColumn(std::string& out, std::uint32_t col) {
     if (col >= 26) {
         out += static_cast<char>('A' + col / 26 - 1);
@@ -218,14 +225,14 @@ void AppendCorner(std::string& out, const Corner& corner) {
     if (corner.RowAbsolute) {
         out += '$';
     }
-    out += std::to_string(corner.Row + 1);
+    AppendNumber(out, corner.Row + 1);
 }
 
 void AppendRow(std::string& out, std::uint32_t row, bool absolute) {
     if (absolute) {
         out += '$';
     }
-    out += std::to_string(row + 1);
+    AppendNumber(out, row + 1);
 }
 
 void AppendColumnPart(std::string& out, std::uint32_t col, bool absolute) {
@@ -305,12 +312,51 @@ struct Node {
     std::uint32_t FirstChild = 0, ChildCount = 0;
 };
 
+struct Frame {
+    std::uint32_t Node;
+    std::uint32_t Step; // the next child to write
+};
+
+// The buffers of one decoding, kept by each thread from one formula to the next so that a
+// worksheet of small formulas does not allocate them again for every cell.
+struct Scratch {
+    std::string Pool;
+    std::vector<Node> Nodes;
+    std::vector<std::uint32_t> Children;
+    std::vector<std::uint32_t> Stack;
+    std::vector<Frame> Frames;
+    std::string Lead, Open, Close;
+
+    void Clear() {
+        Pool.clear();
+        Nodes.clear();
+        Children.clear();
+        Stack.clear();
+        Frames.clear();
+        Lead.clear();
+        Open.clear();
+        Close.clear();
+    }
+    // Buffers a huge formula grew are given back rather than kept for the next one.
+    void Trim() {
+        constexpr std::size_t keep = 1 << 16;
+        if (Pool.capacity() > keep * 4 || Nodes.capacity() > keep || Children.capacity() > keep ||
+            Stack.capacity() > keep || Frames.capacity() > keep) {
+            *this = Scratch{};
+        }
+    }
+};
+
 class Decoder {
 public:
     Decoder(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
-            std::uint16_t row, std::uint16_t col, const FormulaContext& context)
+            std::uint16_t row, std::uint16_t col, const FormulaContext& context, Scratch& scratch)
         : mIn(rgce, "the formula"), mExtra(rgcb, "the formula's extra bytes"), mSize(rgce.size()),
-          mRow(row), mCol(col), mContext(context) {}
+          mRow(row), mCol(col), mContext(context), mPool(scratch.Pool), mNodes(scratch.Nodes),
+          mChildren(scratch.Children), mStack(scratch.Stack), mFrames(scratch.Frames),
+          mPendingLead(scratch.Lead), mPendingOpen(scratch.Open), mPendingClose(scratch.Close) {
+        scratch.Clear();
+    }
 
     std::string Run() {
         if (mIn.AtEnd()) {
@@ -357,7 +403,7 @@ private:
             Parentheses();
             break;
         case PtgKind::MissArg:
-            Leaf({});
+            Leaf(std::string_view{});
             break;
         case PtgKind::String:
             StringConstant();
@@ -379,9 +425,12 @@ private:
         case PtgKind::Bool:
             Leaf(mIn.U8() != 0 ? "TRUE" : "FALSE");
             break;
-        case PtgKind::Int:
-            Leaf(std::to_string(mIn.U16()));
+        case PtgKind::Int: {
+            std::size_t begin = mPool.size();
+            AppendNumber(mPool, mIn.U16());
+            LeafFrom(begin);
             break;
+        }
         case PtgKind::Number:
             Leaf(NumberText(mIn.F64()));
             break;
@@ -402,10 +451,10 @@ private:
             break;
         }
         case PtgKind::Ref:
-            Reference(false, info->Relative, {});
+            Reference(false, info->Relative);
             break;
         case PtgKind::Area:
-            Reference(true, info->Relative, {});
+            Reference(true, info->Relative);
             break;
         case PtgKind::RefErr:
             mIn.Skip(info->Size);
@@ -449,7 +498,9 @@ private:
 
     // Spaces wait for the token they stand before. Only parentheses have an opening to put
     // them before, and only parentheses and calls a closing; elsewhere they lead.
-    Node NewNode(NodeKind kind, std::string_view text) {
+    Node NewNode(NodeKind kind, std::string_view text) { return NewNode(kind, Store(text)); }
+
+    Node NewNode(NodeKind kind, Piece text) {
         bool closes =
             kind == NodeKind::Paren || kind == NodeKind::Call || kind == NodeKind::NamedCall;
         if (kind != NodeKind::Paren) {
@@ -462,7 +513,7 @@ private:
         }
         Node node;
         node.Kind = kind;
-        node.Text = Store(text);
+        node.Text = text;
         node.Lead = Store(mPendingLead);
         node.Open = Store(mPendingOpen);
         node.Close = Store(mPendingClose);
@@ -478,6 +529,13 @@ private:
     }
 
     void Leaf(std::string_view text) { Push(NewNode(NodeKind::Leaf, text)); }
+
+    // The operand whose text was appended to the pool from `begin` on.
+    void LeafFrom(std::size_t begin) {
+        Piece text{static_cast<std::uint32_t>(begin),
+                   static_cast<std::uint32_t>(mPool.size() - begin)};
+        Push(NewNode(NodeKind::Leaf, text));
+    }
 
     // Moves the top `count` operands into the child list of `node` and pushes it.
     void WithOperands(Node node, std::size_t count) {
@@ -497,7 +555,7 @@ private:
         WithOperands(NewNode(kind, mInfo->Text), operands);
     }
 
-    void Parentheses() { WithOperands(NewNode(NodeKind::Paren, {}), 1); }
+    void Parentheses() { WithOperands(NewNode(NodeKind::Paren, Piece{}), 1); }
 
     void StringConstant() {
         std::size_t count = mIn.U8();
@@ -637,7 +695,7 @@ private:
             if (count == 0) {
                 Fail("a call by name without its name at byte " + std::to_string(mAt));
             }
-            WithOperands(NewNode(NodeKind::NamedCall, {}), count);
+            WithOperands(NewNode(NodeKind::NamedCall, Piece{}), count);
             return;
         }
         const FunctionInfo* function = FindFunction(tab);
@@ -791,46 +849,53 @@ private:
         return corner;
     }
 
-    std::string ReferenceText(bool area, bool offsets) {
-        std::string text;
+    // Reads a cell or an area and appends its text to `out` when `out` is given.
+    void ReadReference(bool area, bool offsets, std::string* out) {
         if (area) {
             std::uint16_t row1 = mIn.U16();
             std::uint16_t row2 = mIn.U16();
             std::uint16_t col1 = mIn.U16();
             std::uint16_t col2 = mIn.U16();
-            AppendAreaText(text, ReadCorner(row1, col1, offsets), ReadCorner(row2, col2, offsets));
+            if (out != nullptr) {
+                AppendAreaText(*out, ReadCorner(row1, col1, offsets),
+                               ReadCorner(row2, col2, offsets));
+            }
         } else {
             std::uint16_t row = mIn.U16();
             std::uint16_t col = mIn.U16();
-            AppendCorner(text, ReadCorner(row, col, offsets));
+            if (out != nullptr) {
+                AppendCorner(*out, ReadCorner(row, col, offsets));
+            }
         }
-        return text;
     }
 
-    void Reference(bool area, bool offsets, std::string_view prefix) {
-        std::string text(prefix);
-        text += ReferenceText(area, offsets);
-        Leaf(text);
+    void Reference(bool area, bool offsets) {
+        std::size_t begin = mPool.size();
+        ReadReference(area, offsets, &mPool);
+        LeafFrom(begin);
     }
 
     void Reference3d(bool area) {
         std::uint16_t ixti = mIn.U16();
         std::string prefix;
-        bool resolved = ResolveSheets(ixti, prefix);
-        std::string text = ReferenceText(area, mContext.Kind == FormulaKind::Name);
-        Leaf(resolved ? prefix + text : std::string("#REF!"));
+        if (!ResolveSheets(ixti, prefix)) {
+            ReadReference(area, false, nullptr);
+            Leaf("#REF!");
+            return;
+        }
+        std::size_t begin = mPool.size();
+        mPool += prefix;
+        ReadReference(area, mContext.Kind == FormulaKind::Name, &mPool);
+        LeafFrom(begin);
     }
 
     // Writes the tree under `root` without recursion.
-    std::string Emit(std::uint32_t root) const {
+    std::string Emit(std::uint32_t root) {
         std::string out;
         out.reserve(mPool.size() + mNodes.size() * 2);
         auto put = [&](Piece piece) { out.append(mPool, piece.Offset, piece.Length); };
-        struct Frame {
-            std::uint32_t Node;
-            std::uint32_t Step;
-        };
-        std::vector<Frame> frames{{root, 0}};
+        std::vector<Frame>& frames = mFrames;
+        frames.push_back({root, 0});
         while (!frames.empty()) {
             Frame& frame = frames.back();
             const Node& node = mNodes[frame.Node];
@@ -927,11 +992,14 @@ private:
     const FormulaContext& mContext;
     std::size_t mAt = 0;
     const PtgInfo* mInfo = nullptr;
-    std::string mPool;
-    std::vector<Node> mNodes;
-    std::vector<std::uint32_t> mChildren;
-    std::vector<std::uint32_t> mStack;
-    std::string mPendingLead, mPendingOpen, mPendingClose;
+    std::string& mPool;
+    std::vector<Node>& mNodes;
+    std::vector<std::uint32_t>& mChildren;
+    std::vector<std::uint32_t>& mStack;
+    std::vector<Frame>& mFrames;
+    std::string& mPendingLead;
+    std::string& mPendingOpen;
+    std::string& mPendingClose;
 };
 
 } // namespace
@@ -948,7 +1016,12 @@ std::vector<std::string> ExternalBookNames(const FormulaContext& context) {
 
 std::string DecodeFormula(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
                           std::uint16_t row, std::uint16_t col, const FormulaContext& context) {
-    return Decoder(rgce, rgcb, row, col, context).Run();
+    thread_local Scratch scratch;
+    struct Trimmer {
+        Scratch& Buffers;
+        ~Trimmer() { Buffers.Trim(); }
+    } trimmer{scratch};
+    return Decoder(rgce, rgcb, row, col, context, scratch).Run();
 }
 
 std::optional<FormulaAnchor> FindFormulaAnchor(std::span<const std::uint8_t> rgce) {
