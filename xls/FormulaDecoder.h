@@ -5,6 +5,16 @@
 // writes it in its 2003 save, with the same FormulaContext it uses for .xlsx (see
 // ExternalBookNames below for its ExternalBooks).
 //
+// What comes out, token by token: references as A1 text of the cell they point at ("B4",
+// "$A$1:B5", whole columns "A:A" and rows "3:3" when an area spans the grid), with
+// "Sheet1!", "'My Sheet'!", "Sheet1:Sheet3!" or "[n]Sheet!" in front of 3-D ones; numbers
+// with up to 15 significant digits, plain from 1E-9 to below 1E+15 and in exponent form
+// ("6.02214179E+23", "1E-10") outside; strings quoted with inner quotes doubled; array
+// constants as {1,2;"a",TRUE}; operators and functions in infix form with only the
+// parentheses the formula stored (PtgParen) and the spaces and line breaks it stored
+// (PtgAttrSpace; a line break is "\n"); names as their text, future functions as stored
+// ("_xlfn.IFERROR(...)", which FormulaToR1C1 writes bare).
+//
 // Every function here runs in time and memory linear in its input, never recurses on the
 // token stream, and accepts any bytes:
 // - bytes that do not form a formula throw XlsError with a one-line message: a token whose
@@ -33,14 +43,15 @@ enum class FormulaKind {
     Cell,              // FORMULA record of a cell
     Shared,            // SHRFMLA, decoded at each member cell
     Array,             // ARRAY, decoded at its anchor (first) cell
-    Name,              // NAME record; decode at (0, 0)
-    ConditionalFormat, // CF / CF12; decode at the first cell of the CONDFMT range
-    DataValidation,    // DV; decode at the first cell of the first range
+    Name,              // NAME record; decode at (0, 0), convert to R1C1 at (1, 1)
+    ConditionalFormat, // CF / CF12: decode at the top-left cell of the CONDFMT's bounds
+    DataValidation,    // DV: decode at the top-left cell of its first range
 };
 // PtgRefN/PtgAreaN always hold offsets from the cell given to DecodeFormula. PtgRef/PtgArea
 // always hold row and column numbers. PtgRef3d/PtgArea3d hold offsets in a Name formula and
 // row and column numbers everywhere else. Offsets wrap in the 65536 x 256 grid as Excel
-// wraps them (row 0 with offset -1 is row 65535).
+// wraps them (row 0 with offset -1 is row 65535). The A1 text then names cells, so the
+// R1C1 text may be taken at any cell: the one the .xlsx reader uses for the same formula.
 
 // One SUPBOOK record and the EXTERNNAME records that follow it.
 struct SupBook {
@@ -106,7 +117,9 @@ std::vector<std::string> ExternalBookNames(const FormulaContext& context);
 
 // The A1 text of the parsed expression `rgce` (with `rgcb`, the bytes that follow it in the
 // record, holding its array constants and PtgMemArea extras) of the formula at the 0-based
-// cell (row, col). Throws XlsError as described at the top.
+// cell (row, col). Throws XlsError as described at the top. A cell whose rgce is only
+// PtgExp/PtgTbl is not decoded here: see FindFormulaAnchor. Safe to call from several
+// threads at once (each keeps its own working buffers).
 std::string DecodeFormula(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
                           std::uint16_t row, std::uint16_t col, const FormulaContext& context);
 
