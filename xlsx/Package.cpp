@@ -3,6 +3,8 @@
 #include "HugePages.h"
 #include "XlsxError.h"
 
+#include <algorithm>
+#include <cctype>
 #include <libdeflate.h>
 #include <sys/mman.h>
 #include <vector>
@@ -13,6 +15,8 @@ namespace vellorin::xlsx {
 struct Package::Archive {
     std::string Bytes;
     zip_t* Zip = nullptr;
+    bool InMemory = false;
+    Parts Memory;
     ~Archive() {
         if (Zip) {
             zip_discard(Zip);
@@ -90,15 +94,45 @@ Package::Package(std::string bytes, std::string fileName)
     zip_error_fini(&error);
 }
 
+Package Package::FromParts(Parts parts, std::string fileName) {
+    Package package;
+    package.mArchive = std::make_unique<Archive>();
+    package.mArchive->InMemory = true;
+    package.mArchive->Memory = std::move(parts);
+    package.mFileName = std::move(fileName);
+    return package;
+}
+
+const std::string* Package::MemoryPart(std::string_view part) const {
+    const std::string name = Trimmed(part);
+    for (const auto& [partName, content] : mArchive->Memory) {
+        if (partName.size() == name.size() &&
+            std::equal(name.begin(), name.end(), partName.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            })) {
+            return &content;
+        }
+    }
+    return nullptr;
+}
+
 Package::~Package() = default;
 Package::Package(Package&&) noexcept = default;
 Package& Package::operator=(Package&&) noexcept = default;
 
 bool Package::Has(std::string_view part) const {
+    if (mArchive->InMemory) {
+        return MemoryPart(part) != nullptr;
+    }
     return zip_name_locate(mArchive->Zip, Trimmed(part).c_str(), ZIP_FL_NOCASE) >= 0;
 }
 
 std::uint64_t Package::DeclaredSize(std::string_view part) const {
+    if (mArchive->InMemory) {
+        const std::string* content = MemoryPart(part);
+        return content ? content->size() : 0;
+    }
     const zip_int64_t index = zip_name_locate(mArchive->Zip, Trimmed(part).c_str(), ZIP_FL_NOCASE);
     zip_stat_t stat;
     if (index < 0 ||
@@ -111,6 +145,12 @@ std::uint64_t Package::DeclaredSize(std::string_view part) const {
 
 std::vector<std::string> Package::PartNames() const {
     std::vector<std::string> names;
+    if (mArchive->InMemory) {
+        for (const auto& [name, content] : mArchive->Memory) {
+            names.push_back(name);
+        }
+        return names;
+    }
     const zip_int64_t count = zip_get_num_entries(mArchive->Zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         if (const char* name = zip_get_name(mArchive->Zip, static_cast<zip_uint64_t>(i), 0)) {
@@ -134,6 +174,9 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
     // Parts that inflate to more than this many times their compressed size are streamed, so
     // that a zip bomb never takes more memory than what it is read into.
     constexpr std::uint64_t kMostRatio = 64;
+    if (mArchive->InMemory) {
+        return std::nullopt; // nothing to inflate: Stream hands the part over in pieces
+    }
     const std::string name = Trimmed(part);
     const zip_int64_t index = zip_name_locate(mArchive->Zip, name.c_str(), ZIP_FL_NOCASE);
     zip_stat_t stat;
@@ -195,6 +238,18 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
 void Package::Stream(std::string_view part,
                      const std::function<void(std::string_view)>& sink) const {
     const std::string name = Trimmed(part);
+    if (mArchive->InMemory) {
+        const std::string* content = MemoryPart(part);
+        if (!content) {
+            throw XlsxError(mFileName + ": the package has no part " + name);
+        }
+        constexpr std::size_t kPiece = 64 * 1024;
+        const std::string_view text = *content;
+        for (std::size_t at = 0; at < text.size(); at += kPiece) {
+            sink(text.substr(at, kPiece));
+        }
+        return;
+    }
     const zip_int64_t index = zip_name_locate(mArchive->Zip, name.c_str(), ZIP_FL_NOCASE);
     if (index < 0) {
         throw XlsxError(mFileName + ": the package has no part " + name);
