@@ -46,6 +46,18 @@ std::string NumberText(double value) {
     return text;
 }
 
+// An RK number stored in hundredths is the decimal it spells, as Excel reads it; the others
+// are doubles like any.
+std::string RkText(std::uint32_t rk) {
+    const double value = RkValue(rk);
+    if ((rk & 1) == 0 || !std::isfinite(value)) {
+        return NumberText(value);
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 std::string ErrorText(std::uint8_t code) {
     switch (code) {
     case 0x00:
@@ -318,7 +330,7 @@ void SheetWriter::Handle(const Record& record) {
         if (record.Type == RecordType::Number) {
             CloseCell(Cell(row, col, xf, ""), NumberText(ReadDouble(data, 6)));
         } else if (record.Type == RecordType::Rk) {
-            CloseCell(Cell(row, col, xf, ""), NumberText(RkValue(Read32(data, 6))));
+            CloseCell(Cell(row, col, xf, ""), RkText(Read32(data, 6)));
         } else if (record.Type == RecordType::LabelSst) {
             const std::uint32_t index = Read32(data, 6);
             if (index < mGlobals.Strings.size()) {
@@ -354,8 +366,7 @@ void SheetWriter::Handle(const Record& record) {
             const std::size_t at = 4 + k * width;
             const std::uint16_t col = static_cast<std::uint16_t>(first + k);
             if (record.Type == RecordType::MulRk) {
-                CloseCell(Cell(row, col, Read16(data, at), ""),
-                          NumberText(RkValue(Read32(data, at + 2))));
+                CloseCell(Cell(row, col, Read16(data, at), ""), RkText(Read32(data, at + 2)));
             } else {
                 CloseCell(Cell(row, col, Read16(data, at), ""), "");
             }

@@ -41,6 +41,20 @@ constexpr std::array<std::string_view, 10> kBuiltInStyles = {
     "Normal",  "RowLevel_", "ColLevel_",    "Comma",     "Currency",
     "Percent", "Comma [0]", "Currency [0]", "Hyperlink", "Followed Hyperlink"};
 
+constexpr std::array<std::pair<std::uint16_t, std::string_view>, 11> kNamedFormats = {{
+    {2, "Fixed"},
+    {4, "Standard"},
+    {8, "Currency"},
+    {10, "Percent"},
+    {11, "Scientific"},
+    {14, "Short Date"},
+    {15, "Medium Date"},
+    {18, "Medium Time"},
+    {19, "Long Time"},
+    {20, "Short Time"},
+    {22, "General Date"},
+}};
+
 std::uint32_t Bits(std::uint32_t value, int from, int count) {
     return (value >> from) & ((1u << count) - 1);
 }
@@ -217,15 +231,19 @@ StylesPart WriteStylesPart(const Globals& globals, const std::string& differenti
     std::string& out = part.Xml;
     out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet "
           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
-    if (!globals.Formats.empty()) {
-        out += "<numFmts count=\"" + std::to_string(globals.Formats.size()) + "\">";
-        for (const auto& [id, code] : globals.Formats) {
-            out += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"";
-            AppendXmlText(out, code);
-            out += "\"/>";
-        }
-        out += "</numFmts>";
+    // Built-in formats with a name are saved under that name whatever code the file's locale
+    // gave them; the others keep the file's code.
+    std::map<std::uint16_t, std::string> formats(globals.Formats.begin(), globals.Formats.end());
+    for (const auto& [id, name] : kNamedFormats) {
+        formats[id] = name;
     }
+    out += "<numFmts count=\"" + std::to_string(formats.size()) + "\">";
+    for (const auto& [id, code] : formats) {
+        out += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"";
+        AppendXmlText(out, code);
+        out += "\"/>";
+    }
+    out += "</numFmts>";
     out += "<fonts count=\"" + std::to_string(globals.Fonts.size()) + "\">";
     for (const FontRecord& font : globals.Fonts) {
         out += "<font>" + FontElements(font, false) + "</font>";
