@@ -36,7 +36,18 @@ bool CompoundFile::LooksLikeCompoundFile(std::string_view bytes) {
 CompoundFile::CompoundFile(std::string_view bytes, const std::string& fileName)
     : mHandles(std::make_unique<Handles>()), mFileName(fileName) {
     static std::once_flag initialised;
-    std::call_once(initialised, [] { gsf_init(); });
+    std::call_once(initialised, [] {
+        gsf_init();
+        // libgsf warns about damaged files on standard error; the reader's own one-line
+        // errors say what matters.
+        for (const char* domain : {"libgsf:msole", "libgsf"}) {
+            g_log_set_handler(
+                domain,
+                static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                            G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
+                [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        }
+    });
     mHandles->Source = gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
                                             static_cast<gsf_off_t>(bytes.size()), FALSE);
     if (!mHandles->Source) {

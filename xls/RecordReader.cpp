@@ -7,12 +7,10 @@
 
 namespace vellorin::xls {
 
-namespace {
-constexpr std::size_t kChunk = 1 << 20;
-}
-
-RecordReader::RecordReader(const CompoundFile& file, std::uint64_t start, std::string fileName)
-    : mFile(file), mFileName(std::move(fileName)), mOffset(start), mBufferStart(start) {}
+RecordReader::RecordReader(const CompoundFile& file, std::uint64_t start, std::string fileName,
+                           std::size_t chunk)
+    : mFile(file), mFileName(std::move(fileName)), mOffset(start), mBufferStart(start),
+      mChunk(chunk) {}
 
 bool RecordReader::Fill(std::size_t need) {
     const std::uint64_t have = mBufferStart + mBuffer.size();
@@ -27,7 +25,7 @@ bool RecordReader::Fill(std::size_t need) {
         kept = mBuffer.substr(static_cast<std::size_t>(mOffset - mBufferStart));
     }
     const std::uint64_t from = mOffset + kept.size();
-    std::string more = mFile.Read(from, std::max(kChunk, need - kept.size()));
+    std::string more = mFile.Read(from, std::max(mChunk, need - kept.size()));
     mBuffer = std::move(kept);
     mBuffer += more;
     mBufferStart = mOffset;

@@ -22,7 +22,9 @@ struct Record {
 
 class RecordReader {
 public:
-    RecordReader(const CompoundFile& file, std::uint64_t start, std::string fileName);
+    // `chunk`: how much of the stream is read at a time (small for a look at a few records).
+    RecordReader(const CompoundFile& file, std::uint64_t start, std::string fileName,
+                 std::size_t chunk = std::size_t{1} << 20);
 
     // The next record; false at the end of the stream. Throws XlsError when a record's
     // length runs past the end of the stream.
@@ -41,6 +43,7 @@ private:
     std::uint64_t mOffset;
     std::string mBuffer;
     std::uint64_t mBufferStart = 0;
+    std::size_t mChunk;
 };
 
 inline std::uint16_t Read16(std::string_view data, std::size_t at) {

@@ -655,7 +655,7 @@ SheetPeek PeekSheet(const CompoundFile& file, const SheetEntry& sheet,
         peek.Worksheet = false;
         return peek;
     }
-    RecordReader reader(file, sheet.Offset, fileName);
+    RecordReader reader(file, sheet.Offset, fileName, 4096);
     Record record;
     // The protection flag and the dialog flag come before the cells: a few records suffice.
     for (int k = 0; k < 4096 && reader.Next(record); ++k) {

@@ -41,7 +41,7 @@ constexpr std::array<std::string_view, 10> kBuiltInStyles = {
     "Normal",  "RowLevel_", "ColLevel_",    "Comma",     "Currency",
     "Percent", "Comma [0]", "Currency [0]", "Hyperlink", "Followed Hyperlink"};
 
-constexpr std::array<std::pair<std::uint16_t, std::string_view>, 11> kNamedFormats = {{
+constexpr std::array<std::pair<std::uint16_t, std::string_view>, 10> kNamedFormats = {{
     {2, "Fixed"},
     {4, "Standard"},
     {8, "Currency"},
@@ -52,7 +52,6 @@ constexpr std::array<std::pair<std::uint16_t, std::string_view>, 11> kNamedForma
     {18, "Medium Time"},
     {19, "Long Time"},
     {20, "Short Time"},
-    {22, "General Date"},
 }};
 
 std::uint32_t Bits(std::uint32_t value, int from, int count) {
@@ -235,8 +234,9 @@ StylesPart WriteStylesPart(const Globals& globals, const std::string& differenti
     // gave them; the others keep the file's code.
     std::map<std::uint16_t, std::string> formats(globals.Formats.begin(), globals.Formats.end());
     for (const auto& [id, name] : kNamedFormats) {
-        formats[id] = name;
+        formats.erase(id); // the .xlsx reader's table names these
     }
+    formats[22] = "General Date";
     out += "<numFmts count=\"" + std::to_string(formats.size()) + "\">";
     for (const auto& [id, code] : formats) {
         out += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"";

@@ -20,7 +20,39 @@ namespace fs = std::filesystem;
 const fs::path PairsFolder = fs::path(VELLORIN_SOURCE_DIR) / ".." / "shared" / "corpus-xls";
 
 // Worksheets whose 2003 twin Excel did not write the way this reader does, each with why.
-const std::set<std::string> KnownDifferences = {};
+const std::set<std::string> KnownDifferences = {
+    // Twins saved from the .xlsx by Excel for the Mac: column widths in 72-dpi pixels and the
+    // .xlsx's own default width; Excel for Windows saving the .xls writes the width of every
+    // column without a COLINFO (the twins saved from the .xls itself show that).
+    "1904_1900/1",
+    "1904_1904/1",
+    "BlankSheetTypes/1",
+    "NumberFormatCondition/1",
+    "cell_style_simple/1",
+    "column_width/1",
+    "crlf_crlf/1",
+    "dpi_DPI72C11/1",
+    "dpi_DPI72C11/2",
+    "formulae_test_simple/1",
+    "metadata_2019/1",
+    "row_height/1",
+    "sized_boxen/1",
+    // Twins saved from the .xlsx by a Russian Excel: the built-in formats 37-40 in that
+    // locale's spelling, which the .xls does not hold.
+    "number_format_russian/1",
+    "number_format_russian/2",
+    "number_format_russian/3",
+    "number_format_russian/4",
+    "number_format_russian/5",
+    "numfmt_1_russian/1",
+    // Negative numbers in date formats: Excel writes them as dates before 1900, the .xlsx
+    // reader as numbers.
+    "number_format/2",
+    "number_format/3",
+    // Format codes LibreOffice wrote in capitals ("YYYY", "[RED]"), which Excel rewrites on
+    // loading.
+    "LONumbers/1",
+};
 
 TEST(XlsCorpusPairs, WorkbooksConvertLikeExcelsOwn2003Saves) {
     if (!fs::is_directory(PairsFolder)) {
