@@ -219,3 +219,48 @@ TEST(XlsWorkbook, HostileFilesGiveOneLineErrorsOrReadHarmlessly) {
 
 } // namespace
 } // namespace vellorin::test
+
+namespace vellorin::test {
+namespace {
+
+// A CF rule: cell value between 1 and 5 (or, as an expression, the given tokens), bold with
+// a red fill.
+std::string ConditionRecord(std::uint8_t type, std::uint8_t op, const std::string& first,
+                            const std::string& second) {
+    const std::uint32_t flags = (1u << 26) | (1u << 29); // font and pattern blocks
+    std::string font(118, '\0');
+    font.replace(64, 4, U32(0xFFFFFFFFu)); // height unchanged
+    font.replace(72, 2, U16(700));         // bold
+    font.replace(80, 4, U32(0xFFFFFFFFu)); // colour unchanged
+    font.replace(88, 4, U32(0x82));        // italic and strike not set
+    font.replace(92, 4, U32(1));           // script not set
+    font.replace(96, 4, U32(1));           // underline not set
+    font.replace(100, 4, U32(0));          // weight set
+    const std::string pattern = U16(1 << 10) + U16(static_cast<std::uint16_t>(10 | (10 << 7)));
+    return Record(0x01B1, std::string(1, static_cast<char>(type)) +
+                              std::string(1, static_cast<char>(op)) +
+                              U16(static_cast<std::uint16_t>(first.size())) +
+                              U16(static_cast<std::uint16_t>(second.size())) + U32(flags) + U16(0) +
+                              font + pattern + first + second);
+}
+
+TEST(XlsWorkbook, ConditionalFormatsCarryTheirRangeRuleAndFormat) {
+    const std::string one = std::string("\x1E", 1) + U16(1);
+    const std::string five = std::string("\x1E", 1) + U16(5);
+    const std::string block = Record(0x01B0, U16(2) + U16(1) + U16(0) + U16(9) + U16(1) + U16(1) +
+                                                 U16(1) + U16(0) + U16(9) + U16(1) + U16(1));
+    const std::string records = Cell(0x0203, 0, 1, F64(3)) + block +
+                                ConditionRecord(1, 1, one, five) +
+                                ConditionRecord(2, 0, std::string("\x1D\x01", 2), "");
+    const std::string text = SheetText(WorkbookStream({{"CF", records}}));
+    for (const char* expected :
+         {"<ConditionalFormatting xmlns=\"urn:schemas-microsoft-com:office:excel\"><Range>R1C2:"
+          "R10C2</Range><Condition><Qualifier>Between</Qualifier><Value1>1</Value1><Value2>5</"
+          "Value2>",
+          "font-weight:700", "background:red", "<Value1>TRUE</Value1>"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+}
+
+} // namespace
+} // namespace vellorin::test
