@@ -587,12 +587,19 @@ SheetPartResult SheetWriter::Finish() {
     if (!columns.empty()) {
         out += "<cols>" + columns + "</cols>";
     }
+    // The rows are moved into the part one by one, in room reserved once, so that the cell
+    // text is never held twice.
+    std::size_t size = out.size() + mMergeXml.size() + 4096;
+    for (const auto& [row, content] : mCells) {
+        size += content.size() + 64;
+    }
+    out.reserve(size + mRows.size() * 64);
     out += "<sheetData>";
     auto cells = mCells.begin();
     auto rows = mRows.begin();
     while (cells != mCells.end() || rows != mRows.end()) {
         std::uint32_t row = 0;
-        const std::string* content = nullptr;
+        std::string* content = nullptr;
         const RowInfo* info = nullptr;
         if (rows == mRows.end() || (cells != mCells.end() && cells->first < rows->first)) {
             row = cells->first;
@@ -625,6 +632,7 @@ SheetPartResult SheetWriter::Finish() {
         if (content) {
             out += '>';
             out += *content;
+            std::string().swap(*content);
             out += "</row>";
         } else {
             out += "/>";
