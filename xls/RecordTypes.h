@@ -76,6 +76,7 @@ enum : std::uint16_t {
     SheetExt = 0x0862,
     Chart = 0x1002,
     Pls = 0x004D,
+    SxView = 0x00B0,
 };
 } // namespace RecordType
 

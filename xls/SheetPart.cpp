@@ -158,6 +158,8 @@ private:
     std::optional<std::pair<std::uint16_t, std::uint16_t>> mSplit;
     bool mProtected = false;
     ConditionalFormatReader mConditional;
+    std::size_t mCharts = 0, mPictures = 0;
+    std::vector<std::string> mPivotRanges;
 };
 
 std::string& SheetWriter::Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
@@ -471,6 +473,20 @@ void SheetWriter::Handle(const Record& record) {
     case RecordType::Protect:
         mProtected = Read16(data, 0) != 0;
         break;
+    case RecordType::Obj:
+        // The first sub-record (ftCmo) names the object's type.
+        if (Read16(data, 0) == 0x15) {
+            const std::uint16_t type = Read16(data, 4);
+            mCharts += type == 5 ? 1 : 0;
+            mPictures += type == 8 ? 1 : 0;
+        }
+        break;
+    case RecordType::SxView:
+        if (data.size() >= 8 && Read16(data, 4) <= 255 && Read16(data, 6) <= 255) {
+            mPivotRanges.push_back(Reference(Read16(data, 0), Read16(data, 4)) + ":" +
+                                   Reference(Read16(data, 2), Read16(data, 6)));
+        }
+        break;
     case RecordType::CondFmt:
     case RecordType::Cf:
         mConditional.Add(record, mGlobals, mContext);
@@ -648,6 +664,23 @@ SheetPartResult SheetWriter::Finish() {
                "</mergeCells>";
     }
     out += mConditional.Xml();
+    if (mCharts + mPictures > 0) {
+        std::string drawing = "<wsDr>";
+        for (std::size_t k = 0; k < mCharts; ++k) {
+            drawing += "<twoCellAnchor><graphicFrame><graphic><graphicData><chart "
+                       "id=\"rIdC\"/></graphicData></graphic></graphicFrame></twoCellAnchor>";
+        }
+        for (std::size_t k = 0; k < mPictures; ++k) {
+            drawing += "<twoCellAnchor><pic/></twoCellAnchor>";
+        }
+        result.RelatedParts.push_back({"xl/drawings/drawing.xml", "drawing", drawing + "</wsDr>"});
+    }
+    for (std::size_t k = 0; k < mPivotRanges.size(); ++k) {
+        result.RelatedParts.push_back({"xl/pivotTables/pivotTable" + std::to_string(k + 1) + ".xml",
+                                       "pivotTable",
+                                       "<pivotTableDefinition><location ref=\"" + mPivotRanges[k] +
+                                           "\"/></pivotTableDefinition>"});
+    }
     result.DifferentialFormats = mConditional.DifferentialFormats();
     result.DifferentialCount = mConditional.DifferentialCount();
     out += "</worksheet>";

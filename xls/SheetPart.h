@@ -8,6 +8,7 @@
 #include "StylesPart.h"
 
 #include <string>
+#include <vector>
 
 namespace vellorin::xls {
 
@@ -16,6 +17,13 @@ struct SheetPartResult {
     // The <dxf> elements its conditional formats refer to, and how many.
     std::string DifferentialFormats;
     std::size_t DifferentialCount = 0;
+    // What the 2003 text has no place for, as the parts an .xlsx package would hold for it
+    // (a drawing with its charts and pictures, pivot tables): (part name, content), with
+    // the relationship type of each.
+    struct Related {
+        std::string Part, Type, Xml;
+    };
+    std::vector<Related> RelatedParts;
 };
 
 // What a look at the start of a sheet's substream tells while listing.

@@ -190,6 +190,18 @@ std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::
     parts.emplace_back("xl/styles.xml", std::move(styles.Xml));
     parts.emplace_back("xl/sharedStrings.xml", SharedStringsPart(globals));
     parts.emplace_back("xl/worksheets/sheet.xml", std::move(sheet.Xml));
+    if (!sheet.RelatedParts.empty()) {
+        std::string related(kXmlHead);
+        related += "<Relationships "
+                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+        std::size_t id = 0;
+        for (SheetPartResult::Related& part : sheet.RelatedParts) {
+            related += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + typeBase +
+                       part.Type + "\" Target=\"/" + part.Part + "\"/>";
+            parts.emplace_back(part.Part, std::move(part.Xml));
+        }
+        parts.emplace_back("xl/worksheets/_rels/sheet.xml.rels", related + "</Relationships>");
+    }
     return parts;
 }
 

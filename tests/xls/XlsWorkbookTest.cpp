@@ -264,3 +264,23 @@ TEST(XlsWorkbook, ConditionalFormatsCarryTheirRangeRuleAndFormat) {
 
 } // namespace
 } // namespace vellorin::test
+
+namespace vellorin::test {
+namespace {
+
+TEST(XlsWorkbook, ChartsPicturesAndPivotTablesAreNamedAsLosses) {
+    const auto object = [](std::uint16_t type) {
+        return Record(0x005D, U16(0x15) + U16(0x12) + U16(type) + U16(1) + std::string(14, '\0'));
+    };
+    const std::string records =
+        object(5) + object(8) + object(8) +
+        Record(0x00B0, U16(2) + U16(9) + U16(1) + U16(3) + std::string(36, '\0'));
+    XlsWorkbook workbook(CompoundFileWith(WorkbookStream({{"S", records}})), "book.xls");
+    const LossReport& losses = workbook.Worksheet(0).Sheet.Losses;
+    EXPECT_NE(losses.Lines().find("charts\t1"), std::string::npos) << losses.Lines();
+    EXPECT_NE(losses.Lines().find("images\t2"), std::string::npos) << losses.Lines();
+    EXPECT_NE(losses.Lines().find("pivot-tables\t1\tB3:D10"), std::string::npos) << losses.Lines();
+}
+
+} // namespace
+} // namespace vellorin::test
