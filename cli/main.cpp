@@ -2,7 +2,6 @@
 
 #include "AtomicFile.h"
 #include "FileBytes.h"
-#include "LossReport.h"
 #include "TWorksheet.h"
 #include "WorkbookScan.h"
 #include "WorkbookSource.h"
@@ -121,9 +120,7 @@ int Convert(const Options& options) {
     // The report reads the same texts the converter parses; alone it needs no conversion.
     std::string report;
     if (options.report) {
-        LossReport losses = LossReport::Compute(texts.Sheet, texts.Styles);
-        losses.Add(texts.PackageLosses);
-        report = losses.Lines();
+        report = WorksheetReport(texts).Lines();
         if (!options.output) {
             std::cout << report << std::flush;
             return std::cout ? 0 : Fail("cannot write the report");

@@ -1,9 +1,8 @@
-// Fuzz target: arbitrary bytes as a binary .xls workbook. Every input either converts or
-// gives a one-line error; nothing crashes, hangs or grows without bound.
+// Fuzz target: arbitrary bytes as a binary .xls workbook (a compound file). Every input either
+// converts or gives a one-line error; nothing crashes, hangs or grows without bound.
 
 #include "TWorksheet.h"
-#include "WorkbookScan.h"
-#include "XlsWorkbook.h"
+#include "WorkbookSource.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,15 +11,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        vellorin::xls::XlsWorkbook workbook(std::string(reinterpret_cast<const char*>(data), size),
-                                            "fuzz.xls");
-        for (std::size_t i = 0; i < workbook.SheetCount() && i < 4; ++i) {
-            (void)workbook.WorksheetStartTag(i);
-            vellorin::xls::XlsWorkbook::Texts texts = workbook.Worksheet(i);
-            vellorin::NormaliseWorkbookTextInPlace(texts.Styles);
-            vellorin::NormaliseWorkbookTextInPlace(texts.Sheet.Text);
+        vellorin::WorkbookSource source = vellorin::WorkbookSource::Open(
+            std::string(reinterpret_cast<const char*>(data), size), "fuzz.xls");
+        const std::size_t sheets = source.SheetNames().size();
+        for (std::size_t i = 0; i < sheets && i < 4; ++i) {
+            vellorin::WorkbookSource::SheetTexts texts = source.Sheet(i);
             vellorin::TWorksheet worksheet;
-            worksheet.Convert(std::move(texts.Sheet.Text), std::move(texts.Styles));
+            worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
             (void)worksheet.SourceCode();
         }
     } catch (const std::runtime_error& e) {

@@ -11,7 +11,7 @@ namespace vellorin {
 
 namespace {
 
-std::string SourceOf(WorksheetTexts texts) {
+std::string SourceOf(SheetTexts texts) {
     TWorksheet converter;
     converter.Convert(std::move(texts.Sheet), std::move(texts.Styles)); // its own copy
     return KxUtils::ASCII(converter.SourceCode());
@@ -22,9 +22,8 @@ std::string SourceOf(WorksheetTexts texts) {
 ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t index) {
     if (workbook.Package) {
         // The package's texts exist only for this conversion: the report reads them first.
-        WorksheetTexts texts = TextsOfWorksheet(workbook, index);
-        LossReport losses = LossReport::Compute(texts.Sheet, texts.Styles);
-        losses.Add(texts.PackageLosses);
+        SheetTexts texts = TextsOfWorksheet(workbook, index);
+        LossReport losses = WorksheetReport(texts);
         ConvertedSource source = DecodeSource(SourceOf(std::move(texts)));
         source.Losses = std::move(losses);
         return source;
@@ -32,7 +31,7 @@ ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t ind
     // The report reads the workbook's own texts on a second thread while the converter
     // parses its copy, so the code is not kept waiting for it.
     std::future<LossReport> losses = std::async(std::launch::async, [&workbook, index] {
-        return LossReport::Compute(workbook.Sheets.at(index), workbook.RawStyles);
+        return WorksheetReport(workbook.Sheets.at(index), workbook.RawStyles);
     });
     ConvertedSource source = DecodeSource(SourceOf(TextsOfWorksheet(workbook, index)));
     source.Losses = losses.get();

@@ -1,7 +1,6 @@
 #include "WorkbookLoader.h"
 
 #include <FileText.h>
-#include <Package.h>
 #include <WorkbookScan.h>
 #include <WorkbookSource.h>
 
@@ -9,21 +8,11 @@
 
 namespace vellorin {
 
-namespace {
-
-bool IsContainer(std::string_view bytes) {
-    // Zip packages (.xlsx and relatives, .ods) and compound files (.xls) go to the package
-    // reader, which reads the former and names the latter.
-    constexpr std::string_view compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    return xlsx::Package::LooksLikeZip(bytes) || bytes.substr(0, compound.size()) == compound;
-}
-
-} // namespace
-
 LoadedWorkbook LoadWorkbook(const QString& path) {
     const std::string fileName = QFile::encodeName(path).toStdString();
     std::string bytes = ReadWholeFile(fileName);
-    if (IsContainer(bytes)) {
+    // Every format but the 2003 text goes to its reader at the front door.
+    if (!WorkbookSource::IsSpreadsheetText(bytes)) {
         LoadedWorkbook workbook;
         workbook.Package =
             std::make_shared<WorkbookSource>(WorkbookSource::Open(std::move(bytes), fileName));
@@ -41,11 +30,10 @@ LoadedWorkbook LoadWorkbook(const QString& path) {
             nullptr};
 }
 
-WorksheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index) {
+SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index) {
     if (workbook.Package) {
         const std::lock_guard<std::mutex> lock(*workbook.PackageLock);
-        WorkbookSource::SheetTexts texts = workbook.Package->Sheet(index);
-        return {std::move(texts.Styles), std::move(texts.Sheet), std::move(texts.PackageLosses)};
+        return workbook.Package->Sheet(index);
     }
     return {workbook.RawStyles, workbook.Sheets.at(index), {}};
 }

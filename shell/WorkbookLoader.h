@@ -2,7 +2,7 @@
 // Turning a workbook file into what the window lists and converts. Runs on a worker
 // thread; it touches no widget.
 
-#include <LossReport.h>
+#include <FormatReader.h>
 
 #include <QString>
 
@@ -32,12 +32,7 @@ struct LoadedWorkbook {
 };
 
 // The styles text and the worksheet text that converting worksheet `index` needs.
-struct WorksheetTexts {
-    std::string Styles;
-    std::string Sheet;
-    LossReport PackageLosses; // what a package held that the texts have no place for
-};
-WorksheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index);
+SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index);
 
 // Reads the file and cuts it into worksheets and styles. Throws std::runtime_error
 // naming the reason when the file cannot be read or decoded, std::bad_alloc when memory

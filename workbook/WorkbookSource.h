@@ -1,10 +1,12 @@
 #pragma once
-// A workbook file as the converter sees it, whatever its format: an Excel 2003 XML
-// Spreadsheet text, or an .xlsx package read as the text Excel would have saved for it.
-// The format is told by content, not by the file name.
+// The front door: a workbook file as the converter sees it, whatever its format. An Excel
+// 2003 XML Spreadsheet text is kept as it is; any other format is handed to its reader (see
+// WorkbookFormats.h), which reads it as the text Excel would have saved for it. The format
+// is told by content, not by the file name. The command line and the window open every
+// workbook here.
 
 #include "FileBytes.h"
-#include "LossReport.h"
+#include "FormatReader.h"
 
 #include <cstddef>
 #include <memory>
@@ -16,8 +18,8 @@ namespace vellorin {
 class WorkbookSource {
 public:
     // Throws std::runtime_error (one line naming the file) for files it cannot read as a
-    // workbook: binary .xls, .xlsb, .ods, damaged packages. A text without worksheets is
-    // not an error here: it has no sheets.
+    // workbook: .xlsb, .ods, damaged packages. A text without worksheets is not an error
+    // here: it has no sheets.
     static WorkbookSource Open(std::string bytes, const std::string& fileName);
     // The same for the bytes of a file as read or mapped: a 2003 text is normalised
     // straight out of them into the one buffer it is kept in, and a mapping is handed
@@ -26,21 +28,19 @@ public:
     // The display names alone, as Open(bytes, fileName).SheetNames() gives them; a 2003
     // text is listed without being normalised or copied.
     static std::vector<std::string> SheetNamesOf(FileBytes bytes, const std::string& fileName);
+    // True when the bytes are a 2003 text, which needs no format reader.
+    static bool IsSpreadsheetText(std::string_view bytes);
 
     WorkbookSource(WorkbookSource&&) noexcept;
     WorkbookSource& operator=(WorkbookSource&&) noexcept;
     ~WorkbookSource();
 
+    // True when a format reader reads the file (an .xlsx package, say).
     bool IsPackage() const;
     // Display names of the worksheets, in workbook order.
     const std::vector<std::string>& SheetNames() const { return mNames; }
 
-    struct SheetTexts {
-        std::string Styles; // the text between <Styles> and </Styles>
-        std::string Sheet;  // "<Worksheet ..." through "</Worksheet>", normalised
-        // What a package held for the worksheet that the 2003 text has no place for.
-        LossReport PackageLosses;
-    };
+    using SheetTexts = vellorin::SheetTexts;
     // The texts a TWorksheet converts for worksheet i (0-based).
     SheetTexts Sheet(std::size_t i);
     // The same, giving up the held text of a 2003 workbook so that a huge one is never held
@@ -49,7 +49,6 @@ public:
 
 private:
     WorkbookSource();
-    static WorkbookSource OpenUnnamed(std::string bytes, const std::string& fileName);
     void IndexText(); // finds the worksheets of the normalised 2003 text and names them
     struct Impl;
     std::unique_ptr<Impl> mImpl;

@@ -1,0 +1,80 @@
+// The front door tells a workbook's format by its first bytes, whatever the file is called,
+// and every refusal names the file.
+
+#include "WorkbookFormats.h"
+#include "WorkbookSource.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace vellorin {
+namespace {
+
+const std::string kCompound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+struct FormatCase {
+    const char* name;
+    std::string bytes;
+    std::string_view format; // empty: read as the 2003 text
+};
+
+class FrontDoor : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FrontDoor, TellsTheFormatByContent) {
+    const FormatCase& c = GetParam();
+    const WorkbookFormat* format = FormatOf(c.bytes);
+    EXPECT_EQ(format ? format->Name : std::string_view(), c.format);
+    EXPECT_EQ(WorkbookSource::IsSpreadsheetText(c.bytes), c.format.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrontDoor,
+    testing::Values(FormatCase{"Zip", std::string("PK\x03\x04rest", 8), "zip package"},
+                    FormatCase{"EmptyZip", std::string("PK\x05\x06", 4), "zip package"},
+                    FormatCase{"Compound", kCompound + "rest", "compound file"},
+                    FormatCase{"CompoundCutShort", kCompound.substr(0, 7), ""},
+                    FormatCase{"Text", "<?xml version=\"1.0\"?><Workbook/>", ""},
+                    FormatCase{"ZipLettersInText", "PK is not a package", ""},
+                    FormatCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+TEST(FrontDoor, EachFormatRecognisesOnlyItsOwnSignature) {
+    for (const WorkbookFormat& format : WorkbookFormats()) {
+        int recognised = 0;
+        for (const std::string& bytes : {std::string("PK\x03\x04", 4), kCompound}) {
+            recognised += format.Recognises(bytes) ? 1 : 0;
+        }
+        EXPECT_EQ(recognised, 1) << format.Name;
+    }
+}
+
+TEST(FrontDoor, ARefusalNamesTheFileOnce) {
+    try {
+        WorkbookSource::Open(kCompound + std::string(512, '\0'), "Old.xls");
+        FAIL() << "a compound file without a workbook was opened";
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("Old.xls: ", 0), 0u) << message;
+        EXPECT_EQ(message.find("Old.xls", 1), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+}
+
+TEST(FrontDoor, ATextWorkbookIsListedAndCutAtTheDoor) {
+    WorkbookSource source = WorkbookSource::Open(
+        std::string("<Workbook><Styles><Style ss:ID=\"s1\"/></Styles>\n"
+                    "<Worksheet ss:Name=\"One\"><Table/></Worksheet></Workbook>"),
+        "book.xml");
+    ASSERT_EQ(source.SheetNames(), std::vector<std::string>{"One"});
+    EXPECT_FALSE(source.IsPackage());
+    const SheetTexts texts = source.Sheet(0);
+    EXPECT_EQ(texts.Styles, "<Style ss:ID=\"s1\"/>");
+    EXPECT_EQ(texts.Sheet, "<Worksheet ss:Name=\"One\"><Table/></Worksheet>");
+    EXPECT_EQ(WorksheetReport(texts).Lines(),
+              LossReport::Compute(texts.Sheet, texts.Styles).Lines());
+}
+
+} // namespace
+} // namespace vellorin

@@ -1,0 +1,43 @@
+#pragma once
+// What the front door hands back for a worksheet, and the one shape every format reader
+// has: a workbook of another format read as the 2003 XML Spreadsheet text Excel would have
+// saved for it, a worksheet at a time.
+
+#include "LossReport.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellorin {
+
+// The texts a TWorksheet converts for one worksheet.
+struct SheetTexts {
+    std::string Styles; // the text between <Styles> and </Styles>
+    std::string Sheet;  // "<Worksheet ..." through "</Worksheet>", normalised
+    // What a package held for the worksheet that the 2003 text has no place for.
+    LossReport PackageLosses;
+};
+
+// What the source converted from a worksheet's texts does not rebuild: what the 2003 text
+// holds that the source leaves out, and what the package held besides. The command line and
+// the window both report through this one call.
+LossReport WorksheetReport(std::string_view sheet, std::string_view styles,
+                           const LossReport& packageLosses = {});
+inline LossReport WorksheetReport(const SheetTexts& texts) {
+    return WorksheetReport(texts.Sheet, texts.Styles, texts.PackageLosses);
+}
+
+class FormatReader {
+public:
+    virtual ~FormatReader() = default;
+    // Display names of the worksheets, in workbook order (as the 2003 <Worksheet> tag would
+    // give them).
+    virtual std::vector<std::string> SheetNames() const = 0;
+    // The texts of worksheet i (0-based, below the number of names). May be called again
+    // for the same worksheet.
+    virtual SheetTexts Sheet(std::size_t i) = 0;
+};
+
+} // namespace vellorin

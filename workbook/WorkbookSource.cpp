@@ -1,0 +1,132 @@
+#include "WorkbookSource.h"
+
+#include "FileText.h"
+#include "WorkbookFormats.h"
+#include "WorkbookScan.h"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace vellorin {
+
+struct WorkbookSource::Impl {
+    std::string FileName;
+    // 2003 text
+    std::string Text;
+    std::vector<SheetRange> Ranges;
+    // any other format
+    std::unique_ptr<FormatReader> Reader;
+};
+
+WorkbookSource::WorkbookSource() : mImpl(std::make_unique<Impl>()) {}
+WorkbookSource::WorkbookSource(WorkbookSource&&) noexcept = default;
+WorkbookSource& WorkbookSource::operator=(WorkbookSource&&) noexcept = default;
+WorkbookSource::~WorkbookSource() = default;
+
+namespace {
+
+// Errors from inside a reader name what they could not read; the user also needs the file.
+template <typename Work> auto NamingTheFile(const std::string& fileName, Work&& work) {
+    try {
+        return work();
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        if (message.rfind(fileName + ":", 0) == 0) {
+            throw;
+        }
+        throw std::runtime_error(fileName + ": " + message);
+    }
+}
+
+} // namespace
+
+bool WorkbookSource::IsSpreadsheetText(std::string_view bytes) {
+    return FormatOf(bytes) == nullptr;
+}
+
+WorkbookSource WorkbookSource::Open(std::string bytes, const std::string& fileName) {
+    WorkbookSource source;
+    source.mImpl->FileName = fileName;
+    if (const WorkbookFormat* format = FormatOf(bytes)) {
+        NamingTheFile(fileName, [&] {
+            source.mImpl->Reader = format->Open(std::move(bytes), fileName);
+            source.mNames = source.mImpl->Reader->SheetNames();
+            return 0;
+        });
+        return source;
+    }
+    source.mImpl->Text = WorkbookTextFromBytes(std::move(bytes));
+    NormaliseWorkbookTextInPlace(source.mImpl->Text);
+    source.IndexText();
+    return source;
+}
+
+WorkbookSource WorkbookSource::Open(FileBytes bytes, const std::string& fileName) {
+    const std::string_view view = bytes.View();
+    // Bytes read from a stream are already in memory of their own: normalised where they
+    // are, they need no second buffer.
+    if (!bytes.IsMapped() || !IsSpreadsheetText(view) || !IsTakenUnchanged(view)) {
+        return Open(bytes.TakeString(), fileName);
+    }
+    WorkbookSource source;
+    source.mImpl->FileName = fileName;
+    source.mImpl->Text =
+        NormaliseWorkbookText(view, [&bytes](std::size_t consumed) { bytes.Release(consumed); });
+    {
+        const FileBytes spent = std::move(bytes); // unmapped now, before the parse needs room
+    }
+    source.IndexText();
+    return source;
+}
+
+std::vector<std::string> WorkbookSource::SheetNamesOf(FileBytes bytes,
+                                                      const std::string& fileName) {
+    const std::string_view view = bytes.View();
+    if (!IsSpreadsheetText(view) || !IsTakenUnchanged(view)) {
+        return Open(std::move(bytes), fileName).SheetNames();
+    }
+    return WorksheetNamesOfRawText(view);
+}
+
+void WorkbookSource::IndexText() {
+    mImpl->Ranges = FindWorksheets(mImpl->Text);
+    const std::string_view text = mImpl->Text;
+    for (const SheetRange& range : mImpl->Ranges) {
+        mNames.push_back(WorksheetDisplayName(text.substr(range.Begin, range.End - range.Begin)));
+    }
+}
+
+bool WorkbookSource::IsPackage() const {
+    return mImpl->Reader != nullptr;
+}
+
+WorkbookSource::SheetTexts WorkbookSource::Sheet(std::size_t i) {
+    if (mImpl->Reader) {
+        if (i >= mNames.size()) {
+            throw std::out_of_range("no worksheet " + std::to_string(i));
+        }
+        return NamingTheFile(mImpl->FileName, [&] { return mImpl->Reader->Sheet(i); });
+    }
+    SheetTexts texts;
+    const std::string_view text = mImpl->Text;
+    const SheetRange range = mImpl->Ranges.at(i);
+    texts.Styles = std::string(FindStyles(text));
+    texts.Sheet = std::string(text.substr(range.Begin, range.End - range.Begin));
+    return texts;
+}
+
+WorkbookSource::SheetTexts WorkbookSource::TakeSheet(std::size_t i) {
+    if (mImpl->Reader) {
+        return Sheet(i);
+    }
+    SheetTexts texts;
+    const SheetRange range = mImpl->Ranges.at(i);
+    texts.Styles = std::string(FindStyles(mImpl->Text));
+    texts.Sheet = std::move(mImpl->Text);
+    texts.Sheet.resize(range.End);
+    texts.Sheet.erase(0, range.Begin);
+    mImpl->Ranges.clear();
+    return texts;
+}
+
+} // namespace vellorin
