@@ -19,6 +19,24 @@ namespace {
 
 constexpr std::uint16_t kWorksheetBof = 0x0010;
 
+void AppendNumber(std::string& out, std::size_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendReference(std::string& out, std::uint32_t row, std::uint32_t col) {
+    char letters[8];
+    std::size_t count = 0;
+    for (std::uint32_t n = col + 1; n > 0 && count < sizeof letters; n = (n - 1) / 26) {
+        letters[count++] = static_cast<char>('A' + (n - 1) % 26);
+    }
+    while (count > 0) {
+        out += letters[--count];
+    }
+    AppendNumber(out, std::size_t{row} + 1);
+}
+
 std::string Reference(std::uint32_t row, std::uint32_t col) {
     std::string letters;
     std::uint32_t n = col + 1;
@@ -131,6 +149,9 @@ private:
 
     std::map<std::uint32_t, RowInfo> mRows;
     std::map<std::uint32_t, std::string> mCells; // row -> its <c> elements
+    std::string* mRowText = nullptr;             // the text of the row last written to
+    std::uint32_t mRowNumber = 0;
+    int mRowXf = -1; // the format of that row, when it has one
     std::map<std::pair<std::uint16_t, std::uint16_t>, SharedFormula> mShared; // by anchor
     std::string mMergeXml;
     std::size_t mMergeCount = 0;
@@ -164,16 +185,24 @@ private:
 
 std::string& SheetWriter::Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                                std::string_view type) {
-    std::string& out = mCells[row];
-    out += "<c r=\"" + Reference(row, col) + "\"";
+    // Cells come row by row: the row's text and its format are looked up once for a run.
+    if (!mRowText || mRowNumber != row) {
+        mRowText = &mCells[row];
+        mRowNumber = row;
+        const auto info = mRows.find(row);
+        mRowXf = info != mRows.end() && info->second.Formatted ? int{info->second.Xf} : -1;
+    }
+    std::string& out = *mRowText;
+    out += "<c r=\"";
+    AppendReference(out, row, col);
+    out += '"';
     const std::size_t style = xf < mCellXf.size() ? mCellXf[xf] : 0;
     // A cell in the format of its formatted row is written without one of its own, as Excel
     // writes it.
-    const auto rowInfo = mRows.find(row);
-    const bool rowFormat =
-        rowInfo != mRows.end() && rowInfo->second.Formatted && rowInfo->second.Xf == xf;
-    if (style != 0 && !rowFormat) {
-        out += " s=\"" + std::to_string(style) + "\"";
+    if (style != 0 && mRowXf != int{xf}) {
+        out += " s=\"";
+        AppendNumber(out, style);
+        out += '"';
     }
     if (!type.empty()) {
         out += " t=\"";
@@ -403,6 +432,7 @@ void SheetWriter::Handle(const Record& record) {
         if (data.size() < 16) {
             return;
         }
+        mRowText = nullptr; // the row's format may change
         RowInfo& row = mRows[Read16(data, 0)];
         row.Present = true;
         const std::uint16_t height = Read16(data, 6);
