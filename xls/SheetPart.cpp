@@ -124,8 +124,8 @@ struct SharedFormula {
 class SheetWriter {
 public:
     SheetWriter(const Globals& globals, std::size_t sheetIndex,
-                const std::vector<std::size_t>& cellXf, const std::string& fileName)
-        : mGlobals(globals), mCellXf(cellXf), mFileName(fileName) {
+                const std::vector<std::size_t>& cellXf)
+        : mGlobals(globals), mCellXf(cellXf) {
         mContext = globals.Formulas;
         mContext.CurrentSheet = static_cast<int>(sheetIndex);
     }
@@ -144,7 +144,6 @@ private:
 
     const Globals& mGlobals;
     const std::vector<std::size_t>& mCellXf;
-    const std::string& mFileName;
     FormulaContext mContext;
 
     std::map<std::uint32_t, RowInfo> mRows;
@@ -762,7 +761,7 @@ SheetPartResult WriteSheetPart(const CompoundFile& file, const Globals& globals,
         throw XlsError(fileName + ": sheet \"" + sheet.Name +
                        "\" does not start with a BOF record");
     }
-    SheetWriter writer(globals, sheetIndex, cellXf, fileName);
+    SheetWriter writer(globals, sheetIndex, cellXf);
     int depth = 1;
     while (depth > 0 && reader.NextJoined(record)) {
         if (record.Type == RecordType::Bof) {
