@@ -36,6 +36,7 @@ install: build
 bench: build
 	bench/run-bench $(BUILD_DIR)
 	bench/run-bench-xlsx $(BUILD_DIR)
+	bench/run-bench-xls $(BUILD_DIR)
 
 fuzz: deps
 	scripts/fuzz

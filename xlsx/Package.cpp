@@ -3,6 +3,8 @@
 #include "HugePages.h"
 #include "XlsxError.h"
 
+#include <algorithm>
+#include <cctype>
 #include <libdeflate.h>
 #include <memory>
 #include <sys/mman.h>
@@ -36,6 +38,8 @@ struct ZipError {
 struct Package::Archive {
     std::string Bytes;
     ZipArchive Zip;
+    bool InMemory = false;
+    Parts Memory;
 };
 
 namespace {
@@ -105,17 +109,46 @@ Package::Package(std::string bytes, std::string fileName)
     (void)source.release(); // the archive owns it now
 }
 
+Package Package::FromParts(Parts parts, std::string fileName) {
+    Package package;
+    package.mArchive = std::make_unique<Archive>();
+    package.mArchive->InMemory = true;
+    package.mArchive->Memory = std::move(parts);
+    package.mFileName = std::move(fileName);
+    return package;
+}
+
+const std::string* Package::MemoryPart(std::string_view part) const {
+    const std::string name = Trimmed(part);
+    for (const auto& [partName, content] : mArchive->Memory) {
+        if (partName.size() == name.size() &&
+            std::equal(name.begin(), name.end(), partName.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            })) {
+            return &content;
+        }
+    }
+    return nullptr;
+}
+
 Package::~Package() = default;
 Package::Package(Package&&) noexcept = default;
 Package& Package::operator=(Package&&) noexcept = default;
 
 bool Package::Has(std::string_view part) const {
+    if (mArchive->InMemory) {
+        return MemoryPart(part) != nullptr;
+    }
     return zip_name_locate(mArchive->Zip.get(), Trimmed(part).c_str(), ZIP_FL_NOCASE) >= 0;
 }
 
 std::uint64_t Package::DeclaredSize(std::string_view part) const {
-    const zip_int64_t index =
-        zip_name_locate(mArchive->Zip.get(), Trimmed(part).c_str(), ZIP_FL_NOCASE);
+    if (mArchive->InMemory) {
+        const std::string* content = MemoryPart(part);
+        return content ? content->size() : 0;
+    }
+    const zip_int64_t index = zip_name_locate(mArchive->Zip.get(), Trimmed(part).c_str(), ZIP_FL_NOCASE);
     zip_stat_t stat;
     if (index < 0 ||
         zip_stat_index(mArchive->Zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
@@ -127,6 +160,12 @@ std::uint64_t Package::DeclaredSize(std::string_view part) const {
 
 std::vector<std::string> Package::PartNames() const {
     std::vector<std::string> names;
+    if (mArchive->InMemory) {
+        for (const auto& [name, content] : mArchive->Memory) {
+            names.push_back(name);
+        }
+        return names;
+    }
     const zip_int64_t count = zip_get_num_entries(mArchive->Zip.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         if (const char* name = zip_get_name(mArchive->Zip.get(), static_cast<zip_uint64_t>(i), 0)) {
@@ -150,6 +189,9 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
     // Parts that inflate to more than this many times their compressed size are streamed, so
     // that a zip bomb never takes more memory than what it is read into.
     constexpr std::uint64_t kMostRatio = 64;
+    if (mArchive->InMemory) {
+        return std::nullopt; // nothing to inflate: Stream hands the part over in pieces
+    }
     const std::string name = Trimmed(part);
     const zip_int64_t index = zip_name_locate(mArchive->Zip.get(), name.c_str(), ZIP_FL_NOCASE);
     zip_stat_t stat;
@@ -207,6 +249,18 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
 void Package::Stream(std::string_view part,
                      const std::function<void(std::string_view)>& sink) const {
     const std::string name = Trimmed(part);
+    if (mArchive->InMemory) {
+        const std::string* content = MemoryPart(part);
+        if (!content) {
+            throw XlsxError(mFileName + ": the package has no part " + name);
+        }
+        constexpr std::size_t kPiece = 64 * 1024;
+        const std::string_view text = *content;
+        for (std::size_t at = 0; at < text.size(); at += kPiece) {
+            sink(text.substr(at, kPiece));
+        }
+        return;
+    }
     const zip_int64_t index = zip_name_locate(mArchive->Zip.get(), name.c_str(), ZIP_FL_NOCASE);
     if (index < 0) {
         throw XlsxError(mFileName + ": the package has no part " + name);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellorin::xlsx {
@@ -47,6 +48,10 @@ public:
     // Takes the archive bytes. `fileName` names the file in error messages. Throws XlsxError
     // when the bytes are not a readable zip archive.
     Package(std::string bytes, std::string fileName);
+    // A package made of parts already in memory (name, content), as a reader of another
+    // format builds it: nothing to inflate or check.
+    using Parts = std::vector<std::pair<std::string, std::string>>;
+    static Package FromParts(Parts parts, std::string fileName);
     ~Package();
     Package(Package&&) noexcept;
     Package& operator=(Package&&) noexcept;
@@ -73,6 +78,8 @@ public:
     void Stream(std::string_view part, const std::function<void(std::string_view)>& sink) const;
 
 private:
+    Package() = default;
+    const std::string* MemoryPart(std::string_view part) const;
     struct Archive;
     std::unique_ptr<Archive> mArchive;
     std::string mFileName;

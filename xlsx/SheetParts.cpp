@@ -118,19 +118,8 @@ bool On(const XmlNode* node, std::string_view attribute, bool fallback = false) 
     return *text == "1" || *text == "true";
 }
 
-// Widest digit of the default font in pixels, as Excel measures it for column widths.
 double MaxDigitWidth(const WorksheetInput& input) {
-    double size = input.Styles ? input.Styles->DefaultFontSize : 11;
-    if (!(size > 0) || size > 400) {
-        size = 11;
-    }
-    if (input.Macintosh) {
-        return size <= 12 ? 6 : std::floor(size / 2);
-    }
-    if (size <= 11) {
-        return 7;
-    }
-    return std::floor(size * 0.65 + 0.5);
+    return xlsx::MaxDigitWidth(input.Styles ? input.Styles->DefaultFontSize : 11, input.Macintosh);
 }
 
 std::string ColumnWidthPoints(double width, double digit, bool macintosh) {
@@ -646,6 +635,19 @@ const std::string& SheetLayout::InheritedStyle(std::int64_t col) const {
         return std::prev(after)->second.Id;
     }
     return TableStyleId;
+}
+
+double MaxDigitWidth(double fontSize, bool macintosh) {
+    if (!(fontSize > 0) || fontSize > 400) {
+        fontSize = 11;
+    }
+    if (macintosh) {
+        return fontSize <= 12 ? 6 : std::floor(fontSize / 2);
+    }
+    if (fontSize <= 11) {
+        return 7;
+    }
+    return std::floor(fontSize * 0.65 + 0.5);
 }
 
 SheetLayout ReadSheetLayout(std::string_view skeleton, const WorksheetInput& input,

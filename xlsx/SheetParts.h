@@ -96,6 +96,10 @@ private:
 SheetLayout ReadSheetLayout(std::string_view skeleton, const WorksheetInput& input,
                             LossReport* losses = nullptr);
 
+// Widest digit in pixels of a default font of this size, as Excel measures it for column
+// widths.
+double MaxDigitWidth(double fontSize, bool macintosh);
+
 void WriteSheetNames(std::string& out, const WorksheetInput& input);
 void WriteTableStart(std::string& out, const SheetLayout& layout);
 void WriteSheetTail(std::string& out, const SheetLayout& layout, const WorksheetInput& input);

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
                            std::string(600, '\0');
                 },
-                "binary Excel workbook (.xls)"},
+                "compound file is damaged"},
         BadCase{"PasswordProtected",
                 [] {
                     return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +

@@ -1,0 +1,106 @@
+// Workbooks that Excel saved twice, as .xls and as XML Spreadsheet 2003: converting the
+// binary workbook must give what converting Excel's own 2003 file gives. Runs when the
+// shared folder of such pairs is present.
+
+#include "XlsSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+
+namespace vellorin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path PairsFolder = fs::path(VELLORIN_SOURCE_DIR) / ".." / "shared" / "corpus-xls";
+
+// Worksheets whose 2003 twin Excel did not write the way this reader does, each with why.
+const std::set<std::string> KnownDifferences = {
+    // Twins saved from the .xlsx by Excel for the Mac: column widths in 72-dpi pixels and the
+    // .xlsx's own default width; Excel for Windows saving the .xls writes the width of every
+    // column without a COLINFO (the twins saved from the .xls itself show that).
+    "1904_1900/1",
+    "1904_1904/1",
+    "BlankSheetTypes/1",
+    "NumberFormatCondition/1",
+    "cell_style_simple/1",
+    "column_width/1",
+    "crlf_crlf/1",
+    "dpi_DPI72C11/1",
+    "dpi_DPI72C11/2",
+    "formulae_test_simple/1",
+    "metadata_2019/1",
+    "row_height/1",
+    "sized_boxen/1",
+    // Twins saved from the .xlsx by a Russian Excel: the built-in formats 37-40 in that
+    // locale's spelling, which the .xls does not hold.
+    "number_format_russian/1",
+    "number_format_russian/2",
+    "number_format_russian/3",
+    "number_format_russian/4",
+    "number_format_russian/5",
+    "numfmt_1_russian/1",
+    // Negative numbers in date formats: Excel writes them as dates before 1900, the .xlsx
+    // reader as numbers.
+    "number_format/2",
+    "number_format/3",
+    // Format codes LibreOffice wrote in capitals ("YYYY", "[RED]"), which Excel rewrites on
+    // loading.
+    "LONumbers/1",
+};
+
+TEST(XlsCorpusPairs, WorkbooksConvertLikeExcelsOwn2003Saves) {
+    if (!fs::is_directory(PairsFolder)) {
+        GTEST_SKIP() << "no pairs at " << PairsFolder;
+    }
+    const char* dump = std::getenv("VELLORIN_XLS_DUMP"); // a folder for the sources that differ
+    int sheets = 0;
+    int same = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(PairsFolder)) {
+        if (entry.path().extension() != ".xls") {
+            continue;
+        }
+        const std::string stem = entry.path().stem().string();
+        fs::path twin = entry.path();
+        twin.replace_extension(".xml");
+        SCOPED_TRACE(stem);
+        const std::vector<std::string> textNames = ListText(ReadBytes(twin), twin.string());
+        std::vector<std::string> names;
+        ASSERT_NO_THROW(names = ListXls(ReadBytes(entry.path()), entry.path().string()));
+        EXPECT_EQ(names, textNames);
+        for (std::size_t i = 0; i < textNames.size(); ++i) {
+            const std::string key = stem + "/" + std::to_string(i + 1);
+            ++sheets;
+            std::string fromXls;
+            try {
+                fromXls = ConvertXls(ReadBytes(entry.path()), entry.path().string(), i);
+            } catch (const std::exception& e) {
+                fromXls = std::string("error: ") + e.what();
+            }
+            const std::string fromText = ConvertText(ReadBytes(twin), twin.string(), i);
+            const bool equal = fromXls == fromText;
+            same += equal ? 1 : 0;
+            if (!equal && dump) {
+                std::ofstream(fs::path(dump) / (stem + "." + std::to_string(i + 1) + ".xls.txt"))
+                    << fromXls;
+                std::ofstream(fs::path(dump) / (stem + "." + std::to_string(i + 1) + ".xml.txt"))
+                    << fromText;
+                std::ofstream(fs::path(dump) / (stem + "." + std::to_string(i + 1) + ".parts"))
+                    << PackageText(ReadBytes(entry.path()), entry.path().string(), i);
+            }
+            if (!KnownDifferences.contains(key)) {
+                EXPECT_TRUE(equal) << key << " differs from Excel's 2003 save";
+            }
+        }
+    }
+    EXPECT_GT(sheets, 0);
+    std::cout << same << " of " << sheets << " worksheets identical\n";
+}
+
+} // namespace
+} // namespace vellorin::test

@@ -1,0 +1,286 @@
+// The .xls reader on small workbooks built here: what each kind of record becomes in the 2003
+// text, which sheets are listed, and a table of hostile files, each refused in one line or
+// read without harm.
+
+#include "XlsWorkbook.h"
+#include "XlsError.h"
+#include "XlsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vellorin::test {
+namespace {
+
+using xls::XlsWorkbook;
+
+std::string Cell(std::uint16_t type, std::uint16_t row, std::uint16_t col, const std::string& rest,
+                 std::uint16_t xf = 1) {
+    return Record(type, U16(row) + U16(col) + U16(xf) + rest);
+}
+
+std::string Sst(const std::vector<std::string>& strings) {
+    std::string data = U32(static_cast<std::uint32_t>(strings.size())) +
+                       U32(static_cast<std::uint32_t>(strings.size()));
+    for (const std::string& s : strings) {
+        data += BiffText(s);
+    }
+    return Record(0x00FC, data);
+}
+
+std::string SheetText(const std::string& stream, std::size_t sheet = 0) {
+    XlsWorkbook workbook(CompoundFileWith(stream), "book.xls");
+    return workbook.Worksheet(sheet).Sheet.Text;
+}
+
+TEST(XlsWorkbook, CellRecordsBecomeTheDataExcelWrites) {
+    const std::string rk100 = U32((1230u << 2) | 3u); // 12.30 as an integer in hundredths
+    std::string records;
+    records += Cell(0x00FD, 0, 0, U32(1));                     // LABELSST
+    records += Cell(0x0203, 0, 1, F64(0.5));                   // NUMBER
+    records += Cell(0x027E, 0, 2, rk100);                      // RK
+    records += Cell(0x0205, 0, 3, std::string("\x01\x00", 2)); // BOOLERR: TRUE
+    records += Cell(0x0205, 0, 4, std::string("\x07\x01", 2)); // BOOLERR: #DIV/0!
+    records += Record(0x00BD, U16(1) + U16(0) + U16(1) + U32((7u << 2) | 2u) + U16(1) +
+                                  U32((8u << 2) | 2u) + U16(1)); // MULRK: 7, 8
+    records += Cell(0x0204, 2, 0, BiffText("a<b"));              // LABEL
+    // FORMULA with a cached string in the STRING record after it: ="x"&"y"
+    const std::string rgce =
+        std::string("\x17\x01\x00x", 4) + std::string("\x17\x01\x00y", 4) + "\x08";
+    records += Cell(0x0006, 3, 0,
+                    std::string("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) + U16(0) + U32(0) +
+                        U16(static_cast<std::uint16_t>(rgce.size())) + rgce);
+    records += Record(0x0207, BiffText("xy"));
+    records += Cell(0x0204, 5, 0, BiffText("m"));
+    records += Record(0x00E5, U16(1) + U16(5) + U16(6) + U16(0) + U16(2)); // A6:C7 merged
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}, Sst({"zero", "one"})));
+    for (const char* expected :
+         {"<Data ss:Type=\"String\">one</Data>", "<Data ss:Type=\"Number\">0.5</Data>",
+          "<Data ss:Type=\"Number\">12.3</Data>", "<Data ss:Type=\"Boolean\">1</Data>",
+          "<Data ss:Type=\"Error\">#DIV/0!</Data>", "<Data ss:Type=\"Number\">7</Data>",
+          "<Data ss:Type=\"Number\">8</Data>", "<Data ss:Type=\"String\">a&lt;b</Data>",
+          "ss:Formula=\"=&quot;x&quot;&amp;&quot;y&quot;\"", "<Data ss:Type=\"String\">xy</Data>",
+          "ss:MergeAcross=\"2\" ss:MergeDown=\"1\""}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+}
+
+TEST(XlsWorkbook, ListsWorksheetsInOrderWithHiddenOnesAndWithoutChartSheets) {
+    const std::string stream = WorkbookStream({{"One", ""},
+                                               {"Chart", "", 0, 2},
+                                               {"Hidden", "", 1, 0},
+                                               {"Locked", Record(0x0012, U16(1))}});
+    XlsWorkbook workbook(CompoundFileWith(stream), "book.xls");
+    ASSERT_EQ(workbook.SheetCount(), 3u);
+    EXPECT_EQ(workbook.WorksheetStartTag(0), "<Worksheet ss:Name=\"One\">");
+    EXPECT_EQ(workbook.WorksheetStartTag(1), "<Worksheet ss:Name=\"Hidden\">");
+    EXPECT_EQ(workbook.WorksheetStartTag(2), "<Worksheet ss:Name=\"Locked\" ss:Protected=\"1\">");
+    EXPECT_NE(workbook.Worksheet(1).Sheet.Text.find("<Visible>SheetHidden</Visible>"),
+              std::string::npos);
+}
+
+// A valid stream with one sheet whose records are `sheet`.
+std::string WithSheet(const std::string& sheet, const std::string& globals = {}) {
+    return CompoundFileWith(WorkbookStream({{"S", sheet}}, globals));
+}
+
+struct HostileCase {
+    const char* Name;
+    std::function<std::string()> Bytes;
+    const char* Error; // a part of the one-line error; null when the file reads
+};
+
+// A compound file whose directory sector chain points at itself.
+std::string LoopingDirectory() {
+    std::string bytes = WithSheet("");
+    const std::uint32_t directory =
+        static_cast<std::uint8_t>(bytes[48]) | static_cast<std::uint8_t>(bytes[49]) << 8;
+    const std::uint32_t fat =
+        static_cast<std::uint8_t>(bytes[76]) | static_cast<std::uint8_t>(bytes[77]) << 8;
+    const std::size_t entry = 512 + 512 * fat + 4 * directory;
+    if (entry + 4 <= bytes.size()) {
+        bytes.replace(entry, 4, U32(directory));
+    }
+    return bytes;
+}
+
+const std::vector<HostileCase> kHostile = {
+    {"truncated compound file", [] { return WithSheet("").substr(0, 700); }, "book.xls:"},
+    {"only the signature", [] { return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8); },
+     "compound file"},
+    {"absurd sector size",
+     [] {
+         std::string bytes = WithSheet("");
+         bytes[30] = 40; // sector shift 2^40
+         return bytes;
+     },
+     "compound file"},
+    {"directory chain loops", LoopingDirectory, nullptr},
+    {"no workbook stream", [] { return CompoundFileWith("abc", "Other"); }, "no workbook"},
+    {"encrypted package", [] { return CompoundFileWith("abc", "EncryptedPackage"); }, "password"},
+    {"FILEPASS", [] { return CompoundFileWith(WorkbookStream({}, Record(0x002F, U16(0)))); },
+     "password"},
+    {"BIFF5 book stream", [] { return CompoundFileWith(WorkbookStream({}), "Book"); },
+     "Excel 5.0/95"},
+    {"BIFF4 BOF", [] { return CompoundFileWith(Record(0x0409, U32(0))); }, "BIFF2-4"},
+    {"empty workbook stream", [] { return CompoundFileWith(""); }, "empty"},
+    {"record runs past the stream",
+     [] { return CompoundFileWith(WorkbookStream({}, U16(0x0203) + U16(5000) + "abc")); },
+     "runs past the end"},
+    {"sheet offset past the end",
+     [] {
+         std::string stream = WorkbookStream({{"S", ""}});
+         const std::size_t at = stream.find(std::string("\x85\x00", 2));
+         stream.replace(at + 4, 4, U32(0x7FFFFFF0));
+         return CompoundFileWith(stream);
+     },
+     nullptr},
+    {"sheet offset pointing backwards at the globals",
+     [] {
+         std::string stream = WorkbookStream({{"S", ""}});
+         const std::size_t at = stream.find(std::string("\x85\x00", 2));
+         stream.replace(at + 4, 4, U32(0));
+         return CompoundFileWith(stream);
+     },
+     nullptr},
+    {"string count of 2^31",
+     [] {
+         return WithSheet(Cell(0x00FD, 0, 0, U32(5)),
+                          Record(0x00FC, U32(0x80000000u) + U32(0x80000000u) + BiffText("a")));
+     },
+     nullptr},
+    {"indexes past their tables (SST, XF, FONT, FORMAT)",
+     [] {
+         return WithSheet(
+             Cell(0x00FD, 0, 0, U32(99), 4000) + Cell(0x0203, 1, 0, F64(1), 2),
+             Record(0x00E0, U16(500) + U16(9999) + U16(0x0001) + std::string(14, '\0')));
+     },
+     nullptr},
+    {"merge over the whole sheet",
+     [] { return WithSheet(Record(0x00E5, U16(1) + U16(0) + U16(65535) + U16(0) + U16(255))); },
+     nullptr},
+    {"shared formula over the whole sheet",
+     [] {
+         const std::string exp = std::string("\x01", 1) + U16(0) + U16(0);
+         const std::string formula = Cell(0x0006, 0, 0, F64(0) + U16(0) + U32(0) + U16(5) + exp);
+         const std::string shared = Record(
+             0x04BC, U16(0) + U16(65535) + std::string("\x00\xFF", 2) + std::string("\x00\x01", 2) +
+                         U16(3) + std::string("\x1E\x01\x00", 3));
+         return WithSheet(formula + shared);
+     },
+     nullptr},
+    {"token stream claiming more bytes than it has",
+     [] { return WithSheet(Cell(0x0006, 0, 0, F64(0) + U16(0) + U32(0) + U16(8000) + "\x1E")); },
+     nullptr},
+    {"tokens nested 50 000 deep",
+     [] {
+         std::string rgce = std::string("\x1E\x01\x00", 3);
+         for (int k = 0; k < 2700; ++k) {
+             rgce += "\x15"; // PtgParen, as deep as a record holds
+         }
+         return WithSheet(
+             Cell(0x0006, 0, 0,
+                  F64(0) + U16(0) + U32(0) + U16(static_cast<std::uint16_t>(rgce.size())) + rgce));
+     },
+     nullptr},
+    {"10 000 sheets",
+     [] {
+         std::vector<FixtureSheet> sheets(10000);
+         for (std::size_t k = 0; k < sheets.size(); ++k) {
+             sheets[k].Name = "S" + std::to_string(k);
+         }
+         return CompoundFileWith(WorkbookStream(sheets));
+     },
+     nullptr},
+};
+
+TEST(XlsWorkbook, HostileFilesGiveOneLineErrorsOrReadHarmlessly) {
+    for (const HostileCase& hostile : kHostile) {
+        SCOPED_TRACE(hostile.Name);
+        try {
+            XlsWorkbook workbook(hostile.Bytes(), "book.xls");
+            for (std::size_t i = 0; i < workbook.SheetCount() && i < 3; ++i) {
+                try {
+                    (void)workbook.Worksheet(i);
+                } catch (const std::runtime_error& e) {
+                    EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
+                }
+            }
+            EXPECT_EQ(hostile.Error, nullptr) << "read without the error expected";
+        } catch (const xls::XlsError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+            ASSERT_NE(hostile.Error, nullptr) << message;
+            EXPECT_NE(message.find(hostile.Error), std::string::npos) << message;
+        }
+    }
+}
+
+} // namespace
+} // namespace vellorin::test
+
+namespace vellorin::test {
+namespace {
+
+// A CF rule: cell value between 1 and 5 (or, as an expression, the given tokens), bold with
+// a red fill.
+std::string ConditionRecord(std::uint8_t type, std::uint8_t op, const std::string& first,
+                            const std::string& second) {
+    const std::uint32_t flags = (1u << 26) | (1u << 29); // font and pattern blocks
+    std::string font(118, '\0');
+    font.replace(64, 4, U32(0xFFFFFFFFu)); // height unchanged
+    font.replace(72, 2, U16(700));         // bold
+    font.replace(80, 4, U32(0xFFFFFFFFu)); // colour unchanged
+    font.replace(88, 4, U32(0x82));        // italic and strike not set
+    font.replace(92, 4, U32(1));           // script not set
+    font.replace(96, 4, U32(1));           // underline not set
+    font.replace(100, 4, U32(0));          // weight set
+    const std::string pattern = U16(1 << 10) + U16(static_cast<std::uint16_t>(10 | (10 << 7)));
+    return Record(0x01B1, std::string(1, static_cast<char>(type)) +
+                              std::string(1, static_cast<char>(op)) +
+                              U16(static_cast<std::uint16_t>(first.size())) +
+                              U16(static_cast<std::uint16_t>(second.size())) + U32(flags) + U16(0) +
+                              font + pattern + first + second);
+}
+
+TEST(XlsWorkbook, ConditionalFormatsCarryTheirRangeRuleAndFormat) {
+    const std::string one = std::string("\x1E", 1) + U16(1);
+    const std::string five = std::string("\x1E", 1) + U16(5);
+    const std::string block = Record(0x01B0, U16(2) + U16(1) + U16(0) + U16(9) + U16(1) + U16(1) +
+                                                 U16(1) + U16(0) + U16(9) + U16(1) + U16(1));
+    const std::string records = Cell(0x0203, 0, 1, F64(3)) + block +
+                                ConditionRecord(1, 1, one, five) +
+                                ConditionRecord(2, 0, std::string("\x1D\x01", 2), "");
+    const std::string text = SheetText(WorkbookStream({{"CF", records}}));
+    for (const char* expected :
+         {"<ConditionalFormatting xmlns=\"urn:schemas-microsoft-com:office:excel\"><Range>R1C2:"
+          "R10C2</Range><Condition><Qualifier>Between</Qualifier><Value1>1</Value1><Value2>5</"
+          "Value2>",
+          "font-weight:700", "background:red", "<Value1>TRUE</Value1>"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+}
+
+} // namespace
+} // namespace vellorin::test
+
+namespace vellorin::test {
+namespace {
+
+TEST(XlsWorkbook, ChartsPicturesAndPivotTablesAreNamedAsLosses) {
+    const auto object = [](std::uint16_t type) {
+        return Record(0x005D, U16(0x15) + U16(0x12) + U16(type) + U16(1) + std::string(14, '\0'));
+    };
+    const std::string records =
+        object(5) + object(8) + object(8) +
+        Record(0x00B0, U16(2) + U16(9) + U16(1) + U16(3) + std::string(36, '\0'));
+    XlsWorkbook workbook(CompoundFileWith(WorkbookStream({{"S", records}})), "book.xls");
+    const LossReport& losses = workbook.Worksheet(0).Sheet.Losses;
+    EXPECT_NE(losses.Lines().find("charts\t1"), std::string::npos) << losses.Lines();
+    EXPECT_NE(losses.Lines().find("images\t2"), std::string::npos) << losses.Lines();
+    EXPECT_NE(losses.Lines().find("pivot-tables\t1\tB3:D10"), std::string::npos) << losses.Lines();
+}
+
+} // namespace
+} // namespace vellorin::test

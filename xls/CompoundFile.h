@@ -1,0 +1,42 @@
+#pragma once
+// The workbook stream of an OLE2 compound file, read through libgsf. The stream is read in
+// pieces, from any offset, so that listing a workbook reads only its first substream.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vellorin::xls {
+
+class CompoundFile {
+public:
+    // True when the bytes start with the compound-file signature.
+    static bool LooksLikeCompoundFile(std::string_view bytes);
+
+    // Opens the compound file held in `bytes` (which must outlive this object) and finds its
+    // workbook stream. Throws XlsError (one line, naming `fileName`) when the container is
+    // damaged or holds no workbook.
+    CompoundFile(std::string_view bytes, const std::string& fileName);
+    ~CompoundFile();
+    CompoundFile(CompoundFile&&) noexcept;
+    CompoundFile& operator=(CompoundFile&&) noexcept;
+
+    std::uint64_t StreamSize() const { return mSize; }
+    // Bytes [offset, offset + size) of the workbook stream, fewer at its end. Throws XlsError
+    // when the container cannot give them.
+    std::string Read(std::uint64_t offset, std::size_t size) const;
+    // True when the stream is the Excel 5.0/95 "Book" stream rather than "Workbook".
+    bool OldBookStream() const { return mOldBook; }
+    // True when the container holds a stream of this name at its root.
+    bool HasStream(const char* name) const;
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> mHandles;
+    std::uint64_t mSize = 0;
+    bool mOldBook = false;
+    std::string mFileName;
+};
+
+} // namespace vellorin::xls

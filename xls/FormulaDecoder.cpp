@@ -1,0 +1,1041 @@
+#include "FormulaDecoder.h"
+
+#include "FormulaReference.h"
+#include "FunctionTable.h"
+#include "PtgTable.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace vellorin::xls {
+namespace {
+
+constexpr std::uint32_t RowCount = 65536;
+constexpr std::uint32_t ColumnCount = 256;
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw XlsError("damaged formula: " + what);
+}
+
+// Little-endian fields of a byte span; every read is checked against its end.
+class ByteReader {
+public:
+    ByteReader(std::span<const std::uint8_t> bytes, const char* where)
+        : mBytes(bytes), mWhere(where) {}
+
+    std::size_t Position() const { return mPos; }
+    bool AtEnd() const { return mPos >= mBytes.size(); }
+    bool Has(std::size_t count) const { return count <= mBytes.size() - mPos; }
+
+    void Need(std::size_t count, std::string_view what) const {
+        if (!Has(count)) {
+            Fail(std::string(what) + " at byte " + std::to_string(mPos) + " runs past the end of " +
+                 mWhere);
+        }
+    }
+    std::uint8_t U8() { return mBytes[mPos++]; }
+    std::uint16_t U16() {
+        std::uint16_t value = static_cast<std::uint16_t>(mBytes[mPos] | mBytes[mPos + 1] << 8);
+        mPos += 2;
+        return value;
+    }
+    double F64() {
+        std::uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i) {
+            bits = bits << 8 | mBytes[mPos + static_cast<std::size_t>(i)];
+        }
+        mPos += 8;
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    void Skip(std::size_t count) { mPos += count; }
+
+private:
+    std::span<const std::uint8_t> mBytes;
+    const char* mWhere;
+    std::size_t mPos = 0;
+};
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// `count` characters of a BIFF8 string body: one byte each (the low byte of UTF-16) when the
+// high-byte flag is clear, UTF-16LE otherwise; as UTF-8, quotes doubled as a formula writes
+// them. A surrogate without its partner becomes U+FFFD.
+void AppendCharacters(std::string& out, ByteReader& in, std::size_t count, bool highByte,
+                      std::string_view what) {
+    in.Need(highByte ? count * 2 : count, what);
+    auto put = [&](std::uint32_t cp) {
+        AppendUtf8(out, cp);
+        if (cp == '"') {
+            out += '"';
+        }
+    };
+    if (!highByte) {
+        for (std::size_t i = 0; i < count; ++i) {
+            put(in.U8());
+        }
+        return;
+    }
+    std::uint32_t high = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t unit = in.U16();
+        bool isHigh = unit >= 0xD800 && unit < 0xDC00;
+        bool isLow = unit >= 0xDC00 && unit < 0xE000;
+        if (high != 0) {
+            if (isLow) {
+                put(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                high = 0;
+                continue;
+            }
+            put(0xFFFD);
+            high = 0;
+        }
+        if (isHigh) {
+            high = unit;
+        } else {
+            put(isLow ? 0xFFFD : unit);
+        }
+    }
+    if (high != 0) {
+        put(0xFFFD);
+    }
+}
+
+// A number as Excel writes a constant in a formula: up to 15 significant digits, plain from
+// 1E-9 up to below 1E+15, in exponent form ("6.02214179E+23", "1E-10") outside that.
+std::string NumberText(double value) {
+    if (!std::isfinite(value)) {
+        return "#NUM!";
+    }
+    if (value == 0) {
+        return "0";
+    }
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    // buffer: d.dddddddddddddde[+-]xx
+    std::string digits;
+    digits += buffer[0];
+    const char* p = buffer + 2;
+    while (*p != 'e') {
+        digits += *p++;
+    }
+    int exponent = std::atoi(p + 1);
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+    std::string text = value < 0 ? "-" : "";
+    if (exponent >= 15 || exponent < -9) {
+        text += digits[0];
+        if (digits.size() > 1) {
+            text += '.';
+            text.append(digits, 1, std::string::npos);
+        }
+        text += exponent < 0 ? "E-" : "E+";
+        int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) {
+            text += '0';
+        }
+        text += std::to_string(magnitude);
+        return text;
+    }
+    if (exponent < 0) {
+        text += "0.";
+        text.append(static_cast<std::size_t>(-exponent - 1), '0');
+        text += digits;
+        return text;
+    }
+    std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+        text += digits;
+        text.append(whole - digits.size(), '0');
+    } else {
+        text.append(digits, 0, whole);
+        text += '.';
+        text.append(digits, whole, std::string::npos);
+    }
+    return text;
+}
+
+std::string_view ErrorText(std::uint8_t code) {
+    switch (code) {
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0F:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1D:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    case 0x2A:
+        return "#N/A";
+    case 0x2B:
+        return "#GETTING_DATA";
+    default:
+        return {};
+    }
+}
+
+void AppendNumber(std::string& out, std::uint32_t value) {
+    char digits[12];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void AppendColumn(std::string& out, std::uint32_t col) {
+    if (col >= 26) {
+        out += static_cast<char>('A' + col / 26 - 1);
+    }
+    out += static_cast<char>('A' + col % 26);
+}
+
+// One corner of a reference, resolved to a row and column of the sheet.
+struct Corner {
+    std::uint32_t Row = 0, Col = 0;
+    bool RowAbsolute = true, ColAbsolute = true;
+};
+
+void AppendCorner(std::string& out, const Corner& corner) {
+    if (corner.ColAbsolute) {
+        out += '$';
+    }
+    AppendColumn(out, corner.Col);
+    if (corner.RowAbsolute) {
+        out += '$';
+    }
+    AppendNumber(out, corner.Row + 1);
+}
+
+void AppendRow(std::string& out, std::uint32_t row, bool absolute) {
+    if (absolute) {
+        out += '$';
+    }
+    AppendNumber(out, row + 1);
+}
+
+void AppendColumnPart(std::string& out, std::uint32_t col, bool absolute) {
+    if (absolute) {
+        out += '$';
+    }
+    AppendColumn(out, col);
+}
+
+// Areas spanning every row are written as column ranges (A:A), those spanning every column
+// as row ranges (3:3), as Excel writes them.
+void AppendAreaText(std::string& out, const Corner& first, const Corner& last) {
+    bool allRows = first.Row == 0 && last.Row == RowCount - 1;
+    bool allColumns = first.Col == 0 && last.Col == ColumnCount - 1;
+    if (allColumns) {
+        AppendRow(out, first.Row, first.RowAbsolute);
+        out += ':';
+        AppendRow(out, last.Row, last.RowAbsolute);
+    } else if (allRows) {
+        AppendColumnPart(out, first.Col, first.ColAbsolute);
+        out += ':';
+        AppendColumnPart(out, last.Col, last.ColAbsolute);
+    } else {
+        AppendCorner(out, first);
+        out += ':';
+        AppendCorner(out, last);
+    }
+}
+
+bool NeedsQuotes(std::string_view sheet) {
+    return xlsx::formula::QuoteSheetName(sheet).front() == '\'';
+}
+
+void AppendQuotedBody(std::string& out, std::string_view text) {
+    for (char c : text) {
+        out += c;
+        if (c == '\'') {
+            out += '\'';
+        }
+    }
+}
+
+// "Sheet1", "'My Sheet'", "Sheet1:Sheet3", "'[2]Other book sheet'" and the like, before "!".
+std::string SheetPrefix(std::string_view book, std::string_view first, std::string_view last) {
+    bool range = last != first;
+    bool quote = NeedsQuotes(first) || (range && NeedsQuotes(last));
+    std::string out;
+    if (quote) {
+        out += '\'';
+    }
+    out += book;
+    AppendQuotedBody(out, first);
+    if (range) {
+        out += ':';
+        AppendQuotedBody(out, last);
+    }
+    if (quote) {
+        out += '\'';
+    }
+    return out;
+}
+
+enum class NodeKind : std::uint8_t { Leaf, Binary, Prefix, Postfix, Paren, Call, NamedCall };
+
+struct Piece {
+    std::uint32_t Offset = 0, Length = 0;
+};
+
+// A node of the expression tree. Texts live in one pool and children in one list, so the
+// tree costs memory linear in the token stream however deep it nests.
+struct Node {
+    NodeKind Kind = NodeKind::Leaf;
+    Piece Text;  // the operand, the operator or the function name
+    Piece Lead;  // spaces and line breaks before it
+    Piece Open;  // before "(" of parentheses
+    Piece Close; // before ")" of parentheses and calls
+    std::uint32_t FirstChild = 0, ChildCount = 0;
+};
+
+struct Frame {
+    std::uint32_t Node;
+    std::uint32_t Step; // the next child to write
+};
+
+// The buffers of one decoding, kept by each thread from one formula to the next so that a
+// worksheet of small formulas does not allocate them again for every cell.
+struct Scratch {
+    std::string Pool;
+    std::vector<Node> Nodes;
+    std::vector<std::uint32_t> Children;
+    std::vector<std::uint32_t> Stack;
+    std::vector<Frame> Frames;
+    std::string Lead, Open, Close;
+
+    void Clear() {
+        Pool.clear();
+        Nodes.clear();
+        Children.clear();
+        Stack.clear();
+        Frames.clear();
+        Lead.clear();
+        Open.clear();
+        Close.clear();
+    }
+    // Buffers a huge formula grew are given back rather than kept for the next one.
+    void Trim() {
+        constexpr std::size_t keep = 1 << 16;
+        if (Pool.capacity() > keep * 4 || Nodes.capacity() > keep || Children.capacity() > keep ||
+            Stack.capacity() > keep || Frames.capacity() > keep) {
+            *this = Scratch{};
+        }
+    }
+};
+
+class Decoder {
+public:
+    Decoder(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
+            std::uint16_t row, std::uint16_t col, const FormulaContext& context, Scratch& scratch)
+        : mIn(rgce, "the formula"), mExtra(rgcb, "the formula's extra bytes"), mSize(rgce.size()),
+          mRow(row), mCol(col), mContext(context), mPool(scratch.Pool), mNodes(scratch.Nodes),
+          mChildren(scratch.Children), mStack(scratch.Stack), mFrames(scratch.Frames),
+          mPendingLead(scratch.Lead), mPendingOpen(scratch.Open), mPendingClose(scratch.Close) {
+        scratch.Clear();
+    }
+
+    std::string Run() {
+        if (mIn.AtEnd()) {
+            Fail("the formula is empty");
+        }
+        // Most tokens take three bytes or more.
+        mNodes.reserve(mSize / 3 + 1);
+        mStack.reserve(16);
+        while (!mIn.AtEnd()) {
+            Step();
+        }
+        if (mStack.size() != 1) {
+            Fail(std::to_string(mStack.size()) + " expressions where one should be");
+        }
+        return Emit(mStack.back());
+    }
+
+private:
+    void Step() {
+        std::size_t at = mIn.Position();
+        std::uint8_t id = mIn.U8();
+        const PtgInfo* info = FindPtg(id);
+        if (info == nullptr) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", id);
+            Fail(std::string("unknown token ") + hex + " at byte " + std::to_string(at));
+        }
+        mAt = at;
+        mInfo = info;
+        mIn.Need(info->Size, info->Name);
+        switch (info->Kind) {
+        case PtgKind::Anchor:
+            Fail(std::string(info->Name) + " inside a formula at byte " + std::to_string(at));
+        case PtgKind::Binary:
+            Operator(NodeKind::Binary, 2);
+            break;
+        case PtgKind::Prefix:
+            Operator(NodeKind::Prefix, 1);
+            break;
+        case PtgKind::Postfix:
+            Operator(NodeKind::Postfix, 1);
+            break;
+        case PtgKind::Paren:
+            Parentheses();
+            break;
+        case PtgKind::MissArg:
+            Leaf(std::string_view{});
+            break;
+        case PtgKind::String:
+            StringConstant();
+            break;
+        case PtgKind::Extended:
+            Fail(std::string(info->Name) + " at byte " + std::to_string(at) +
+                 " is not supported in worksheet formulas");
+        case PtgKind::Attribute:
+            Attribute();
+            break;
+        case PtgKind::Error: {
+            std::string_view text = ErrorText(mIn.U8());
+            if (text.empty()) {
+                Fail("unknown error value at byte " + std::to_string(at));
+            }
+            Leaf(text);
+            break;
+        }
+        case PtgKind::Bool:
+            Leaf(mIn.U8() != 0 ? "TRUE" : "FALSE");
+            break;
+        case PtgKind::Int: {
+            std::size_t begin = mPool.size();
+            AppendNumber(mPool, mIn.U16());
+            LeafFrom(begin);
+            break;
+        }
+        case PtgKind::Number:
+            Leaf(NumberText(mIn.F64()));
+            break;
+        case PtgKind::Array:
+            mIn.Skip(info->Size);
+            ArrayConstant();
+            break;
+        case PtgKind::Func:
+            FixedCall();
+            break;
+        case PtgKind::FuncVar:
+            VariableCall();
+            break;
+        case PtgKind::Name: {
+            std::uint16_t index = mIn.U16();
+            mIn.Skip(2);
+            Leaf(NameText(index));
+            break;
+        }
+        case PtgKind::Ref:
+            Reference(false, info->Relative);
+            break;
+        case PtgKind::Area:
+            Reference(true, info->Relative);
+            break;
+        case PtgKind::RefErr:
+            mIn.Skip(info->Size);
+            Leaf("#REF!");
+            break;
+        case PtgKind::MemArea:
+            mIn.Skip(info->Size);
+            SkipMemExtra();
+            break;
+        case PtgKind::Mem:
+            // The expression the wrapper caches follows it: only the wrapper goes.
+            mIn.Skip(info->Size);
+            break;
+        case PtgKind::NameX:
+            NameX();
+            break;
+        case PtgKind::Ref3d:
+        case PtgKind::Area3d:
+            Reference3d(info->Kind == PtgKind::Area3d);
+            break;
+        case PtgKind::RefErr3d: {
+            std::uint16_t ixti = mIn.U16();
+            mIn.Skip(info->Size - 2u);
+            std::string prefix;
+            if (!ResolveSheets(ixti, prefix)) {
+                Leaf("#REF!");
+            } else {
+                Leaf(prefix + "#REF!");
+            }
+            break;
+        }
+        }
+    }
+
+    Piece Store(std::string_view text) {
+        Piece piece{static_cast<std::uint32_t>(mPool.size()),
+                    static_cast<std::uint32_t>(text.size())};
+        mPool.append(text);
+        return piece;
+    }
+
+    // Spaces wait for the token they stand before. Only parentheses have an opening to put
+    // them before, and only parentheses and calls a closing; elsewhere they lead.
+    Node NewNode(NodeKind kind, std::string_view text) { return NewNode(kind, Store(text)); }
+
+    Node NewNode(NodeKind kind, Piece text) {
+        bool closes =
+            kind == NodeKind::Paren || kind == NodeKind::Call || kind == NodeKind::NamedCall;
+        if (kind != NodeKind::Paren) {
+            mPendingLead += mPendingOpen;
+            mPendingOpen.clear();
+        }
+        if (!closes) {
+            mPendingLead += mPendingClose;
+            mPendingClose.clear();
+        }
+        Node node;
+        node.Kind = kind;
+        node.Text = text;
+        node.Lead = Store(mPendingLead);
+        node.Open = Store(mPendingOpen);
+        node.Close = Store(mPendingClose);
+        mPendingLead.clear();
+        mPendingOpen.clear();
+        mPendingClose.clear();
+        return node;
+    }
+
+    void Push(Node node) {
+        mNodes.push_back(node);
+        mStack.push_back(static_cast<std::uint32_t>(mNodes.size() - 1));
+    }
+
+    void Leaf(std::string_view text) { Push(NewNode(NodeKind::Leaf, text)); }
+
+    // The operand whose text was appended to the pool from `begin` on.
+    void LeafFrom(std::size_t begin) {
+        Piece text{static_cast<std::uint32_t>(begin),
+                   static_cast<std::uint32_t>(mPool.size() - begin)};
+        Push(NewNode(NodeKind::Leaf, text));
+    }
+
+    // Moves the top `count` operands into the child list of `node` and pushes it.
+    void WithOperands(Node node, std::size_t count) {
+        if (mStack.size() < count) {
+            Fail(std::string(mInfo->Name) + " at byte " + std::to_string(mAt) + " needs " +
+                 std::to_string(count) + " operands and has " + std::to_string(mStack.size()));
+        }
+        node.FirstChild = static_cast<std::uint32_t>(mChildren.size());
+        node.ChildCount = static_cast<std::uint32_t>(count);
+        mChildren.insert(mChildren.end(), mStack.end() - static_cast<std::ptrdiff_t>(count),
+                         mStack.end());
+        mStack.resize(mStack.size() - count);
+        Push(node);
+    }
+
+    void Operator(NodeKind kind, std::size_t operands) {
+        WithOperands(NewNode(kind, mInfo->Text), operands);
+    }
+
+    void Parentheses() { WithOperands(NewNode(NodeKind::Paren, Piece{}), 1); }
+
+    void StringConstant() {
+        std::size_t count = mIn.U8();
+        bool highByte = (mIn.U8() & 0x01) != 0;
+        std::string text = "\"";
+        AppendCharacters(text, mIn, count, highByte, "PtgStr");
+        text += '"';
+        Leaf(text);
+    }
+
+    void Attribute() {
+        std::uint8_t flags = mIn.U8();
+        std::uint16_t data = mIn.U16();
+        if (flags & 0x04) { // Choose: a jump table of data + 1 offsets follows
+            std::size_t size = (static_cast<std::size_t>(data) + 1) * 2;
+            mIn.Need(size, "PtgAttrChoose");
+            mIn.Skip(size);
+        }
+        if (flags & 0x40) {
+            std::uint8_t type = static_cast<std::uint8_t>(data & 0xFF);
+            std::size_t count = data >> 8;
+            switch (type) {
+            case 0x00:
+            case 0x06:
+                mPendingLead.append(count, ' ');
+                break;
+            case 0x01:
+                mPendingLead.append(count, '\n');
+                break;
+            case 0x02:
+                mPendingOpen.append(count, ' ');
+                break;
+            case 0x03:
+                mPendingOpen.append(count, '\n');
+                break;
+            case 0x04:
+                mPendingClose.append(count, ' ');
+                break;
+            case 0x05:
+                mPendingClose.append(count, '\n');
+                break;
+            default:
+                break;
+            }
+        }
+        if (flags & 0x10) { // SUM with its one argument
+            WithOperands(NewNode(NodeKind::Call, "SUM"), 1);
+        }
+        // Volatile (0x01), If (0x02), Goto (0x08) and the assignment mark (0x20) change
+        // nothing in the text.
+    }
+
+    void ArrayConstant() {
+        ByteReader& in = mExtra;
+        in.Need(3, "the array constant");
+        std::size_t columns = static_cast<std::size_t>(in.U8()) + 1;
+        std::size_t rows = static_cast<std::size_t>(in.U16()) + 1;
+        std::string text = "{";
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (r > 0) {
+                text += ';';
+            }
+            for (std::size_t c = 0; c < columns; ++c) {
+                if (c > 0) {
+                    text += ',';
+                }
+                in.Need(1, "the array constant");
+                std::uint8_t type = in.U8();
+                switch (type) {
+                case 0x00:
+                    in.Need(8, "the array constant");
+                    in.Skip(8);
+                    break;
+                case 0x01:
+                    in.Need(8, "the array constant");
+                    text += NumberText(in.F64());
+                    break;
+                case 0x02: {
+                    in.Need(3, "the array constant");
+                    std::size_t count = in.U16();
+                    bool highByte = (in.U8() & 0x01) != 0;
+                    text += '"';
+                    AppendCharacters(text, in, count, highByte, "the array constant");
+                    text += '"';
+                    break;
+                }
+                case 0x04:
+                    in.Need(8, "the array constant");
+                    text += in.U8() != 0 ? "TRUE" : "FALSE";
+                    in.Skip(7);
+                    break;
+                case 0x10: {
+                    in.Need(8, "the array constant");
+                    std::string_view error = ErrorText(in.U8());
+                    if (error.empty()) {
+                        Fail("unknown error value in the array constant");
+                    }
+                    text += error;
+                    in.Skip(7);
+                    break;
+                }
+                default:
+                    Fail("unknown value type in the array constant");
+                }
+            }
+        }
+        text += '}';
+        Leaf(text);
+    }
+
+    void SkipMemExtra() {
+        mExtra.Need(2, "the rectangles of PtgMemArea");
+        std::size_t size = static_cast<std::size_t>(mExtra.U16()) * 8;
+        mExtra.Need(size, "the rectangles of PtgMemArea");
+        mExtra.Skip(size);
+    }
+
+    void FixedCall() {
+        std::uint16_t index = mIn.U16();
+        const FunctionInfo* function = FindFunction(index);
+        if (function == nullptr || function->FixedArguments < 0) {
+            Fail("function " + std::to_string(index) + " at byte " + std::to_string(mAt) +
+                 " has no fixed argument count");
+        }
+        WithOperands(NewNode(NodeKind::Call, function->Name),
+                     static_cast<std::size_t>(function->FixedArguments));
+    }
+
+    void VariableCall() {
+        std::size_t count = mIn.U8() & 0x7F;
+        std::uint16_t tab = mIn.U16();
+        if (tab & 0x8000) {
+            Fail("macro command " + std::to_string(tab & 0x7FFF) + " at byte " +
+                 std::to_string(mAt));
+        }
+        if (tab == NamedCallFunction) {
+            if (count == 0) {
+                Fail("a call by name without its name at byte " + std::to_string(mAt));
+            }
+            WithOperands(NewNode(NodeKind::NamedCall, Piece{}), count);
+            return;
+        }
+        const FunctionInfo* function = FindFunction(tab);
+        if (function == nullptr) {
+            Fail("unknown function " + std::to_string(tab) + " at byte " + std::to_string(mAt));
+        }
+        WithOperands(NewNode(NodeKind::Call, function->Name), count);
+    }
+
+    std::string SheetName(int sheet) const {
+        if (sheet < 0 || static_cast<std::size_t>(sheet) >= mContext.SheetNames.size()) {
+            return {};
+        }
+        return mContext.SheetNames[static_cast<std::size_t>(sheet)];
+    }
+
+    // A defined name of this workbook: bare when it is global or local to this sheet,
+    // Sheet!Name for a name of another sheet.
+    std::string NameText(std::uint16_t index) const {
+        if (index == 0 || index > mContext.Names.size()) {
+            return "#NAME?";
+        }
+        const DefinedName& name = mContext.Names[index - 1u];
+        std::string sheet = SheetName(name.Sheet);
+        if (name.Sheet < 0 || name.Sheet == mContext.CurrentSheet || sheet.empty()) {
+            return name.Name;
+        }
+        return SheetPrefix({}, sheet, sheet) + "!" + name.Name;
+    }
+
+    // The 1-based number of an External supbook among the External ones: [n] in the text.
+    std::size_t ExternalNumber(std::size_t supBook) const {
+        std::size_t number = 0;
+        for (std::size_t i = 0; i <= supBook; ++i) {
+            if (mContext.SupBooks[i].Kind == SupBook::Type::External) {
+                ++number;
+            }
+        }
+        return number;
+    }
+
+    const ExternSheet* FindXti(std::uint16_t ixti) const {
+        if (ixti >= mContext.ExternSheets.size() ||
+            mContext.ExternSheets[ixti].SupBook >= mContext.SupBooks.size()) {
+            return nullptr;
+        }
+        return &mContext.ExternSheets[ixti];
+    }
+
+    // The sheet part of a 3-D reference, "Sheet1!" or "[1]Other!" or "#REF!" for a deleted
+    // sheet; false when the XTI cannot be resolved at all.
+    bool ResolveSheets(std::uint16_t ixti, std::string& prefix) const {
+        const ExternSheet* xti = FindXti(ixti);
+        if (xti == nullptr) {
+            return false;
+        }
+        if (xti->FirstSheet == ExternSheet::DeletedSheet ||
+            xti->LastSheet == ExternSheet::DeletedSheet) {
+            prefix = "#REF!";
+            return true;
+        }
+        const SupBook& book = mContext.SupBooks[xti->SupBook];
+        const std::vector<std::string>* sheets = nullptr;
+        std::string bookText;
+        if (book.Kind == SupBook::Type::ThisWorkbook) {
+            sheets = &mContext.SheetNames;
+        } else if (book.Kind == SupBook::Type::External) {
+            sheets = &book.SheetNames;
+            bookText = "[" + std::to_string(ExternalNumber(xti->SupBook)) + "]";
+        } else {
+            return false;
+        }
+        if (xti->FirstSheet >= sheets->size() || xti->LastSheet >= sheets->size()) {
+            return false;
+        }
+        prefix = SheetPrefix(bookText, (*sheets)[xti->FirstSheet], (*sheets)[xti->LastSheet]) + "!";
+        return true;
+    }
+
+    void NameX() {
+        std::uint16_t ixti = mIn.U16();
+        std::uint16_t index = mIn.U16();
+        mIn.Skip(2);
+        const ExternSheet* xti = FindXti(ixti);
+        if (xti == nullptr) {
+            Leaf("#REF!");
+            return;
+        }
+        const SupBook& book = mContext.SupBooks[xti->SupBook];
+        switch (book.Kind) {
+        case SupBook::Type::ThisWorkbook: {
+            if (index == 0 || index > mContext.Names.size()) {
+                Leaf("#NAME?");
+                return;
+            }
+            const DefinedName& name = mContext.Names[index - 1u];
+            std::string sheet = xti->FirstSheet < mContext.SheetNames.size()
+                                    ? mContext.SheetNames[xti->FirstSheet]
+                                    : SheetName(name.Sheet);
+            if (sheet.empty()) {
+                Leaf("[0]!" + name.Name); // the workbook's own name, written as Book.xls!Name
+            } else {
+                Leaf(SheetPrefix({}, sheet, sheet) + "!" + name.Name);
+            }
+            return;
+        }
+        case SupBook::Type::AddIn:
+            if (index == 0 || index > book.ExternalNames.size()) {
+                Leaf("#NAME?");
+            } else {
+                Leaf(book.ExternalNames[index - 1u]);
+            }
+            return;
+        case SupBook::Type::External: {
+            if (index == 0 || index > book.ExternalNames.size()) {
+                Leaf("#NAME?");
+                return;
+            }
+            std::string number = "[" + std::to_string(ExternalNumber(xti->SupBook)) + "]";
+            const std::string& name = book.ExternalNames[index - 1u];
+            if (xti->FirstSheet < book.SheetNames.size()) {
+                const std::string& sheet = book.SheetNames[xti->FirstSheet];
+                Leaf(SheetPrefix(number, sheet, sheet) + "!" + name);
+            } else {
+                Leaf(number + "!" + name);
+            }
+            return;
+        }
+        case SupBook::Type::Other:
+            Leaf("#REF!");
+            return;
+        }
+    }
+
+    // Row and column fields of a reference: positions, or offsets from the formula's cell
+    // for the parts marked relative when `offsets`.
+    Corner ReadCorner(std::uint16_t row, std::uint16_t colField, bool offsets) const {
+        Corner corner;
+        corner.RowAbsolute = (colField & 0x8000) == 0;
+        corner.ColAbsolute = (colField & 0x4000) == 0;
+        corner.Row = row;
+        corner.Col = colField & 0xFFu;
+        if (offsets && !corner.RowAbsolute) {
+            corner.Row =
+                (mRow + static_cast<std::uint32_t>(static_cast<std::int16_t>(row))) % RowCount;
+        }
+        if (offsets && !corner.ColAbsolute) {
+            auto offset = static_cast<std::int8_t>(colField & 0xFF);
+            corner.Col = (mCol + static_cast<std::uint32_t>(offset + 256)) % ColumnCount;
+        }
+        return corner;
+    }
+
+    // Reads a cell or an area and appends its text to `out` when `out` is given.
+    void ReadReference(bool area, bool offsets, std::string* out) {
+        if (area) {
+            std::uint16_t row1 = mIn.U16();
+            std::uint16_t row2 = mIn.U16();
+            std::uint16_t col1 = mIn.U16();
+            std::uint16_t col2 = mIn.U16();
+            if (out != nullptr) {
+                AppendAreaText(*out, ReadCorner(row1, col1, offsets),
+                               ReadCorner(row2, col2, offsets));
+            }
+        } else {
+            std::uint16_t row = mIn.U16();
+            std::uint16_t col = mIn.U16();
+            if (out != nullptr) {
+                AppendCorner(*out, ReadCorner(row, col, offsets));
+            }
+        }
+    }
+
+    void Reference(bool area, bool offsets) {
+        std::size_t begin = mPool.size();
+        ReadReference(area, offsets, &mPool);
+        LeafFrom(begin);
+    }
+
+    void Reference3d(bool area) {
+        std::uint16_t ixti = mIn.U16();
+        std::string prefix;
+        if (!ResolveSheets(ixti, prefix)) {
+            ReadReference(area, false, nullptr);
+            Leaf("#REF!");
+            return;
+        }
+        std::size_t begin = mPool.size();
+        mPool += prefix;
+        ReadReference(area, mContext.Kind == FormulaKind::Name, &mPool);
+        LeafFrom(begin);
+    }
+
+    // Writes the tree under `root` without recursion.
+    std::string Emit(std::uint32_t root) {
+        std::string out;
+        out.reserve(mPool.size() + mNodes.size() * 2);
+        auto put = [&](Piece piece) { out.append(mPool, piece.Offset, piece.Length); };
+        std::vector<Frame>& frames = mFrames;
+        frames.push_back({root, 0});
+        while (!frames.empty()) {
+            Frame& frame = frames.back();
+            const Node& node = mNodes[frame.Node];
+            std::uint32_t step = frame.Step++;
+            auto child = [&](std::uint32_t i) {
+                std::uint32_t id = mChildren[node.FirstChild + i];
+                frames.push_back({id, 0}); // invalidates `frame`
+            };
+            switch (node.Kind) {
+            case NodeKind::Leaf:
+                put(node.Lead);
+                put(node.Text);
+                frames.pop_back();
+                break;
+            case NodeKind::Prefix:
+                if (step == 0) {
+                    put(node.Lead);
+                    put(node.Text);
+                    child(0);
+                } else {
+                    frames.pop_back();
+                }
+                break;
+            case NodeKind::Postfix:
+                if (step == 0) {
+                    child(0);
+                } else {
+                    put(node.Lead);
+                    put(node.Text);
+                    frames.pop_back();
+                }
+                break;
+            case NodeKind::Binary:
+                if (step == 0) {
+                    child(0);
+                } else if (step == 1) {
+                    put(node.Lead);
+                    put(node.Text);
+                    child(1);
+                } else {
+                    frames.pop_back();
+                }
+                break;
+            case NodeKind::Paren:
+                if (step == 0) {
+                    put(node.Lead);
+                    put(node.Open);
+                    out += '(';
+                    child(0);
+                } else {
+                    put(node.Close);
+                    out += ')';
+                    frames.pop_back();
+                }
+                break;
+            case NodeKind::Call:
+            case NodeKind::NamedCall: {
+                // A named call's first child is its name; the arguments follow it.
+                bool named = node.Kind == NodeKind::NamedCall;
+                std::uint32_t first = named ? 1 : 0;
+                if (step == 0) {
+                    put(node.Lead);
+                    put(node.Text);
+                    if (named) {
+                        child(0);
+                        break;
+                    }
+                }
+                // Children before `step` are written; `step` is the next one.
+                if (step == first) {
+                    out += '(';
+                }
+                if (step < node.ChildCount) {
+                    if (step > first) {
+                        out += ',';
+                    }
+                    child(step);
+                } else {
+                    put(node.Close);
+                    out += ')';
+                    frames.pop_back();
+                }
+                break;
+            }
+            }
+        }
+        return out;
+    }
+
+    ByteReader mIn;
+    ByteReader mExtra;
+    std::size_t mSize;
+    std::uint32_t mRow, mCol;
+    const FormulaContext& mContext;
+    std::size_t mAt = 0;
+    const PtgInfo* mInfo = nullptr;
+    std::string& mPool;
+    std::vector<Node>& mNodes;
+    std::vector<std::uint32_t>& mChildren;
+    std::vector<std::uint32_t>& mStack;
+    std::vector<Frame>& mFrames;
+    std::string& mPendingLead;
+    std::string& mPendingOpen;
+    std::string& mPendingClose;
+};
+
+} // namespace
+
+std::vector<std::string> ExternalBookNames(const FormulaContext& context) {
+    std::vector<std::string> names;
+    for (const SupBook& book : context.SupBooks) {
+        if (book.Kind == SupBook::Type::External) {
+            names.push_back(book.FileName);
+        }
+    }
+    return names;
+}
+
+std::string DecodeFormula(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
+                          std::uint16_t row, std::uint16_t col, const FormulaContext& context) {
+    thread_local Scratch scratch;
+    struct Trimmer {
+        Scratch& Buffers;
+        ~Trimmer() { Buffers.Trim(); }
+    } trimmer{scratch};
+    return Decoder(rgce, rgcb, row, col, context, scratch).Run();
+}
+
+std::optional<FormulaAnchor> FindFormulaAnchor(std::span<const std::uint8_t> rgce) {
+    if (rgce.empty() || (rgce[0] != 0x01 && rgce[0] != 0x02)) {
+        return std::nullopt;
+    }
+    if (rgce.size() < 5) {
+        Fail("the shared-formula pointer is cut short");
+    }
+    FormulaAnchor anchor;
+    anchor.Row = static_cast<std::uint16_t>(rgce[1] | rgce[2] << 8);
+    anchor.Col = static_cast<std::uint16_t>(rgce[3] | rgce[4] << 8);
+    anchor.Table = rgce[0] == 0x02;
+    return anchor;
+}
+
+} // namespace vellorin::xls

@@ -1,0 +1,97 @@
+#include "RecordReader.h"
+
+#include "RecordTypes.h"
+#include "XlsError.h"
+
+#include <cstring>
+
+namespace vellorin::xls {
+
+RecordReader::RecordReader(const CompoundFile& file, std::uint64_t start, std::string fileName,
+                           std::size_t chunk)
+    : mFile(file), mFileName(std::move(fileName)), mOffset(start), mBufferStart(start),
+      mChunk(chunk) {}
+
+bool RecordReader::Fill(std::size_t need) {
+    const std::uint64_t have = mBufferStart + mBuffer.size();
+    if (mOffset >= mBufferStart && mOffset + need <= have) {
+        return true;
+    }
+    if (mOffset + need > mFile.StreamSize()) {
+        return false;
+    }
+    std::string kept;
+    if (mOffset >= mBufferStart && mOffset < have) {
+        kept = mBuffer.substr(static_cast<std::size_t>(mOffset - mBufferStart));
+    }
+    const std::uint64_t from = mOffset + kept.size();
+    std::string more = mFile.Read(from, std::max(mChunk, need - kept.size()));
+    mBuffer = std::move(kept);
+    mBuffer += more;
+    mBufferStart = mOffset;
+    return mBuffer.size() >= need;
+}
+
+std::uint16_t RecordReader::PeekType() {
+    if (!Fill(4)) {
+        return 0xFFFF;
+    }
+    return Read16(mBuffer, static_cast<std::size_t>(mOffset - mBufferStart));
+}
+
+bool RecordReader::Next(Record& record) {
+    if (mOffset >= mFile.StreamSize()) {
+        return false;
+    }
+    if (!Fill(4)) {
+        throw XlsError(mFileName + ": the workbook stream ends inside a record header at offset " +
+                       std::to_string(mOffset));
+    }
+    const std::size_t at = static_cast<std::size_t>(mOffset - mBufferStart);
+    record.Type = Read16(mBuffer, at);
+    const std::uint16_t length = Read16(mBuffer, at + 2);
+    record.Offset = mOffset;
+    record.Continues.clear();
+    if (!Fill(4 + std::size_t{length})) {
+        throw XlsError(mFileName + ": record " + RecordName(record.Type) + " at offset " +
+                       std::to_string(mOffset) + " runs past the end of the workbook stream");
+    }
+    const std::size_t dataAt = static_cast<std::size_t>(mOffset - mBufferStart) + 4;
+    record.Data.assign(mBuffer, dataAt, length);
+    mOffset += 4 + std::uint64_t{length};
+    return true;
+}
+
+bool RecordReader::NextJoined(Record& record) {
+    if (!Next(record)) {
+        return false;
+    }
+    Record piece;
+    while (PeekType() == RecordType::Continue && Next(piece)) {
+        record.Continues.push_back(record.Data.size());
+        record.Data += piece.Data;
+    }
+    return true;
+}
+
+double ReadDouble(std::string_view data, std::size_t at) {
+    if (at + 8 > data.size()) {
+        return 0;
+    }
+    double value = 0;
+    std::memcpy(&value, data.data() + at, 8);
+    return value;
+}
+
+double RkValue(std::uint32_t rk) {
+    double value = 0;
+    if (rk & 2) {
+        value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, 8);
+    }
+    return (rk & 1) ? value / 100 : value;
+}
+
+} // namespace vellorin::xls

@@ -1,0 +1,73 @@
+#pragma once
+// BIFF records read one after another from the workbook stream, from a given offset: a
+// record's type, its data, and the data of the CONTINUE records that follow it where the
+// caller asks for them.
+
+#include "CompoundFile.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellorin::xls {
+
+struct Record {
+    std::uint16_t Type = 0;
+    std::uint64_t Offset = 0; // of its header in the stream
+    std::string Data;
+    // Where the data of each CONTINUE record joined to this one begins.
+    std::vector<std::size_t> Continues;
+};
+
+class RecordReader {
+public:
+    // `chunk`: how much of the stream is read at a time (small for a look at a few records).
+    RecordReader(const CompoundFile& file, std::uint64_t start, std::string fileName,
+                 std::size_t chunk = std::size_t{1} << 20);
+
+    // The next record; false at the end of the stream. Throws XlsError when a record's
+    // length runs past the end of the stream.
+    bool Next(Record& record);
+    // The same, with the CONTINUE records that follow joined to it.
+    bool NextJoined(Record& record);
+    std::uint64_t Offset() const { return mOffset; }
+
+private:
+    bool
+    Fill(std::size_t need); // makes `need` bytes available from mOffset, if the stream has them
+    std::uint16_t PeekType();
+
+    const CompoundFile& mFile;
+    std::string mFileName;
+    std::uint64_t mOffset;
+    std::string mBuffer;
+    std::uint64_t mBufferStart = 0;
+    std::size_t mChunk;
+};
+
+inline std::uint16_t Read16(std::string_view data, std::size_t at) {
+    if (at + 2 > data.size()) {
+        return 0;
+    }
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]) |
+                                      static_cast<unsigned char>(data[at + 1]) << 8);
+}
+
+inline std::uint32_t Read32(std::string_view data, std::size_t at) {
+    if (at + 4 > data.size()) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(Read16(data, at)) |
+           static_cast<std::uint32_t>(Read16(data, at + 2)) << 16;
+}
+
+inline std::uint8_t Read8(std::string_view data, std::size_t at) {
+    return at < data.size() ? static_cast<std::uint8_t>(data[at]) : 0;
+}
+
+double ReadDouble(std::string_view data, std::size_t at);
+// An RK number: a 30-bit integer or the top of a double, optionally divided by 100.
+double RkValue(std::uint32_t rk);
+
+} // namespace vellorin::xls

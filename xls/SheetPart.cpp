@@ -1,0 +1,782 @@
+#include "SheetPart.h"
+
+#include "ConditionalFormats.h"
+#include "RecordReader.h"
+#include "RecordTypes.h"
+#include "SheetParts.h"
+#include "XlsError.h"
+#include "XmlText.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <span>
+
+namespace vellorin::xls {
+
+namespace {
+
+constexpr std::uint16_t kWorksheetBof = 0x0010;
+
+void AppendNumber(std::string& out, std::size_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendReference(std::string& out, std::uint32_t row, std::uint32_t col) {
+    char letters[8];
+    std::size_t count = 0;
+    for (std::uint32_t n = col + 1; n > 0 && count < sizeof letters; n = (n - 1) / 26) {
+        letters[count++] = static_cast<char>('A' + (n - 1) % 26);
+    }
+    while (count > 0) {
+        out += letters[--count];
+    }
+    AppendNumber(out, std::size_t{row} + 1);
+}
+
+std::string Reference(std::uint32_t row, std::uint32_t col) {
+    std::string letters;
+    std::uint32_t n = col + 1;
+    while (n > 0) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+        n = (n - 1) / 26;
+    }
+    return letters + std::to_string(row + 1);
+}
+
+// Numbers as Excel writes them in a package: 17 significant digits.
+std::string NumberText(double value) {
+    if (!std::isfinite(value)) {
+        return "0";
+    }
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+    std::string text(buffer, result.ptr);
+    for (char& c : text) {
+        if (c == 'e') {
+            c = 'E';
+        }
+    }
+    return text;
+}
+
+// An RK number stored in hundredths is the decimal it spells, as Excel reads it; the others
+// are doubles like any.
+std::string RkText(std::uint32_t rk) {
+    const double value = RkValue(rk);
+    if ((rk & 1) == 0 || !std::isfinite(value)) {
+        return NumberText(value);
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string ErrorText(std::uint8_t code) {
+    switch (code) {
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0F:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1D:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    case 0x2A:
+        return "#N/A";
+    default:
+        return "#N/A";
+    }
+}
+
+std::span<const std::uint8_t> Bytes(std::string_view data, std::size_t at, std::size_t size) {
+    if (at > data.size()) {
+        return {};
+    }
+    size = std::min(size, data.size() - at);
+    return {reinterpret_cast<const std::uint8_t*>(data.data() + at), size};
+}
+
+struct RowInfo {
+    bool Present = false;
+    std::uint16_t Height = 0; // twips
+    bool CustomHeight = false;
+    bool Hidden = false;
+    bool Formatted = false;
+    std::uint16_t Xf = 0;
+};
+
+struct SharedFormula {
+    std::uint16_t FirstRow, LastRow;
+    std::uint8_t FirstCol, LastCol;
+    std::string Rgce, Rgcb;
+    bool Array = false;
+};
+
+class SheetWriter {
+public:
+    SheetWriter(const Globals& globals, std::size_t sheetIndex,
+                const std::vector<std::size_t>& cellXf)
+        : mGlobals(globals), mCellXf(cellXf) {
+        mContext = globals.Formulas;
+        mContext.CurrentSheet = static_cast<int>(sheetIndex);
+    }
+
+    void Handle(const Record& record);
+    SheetPartResult Finish();
+
+private:
+    std::string& Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+                      std::string_view type);
+    void CloseCell(std::string& out, std::string_view value);
+    void Formula(const Record& record);
+    void FlushPendingFormula(const std::string* cachedString);
+    std::optional<std::string> Decode(std::string_view rgce, std::string_view rgcb,
+                                      std::uint16_t row, std::uint16_t col, FormulaKind kind);
+
+    const Globals& mGlobals;
+    const std::vector<std::size_t>& mCellXf;
+    FormulaContext mContext;
+
+    std::map<std::uint32_t, RowInfo> mRows;
+    std::map<std::uint32_t, std::string> mCells; // row -> its <c> elements
+    std::string* mRowText = nullptr;             // the text of the row last written to
+    std::uint32_t mRowNumber = 0;
+    int mRowXf = -1; // the format of that row, when it has one
+    std::map<std::pair<std::uint16_t, std::uint16_t>, SharedFormula> mShared; // by anchor
+    std::string mMergeXml;
+    std::size_t mMergeCount = 0;
+
+    // A FORMULA record waits for the SHRFMLA, ARRAY or STRING records that follow it.
+    struct PendingFormula {
+        std::uint16_t Row = 0, Col = 0, Xf = 0;
+        std::string Rgce, Rgcb;
+        std::string Value; // cached number, or the type of the cached value below
+        std::string Type;  // "" number, "b", "e", "str"
+        bool WantsString = false;
+    };
+    std::optional<PendingFormula> mPending;
+
+    struct ColumnInfo {
+        std::uint16_t First = 0, Last = 0, Width = 0, Xf = 0, Flags = 0;
+    };
+    std::vector<ColumnInfo> mColumnInfo;
+    std::string Columns(double& defaultWidth) const;
+    double mDefaultRowHeight = -1;
+    std::optional<std::uint16_t> mDefColWidth, mStandardWidth;
+    std::uint16_t mWindowFlags = 0x06B6;
+    bool mHasWindow = false;
+    std::uint32_t mZoom = 100;
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> mSplit;
+    bool mProtected = false;
+    ConditionalFormatReader mConditional;
+    std::size_t mCharts = 0, mPictures = 0;
+    std::vector<std::string> mPivotRanges;
+};
+
+std::string& SheetWriter::Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+                               std::string_view type) {
+    // Cells come row by row: the row's text and its format are looked up once for a run.
+    if (!mRowText || mRowNumber != row) {
+        mRowText = &mCells[row];
+        mRowNumber = row;
+        const auto info = mRows.find(row);
+        mRowXf = info != mRows.end() && info->second.Formatted ? int{info->second.Xf} : -1;
+    }
+    std::string& out = *mRowText;
+    out += "<c r=\"";
+    AppendReference(out, row, col);
+    out += '"';
+    const std::size_t style = xf < mCellXf.size() ? mCellXf[xf] : 0;
+    // A cell in the format of its formatted row is written without one of its own, as Excel
+    // writes it.
+    if (style != 0 && mRowXf != int{xf}) {
+        out += " s=\"";
+        AppendNumber(out, style);
+        out += '"';
+    }
+    if (!type.empty()) {
+        out += " t=\"";
+        out += type;
+        out += '"';
+    }
+    out += '>';
+    return out;
+}
+
+void SheetWriter::CloseCell(std::string& out, std::string_view value) {
+    if (!value.empty()) {
+        out += "<v>";
+        out += value;
+        out += "</v>";
+    }
+    out += "</c>";
+}
+
+std::optional<std::string> SheetWriter::Decode(std::string_view rgce, std::string_view rgcb,
+                                               std::uint16_t row, std::uint16_t col,
+                                               FormulaKind kind) {
+    mContext.Kind = kind;
+    try {
+        return DecodeFormula(Bytes(rgce, 0, rgce.size()), Bytes(rgcb, 0, rgcb.size()), row, col,
+                             mContext);
+    } catch (const XlsError&) {
+        return std::nullopt; // the cell keeps its value
+    }
+}
+
+void SheetWriter::Formula(const Record& record) {
+    const std::string_view data = record.Data;
+    if (data.size() < 22) {
+        return;
+    }
+    PendingFormula formula;
+    formula.Row = Read16(data, 0);
+    formula.Col = Read16(data, 2);
+    formula.Xf = Read16(data, 4);
+    if (Read16(data, 12) == 0xFFFF) {
+        switch (Read8(data, 6)) {
+        case 0:
+            formula.Type = "str";
+            formula.WantsString = true;
+            break;
+        case 1:
+            formula.Type = "b";
+            formula.Value = Read8(data, 8) ? "1" : "0";
+            break;
+        case 2:
+            formula.Type = "e";
+            formula.Value = ErrorText(Read8(data, 8));
+            break;
+        default:
+            formula.Type = "str";
+            break;
+        }
+    } else {
+        formula.Value = NumberText(ReadDouble(data, 6));
+    }
+    const std::size_t size = Read16(data, 20);
+    formula.Rgce.assign(data.substr(22, std::min(size, data.size() - 22)));
+    formula.Rgcb.assign(data.substr(std::min(data.size(), 22 + size)));
+    mPending = std::move(formula);
+}
+
+void SheetWriter::FlushPendingFormula(const std::string* cachedString) {
+    if (!mPending) {
+        return;
+    }
+    PendingFormula formula = std::move(*mPending);
+    mPending.reset();
+    std::string value = formula.Value;
+    if (cachedString) {
+        value = XmlText(*cachedString);
+    }
+    std::string text;
+    std::string arrayRef;
+    const auto anchor = [&]() -> std::optional<FormulaAnchor> {
+        try {
+            return FindFormulaAnchor(Bytes(formula.Rgce, 0, formula.Rgce.size()));
+        } catch (const XlsError&) {
+            return std::nullopt;
+        }
+    }();
+    if (anchor) {
+        const auto found = mShared.find({anchor->Row, anchor->Col});
+        if (!anchor->Table && found != mShared.end()) {
+            const SharedFormula& shared = found->second;
+            if (shared.Array) {
+                if (anchor->Row == formula.Row && anchor->Col == formula.Col) {
+                    if (auto decoded = Decode(shared.Rgce, shared.Rgcb, formula.Row, formula.Col,
+                                              FormulaKind::Array)) {
+                        text = *decoded;
+                        arrayRef = Reference(shared.FirstRow, shared.FirstCol);
+                        if (shared.LastRow != shared.FirstRow ||
+                            shared.LastCol != shared.FirstCol) {
+                            arrayRef += ":" + Reference(shared.LastRow, shared.LastCol);
+                        }
+                    }
+                }
+            } else if (auto decoded = Decode(shared.Rgce, shared.Rgcb, formula.Row, formula.Col,
+                                             FormulaKind::Shared)) {
+                text = *decoded;
+            }
+        }
+    } else if (auto decoded = Decode(formula.Rgce, formula.Rgcb, formula.Row, formula.Col,
+                                     FormulaKind::Cell)) {
+        text = *decoded;
+    }
+    std::string& out = Cell(formula.Row, formula.Col, formula.Xf,
+                            formula.Type == "str" && !text.empty() ? "str"
+                            : formula.Type == "str"                ? "inlineStr"
+                                                                   : formula.Type);
+    if (!text.empty()) {
+        out += arrayRef.empty() ? "<f>" : "<f t=\"array\" ref=\"" + arrayRef + "\">";
+        AppendXmlText(out, text);
+        out += "</f>";
+        CloseCell(out, formula.Type == "str" ? value : formula.Value);
+    } else if (formula.Type == "str") {
+        out += "<is><t>" + value + "</t></is></c>";
+    } else {
+        CloseCell(out, formula.Value);
+    }
+}
+
+void SheetWriter::Handle(const Record& record) {
+    const std::string_view data = record.Data;
+    if (mPending) {
+        if (record.Type == RecordType::ShrFmla || record.Type == RecordType::Array) {
+            // Belongs to the formula waiting: read it, then the formula can be written.
+        } else if (record.Type == RecordType::String) {
+            StringCursor cursor(data, &record.Continues, 0);
+            BiffString text;
+            cursor.Read(text);
+            FlushPendingFormula(&text.Text);
+            return;
+        } else {
+            FlushPendingFormula(nullptr);
+        }
+    }
+    switch (record.Type) {
+    case RecordType::Number:
+    case RecordType::Rk:
+    case RecordType::LabelSst:
+    case RecordType::BoolErr:
+    case RecordType::Blank:
+    case RecordType::Label: {
+        if (data.size() < 6) {
+            return;
+        }
+        const std::uint16_t row = Read16(data, 0);
+        const std::uint16_t col = Read16(data, 2);
+        const std::uint16_t xf = Read16(data, 4);
+        if (record.Type == RecordType::Number) {
+            CloseCell(Cell(row, col, xf, ""), NumberText(ReadDouble(data, 6)));
+        } else if (record.Type == RecordType::Rk) {
+            CloseCell(Cell(row, col, xf, ""), RkText(Read32(data, 6)));
+        } else if (record.Type == RecordType::LabelSst) {
+            const std::uint32_t index = Read32(data, 6);
+            if (index < mGlobals.Strings.size()) {
+                CloseCell(Cell(row, col, xf, "s"), std::to_string(index));
+            } else {
+                // An index past the shared strings: the cell is empty text.
+                Cell(row, col, xf, "inlineStr") += "<is><t></t></is></c>";
+            }
+        } else if (record.Type == RecordType::BoolErr) {
+            const bool error = Read8(data, 7) != 0;
+            CloseCell(Cell(row, col, xf, error ? "e" : "b"),
+                      error ? ErrorText(Read8(data, 6)) : (Read8(data, 6) ? "1" : "0"));
+        } else if (record.Type == RecordType::Blank) {
+            CloseCell(Cell(row, col, xf, ""), "");
+        } else {
+            StringCursor cursor(data, &record.Continues, 6);
+            BiffString text;
+            cursor.Read(text);
+            Cell(row, col, xf, "inlineStr") += "<is><t>" + XmlText(text.Text) + "</t></is></c>";
+        }
+        break;
+    }
+    case RecordType::MulRk:
+    case RecordType::MulBlank: {
+        if (data.size() < 6) {
+            return;
+        }
+        const std::uint16_t row = Read16(data, 0);
+        const std::uint16_t first = Read16(data, 2);
+        const std::size_t width = record.Type == RecordType::MulRk ? 6 : 2;
+        const std::size_t count = (data.size() - 6) / width;
+        for (std::size_t k = 0; k < count && first + k < 256; ++k) {
+            const std::size_t at = 4 + k * width;
+            const std::uint16_t col = static_cast<std::uint16_t>(first + k);
+            if (record.Type == RecordType::MulRk) {
+                CloseCell(Cell(row, col, Read16(data, at), ""), RkText(Read32(data, at + 2)));
+            } else {
+                CloseCell(Cell(row, col, Read16(data, at), ""), "");
+            }
+        }
+        break;
+    }
+    case RecordType::Formula:
+        Formula(record);
+        break;
+    case RecordType::ShrFmla:
+    case RecordType::Array: {
+        if (data.size() < 6) {
+            break;
+        }
+        SharedFormula shared;
+        shared.FirstRow = Read16(data, 0);
+        shared.LastRow = Read16(data, 2);
+        shared.FirstCol = Read8(data, 4);
+        shared.LastCol = Read8(data, 5);
+        shared.Array = record.Type == RecordType::Array;
+        const std::size_t at = shared.Array ? 14 : 10;
+        const std::size_t size = Read16(data, at - 2);
+        if (at <= data.size()) {
+            shared.Rgce.assign(data.substr(at, std::min(size, data.size() - at)));
+            shared.Rgcb.assign(data.substr(std::min(data.size(), at + size)));
+        }
+        const std::pair<std::uint16_t, std::uint16_t> anchor{shared.FirstRow, shared.FirstCol};
+        mShared[anchor] = std::move(shared);
+        break;
+    }
+    case RecordType::Row: {
+        if (data.size() < 16) {
+            return;
+        }
+        mRowText = nullptr; // the row's format may change
+        RowInfo& row = mRows[Read16(data, 0)];
+        row.Present = true;
+        const std::uint16_t height = Read16(data, 6);
+        row.Height = height & 0x7FFF;
+        const std::uint8_t flags = Read8(data, 12);
+        row.Hidden = (flags & 0x20) != 0;
+        row.CustomHeight = (flags & 0x40) != 0;
+        row.Formatted = (flags & 0x80) != 0;
+        row.Xf = Read16(data, 14) & 0x0FFF;
+        break;
+    }
+    case RecordType::ColInfo: {
+        if (data.size() < 10) {
+            return;
+        }
+        ColumnInfo column;
+        column.First = Read16(data, 0);
+        column.Last = Read16(data, 2);
+        column.Width = Read16(data, 4);
+        column.Xf = Read16(data, 6);
+        column.Flags = Read16(data, 8);
+        if (column.First <= 255 && column.Last >= column.First) {
+            mColumnInfo.push_back(column);
+        }
+        break;
+    }
+    case RecordType::DefaultRowHeight:
+        mDefaultRowHeight = Read16(data, 2) / 20.0;
+        break;
+    case RecordType::DefColWidth:
+        mDefColWidth = Read16(data, 0);
+        break;
+    case RecordType::StandardWidth:
+        mStandardWidth = Read16(data, 0);
+        break;
+    case RecordType::MergedCells: {
+        const std::size_t count = Read16(data, 0);
+        for (std::size_t k = 0; k < count && 2 + 8 * k + 8 <= data.size(); ++k) {
+            const std::size_t at = 2 + 8 * k;
+            const std::uint16_t top = Read16(data, at);
+            const std::uint16_t bottom = Read16(data, at + 2);
+            const std::uint16_t left = Read16(data, at + 4);
+            const std::uint16_t right = Read16(data, at + 6);
+            if (left > 255 || right > 255) {
+                continue;
+            }
+            mMergeXml += "<mergeCell ref=\"" + Reference(top, left) + ":" +
+                         Reference(bottom, right) + "\"/>";
+            ++mMergeCount;
+        }
+        break;
+    }
+    case RecordType::Window2:
+        mWindowFlags = Read16(data, 0);
+        mHasWindow = true;
+        break;
+    case RecordType::Scl: {
+        const std::uint16_t numerator = Read16(data, 0);
+        const std::uint16_t denominator = Read16(data, 2);
+        if (denominator != 0) {
+            mZoom = numerator * 100u / denominator;
+        }
+        break;
+    }
+    case RecordType::Pane:
+        mSplit = std::make_pair(Read16(data, 0), Read16(data, 2));
+        break;
+    case RecordType::Protect:
+        mProtected = Read16(data, 0) != 0;
+        break;
+    case RecordType::Obj:
+        // The first sub-record (ftCmo) names the object's type.
+        if (Read16(data, 0) == 0x15) {
+            const std::uint16_t type = Read16(data, 4);
+            mCharts += type == 5 ? 1 : 0;
+            mPictures += type == 8 ? 1 : 0;
+        }
+        break;
+    case RecordType::SxView:
+        if (data.size() >= 8 && Read16(data, 4) <= 255 && Read16(data, 6) <= 255) {
+            mPivotRanges.push_back(Reference(Read16(data, 0), Read16(data, 4)) + ":" +
+                                   Reference(Read16(data, 2), Read16(data, 6)));
+        }
+        break;
+    case RecordType::CondFmt:
+    case RecordType::Cf:
+        mConditional.Add(record, mGlobals, mContext);
+        break;
+    default:
+        break;
+    }
+}
+
+// Excel reads the widths of a binary workbook's columns this way: STANDARDWIDTH, or a
+// COLINFO that reaches the last column, is the sheet's default width; without either it is
+// the standard 8.43 characters. Columns without a COLINFO of their own take the DEFCOLWIDTH
+// characters with their padding, rounded up to whole 8 pixels, and that can differ from the
+// default.
+std::string SheetWriter::Columns(double& defaultWidth) const {
+    const std::uint16_t fontSize = mGlobals.Fonts.empty() ? 200 : mGlobals.Fonts.front().Height;
+    const double digit = xlsx::MaxDigitWidth(fontSize / 20.0, false);
+    const auto withPadding = [digit](double characters) {
+        return std::trunc((characters * digit + 5) / digit * 256) / 256;
+    };
+    std::optional<double> standard;
+    if (mStandardWidth) {
+        standard = *mStandardWidth / 256.0;
+    }
+    std::vector<const ColumnInfo*> byColumn(256, nullptr);
+    for (const ColumnInfo& column : mColumnInfo) {
+        if (column.Last >= 255 && !standard) {
+            standard = column.Width / 256.0;
+        }
+        for (std::uint32_t c = column.First; c <= std::min<std::uint32_t>(column.Last, 255); ++c) {
+            byColumn[c] = &column;
+        }
+    }
+    defaultWidth = standard ? *standard : withPadding(2158 / 256.0);
+    const double unsetPixels = std::ceil((mDefColWidth.value_or(8) * digit + 5) / 8) * 8;
+    const double unsetWidth = unsetPixels / digit;
+    std::string out;
+    const auto write = [&](std::uint32_t first, std::uint32_t last, const ColumnInfo* info) {
+        out += "<col min=\"" + std::to_string(first + 1) + "\" max=\"" + std::to_string(last + 1) +
+               "\"";
+        if (!info) {
+            out += " width=\"" + NumberText(unsetWidth) + "\"/>";
+            return;
+        }
+        out += " width=\"" + NumberText(info->Width / 256.0) + "\"";
+        const std::size_t style = info->Xf < mCellXf.size() ? mCellXf[info->Xf] : 0;
+        if (style != 0) {
+            out += " style=\"" + std::to_string(style) + "\"";
+        }
+        if (info->Flags & 1) {
+            out += " hidden=\"1\"";
+        }
+        if (info->Flags & 4) {
+            out += " bestFit=\"1\"";
+        }
+        if (info->Flags & 2) {
+            out += " customWidth=\"1\"";
+        }
+        out += "/>";
+    };
+    std::uint32_t first = 0;
+    for (std::uint32_t c = 1; c <= 256; ++c) {
+        if (c == 256 || byColumn[c] != byColumn[first]) {
+            write(first, c - 1, byColumn[first]);
+            first = c;
+        }
+    }
+    return out;
+}
+
+SheetPartResult SheetWriter::Finish() {
+    FlushPendingFormula(nullptr);
+    SheetPartResult result;
+    std::string& out = result.Xml;
+    out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
+          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+    out += "<sheetViews><sheetView workbookViewId=\"0\"";
+    if (mHasWindow) {
+        if (!(mWindowFlags & 0x02)) {
+            out += " showGridLines=\"0\"";
+        }
+        if (!(mWindowFlags & 0x10)) {
+            out += " showZeros=\"0\"";
+        }
+        if (mWindowFlags & 0x200) {
+            out += " tabSelected=\"1\"";
+        }
+    }
+    if (mZoom != 100) {
+        out += " zoomScale=\"" + std::to_string(mZoom) + "\"";
+    }
+    if (mSplit && (mSplit->first != 0 || mSplit->second != 0)) {
+        out += "><pane";
+        const bool frozen = (mWindowFlags & 0x08) != 0;
+        if (mSplit->first) {
+            out += " xSplit=\"" + std::to_string(mSplit->first) + "\"";
+        }
+        if (mSplit->second) {
+            out += " ySplit=\"" + std::to_string(mSplit->second) + "\"";
+        }
+        if (frozen) {
+            out += (mWindowFlags & 0x100) ? " state=\"frozen\"" : " state=\"frozenSplit\"";
+        }
+        out += "/></sheetView></sheetViews>";
+    } else {
+        out += "/></sheetViews>";
+    }
+    double defaultWidth = 0;
+    const std::string columns = Columns(defaultWidth);
+    out += "<sheetFormatPr defaultColWidth=\"" + NumberText(defaultWidth) + "\"";
+    const double defaultHeight = mDefaultRowHeight >= 0 ? mDefaultRowHeight : 12.75;
+    out += " defaultRowHeight=\"" + NumberText(defaultHeight) + "\"/>";
+    if (!columns.empty()) {
+        out += "<cols>" + columns + "</cols>";
+    }
+    // The rows are moved into the part one by one, in room reserved once, so that the cell
+    // text is never held twice.
+    std::size_t size = out.size() + mMergeXml.size() + 4096;
+    for (const auto& [row, content] : mCells) {
+        size += content.size() + 64;
+    }
+    out.reserve(size + mRows.size() * 64);
+    out += "<sheetData>";
+    auto cells = mCells.begin();
+    auto rows = mRows.begin();
+    while (cells != mCells.end() || rows != mRows.end()) {
+        std::uint32_t row = 0;
+        std::string* content = nullptr;
+        const RowInfo* info = nullptr;
+        if (rows == mRows.end() || (cells != mCells.end() && cells->first < rows->first)) {
+            row = cells->first;
+            content = &(cells++)->second;
+        } else {
+            row = rows->first;
+            info = &rows->second;
+            ++rows;
+            if (cells != mCells.end() && cells->first == row) {
+                content = &(cells++)->second;
+            }
+        }
+        out += "<row r=\"" + std::to_string(row + 1) + "\"";
+        if (info) {
+            const double height = info->Height / 20.0;
+            if (info->CustomHeight || height != defaultHeight) {
+                out += " ht=\"" + NumberText(height) + "\"";
+            }
+            if (info->CustomHeight) {
+                out += " customHeight=\"1\"";
+            }
+            if (info->Hidden) {
+                out += " hidden=\"1\"";
+            }
+            if (info->Formatted) {
+                const std::size_t style = info->Xf < mCellXf.size() ? mCellXf[info->Xf] : 0;
+                out += " s=\"" + std::to_string(style) + "\" customFormat=\"1\"";
+            }
+        }
+        if (content) {
+            out += '>';
+            out += *content;
+            std::string().swap(*content);
+            out += "</row>";
+        } else {
+            out += "/>";
+        }
+    }
+    mCells.clear();
+    out += "</sheetData>";
+    if (mProtected) {
+        out += "<sheetProtection sheet=\"1\"/>";
+    }
+    if (mMergeCount > 0) {
+        out += "<mergeCells count=\"" + std::to_string(mMergeCount) + "\">" + mMergeXml +
+               "</mergeCells>";
+    }
+    out += mConditional.Xml();
+    if (mCharts + mPictures > 0) {
+        std::string drawing = "<wsDr>";
+        for (std::size_t k = 0; k < mCharts; ++k) {
+            drawing += "<twoCellAnchor><graphicFrame><graphic><graphicData><chart "
+                       "id=\"rIdC\"/></graphicData></graphic></graphicFrame></twoCellAnchor>";
+        }
+        for (std::size_t k = 0; k < mPictures; ++k) {
+            drawing += "<twoCellAnchor><pic/></twoCellAnchor>";
+        }
+        result.RelatedParts.push_back({"xl/drawings/drawing.xml", "drawing", drawing + "</wsDr>"});
+    }
+    for (std::size_t k = 0; k < mPivotRanges.size(); ++k) {
+        result.RelatedParts.push_back({"xl/pivotTables/pivotTable" + std::to_string(k + 1) + ".xml",
+                                       "pivotTable",
+                                       "<pivotTableDefinition><location ref=\"" + mPivotRanges[k] +
+                                           "\"/></pivotTableDefinition>"});
+    }
+    result.DifferentialFormats = mConditional.DifferentialFormats();
+    result.DifferentialCount = mConditional.DifferentialCount();
+    out += "</worksheet>";
+    return result;
+}
+
+} // namespace
+
+SheetPeek PeekSheet(const CompoundFile& file, const SheetEntry& sheet,
+                    const std::string& fileName) {
+    SheetPeek peek;
+    if (sheet.Kind != 0) {
+        peek.Worksheet = false;
+        return peek;
+    }
+    RecordReader reader(file, sheet.Offset, fileName, 4096);
+    Record record;
+    // The protection flag and the dialog flag come before the cells: a few records suffice.
+    for (int k = 0; k < 4096 && reader.Next(record); ++k) {
+        if (k == 0 && record.Type == RecordType::Bof && Read16(record.Data, 2) != kWorksheetBof) {
+            peek.Worksheet = false;
+            return peek;
+        }
+        if (record.Type == RecordType::WsBool && (Read16(record.Data, 0) & 0x0010)) {
+            peek.Worksheet = false; // a dialog sheet
+        } else if (record.Type == RecordType::Protect) {
+            peek.Protected = Read16(record.Data, 0) != 0;
+        } else if (record.Type == RecordType::Dimensions || record.Type == RecordType::Eof ||
+                   record.Type == RecordType::Row || record.Type == RecordType::Bof) {
+            if (record.Type != RecordType::Bof || k > 0) {
+                break;
+            }
+        }
+    }
+    return peek;
+}
+
+SheetPartResult WriteSheetPart(const CompoundFile& file, const Globals& globals,
+                               std::size_t sheetIndex, const std::vector<std::size_t>& cellXf,
+                               const std::string& fileName) {
+    const SheetEntry& sheet = globals.Sheets.at(sheetIndex);
+    if (sheet.Offset >= file.StreamSize()) {
+        throw XlsError(fileName + ": sheet \"" + sheet.Name +
+                       "\" starts past the end of the workbook stream");
+    }
+    RecordReader reader(file, sheet.Offset, fileName);
+    Record record;
+    if (!reader.Next(record) || record.Type != RecordType::Bof) {
+        throw XlsError(fileName + ": sheet \"" + sheet.Name +
+                       "\" does not start with a BOF record");
+    }
+    SheetWriter writer(globals, sheetIndex, cellXf);
+    int depth = 1;
+    while (depth > 0 && reader.NextJoined(record)) {
+        if (record.Type == RecordType::Bof) {
+            ++depth; // an embedded chart's substream
+            continue;
+        }
+        if (record.Type == RecordType::Eof) {
+            --depth;
+            continue;
+        }
+        if (depth == 1) {
+            writer.Handle(record);
+        }
+    }
+    return writer.Finish();
+}
+
+} // namespace vellorin::xls

@@ -1,0 +1,42 @@
+#pragma once
+// One worksheet substream of a binary workbook written as the worksheet part of the
+// equivalent .xlsx package: rows and cells (values, formulas through the formula decoder),
+// columns, merges, the sheet view, protection and conditional formats.
+
+#include "CompoundFile.h"
+#include "Globals.h"
+#include "StylesPart.h"
+
+#include <string>
+#include <vector>
+
+namespace vellorin::xls {
+
+struct SheetPartResult {
+    std::string Xml;
+    // The <dxf> elements its conditional formats refer to, and how many.
+    std::string DifferentialFormats;
+    std::size_t DifferentialCount = 0;
+    // What the 2003 text has no place for, as the parts an .xlsx package would hold for it
+    // (a drawing with its charts and pictures, pivot tables): (part name, content), with
+    // the relationship type of each.
+    struct Related {
+        std::string Part, Type, Xml;
+    };
+    std::vector<Related> RelatedParts;
+};
+
+// What a look at the start of a sheet's substream tells while listing.
+struct SheetPeek {
+    bool Worksheet = true; // false for chart, macro and dialog sheets
+    bool Protected = false;
+};
+SheetPeek PeekSheet(const CompoundFile& file, const SheetEntry& sheet, const std::string& fileName);
+
+// `sheetIndex`: the sheet's place among all BOUNDSHEETs. `cellXf` maps XF indexes to the
+// styles part's cellXfs (see StylesPart).
+SheetPartResult WriteSheetPart(const CompoundFile& file, const Globals& globals,
+                               std::size_t sheetIndex, const std::vector<std::size_t>& cellXf,
+                               const std::string& fileName);
+
+} // namespace vellorin::xls

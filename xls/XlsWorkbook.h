@@ -1,0 +1,52 @@
+#pragma once
+// A binary .xls workbook (BIFF8 in an OLE2 compound file) read as the workbook Excel would
+// have saved in the 2003 XML Spreadsheet format. Opening reads only the workbook globals;
+// a worksheet is read when it is asked for, and translated by way of the parts of the
+// equivalent .xlsx package, which the .xlsx reader turns into the 2003 text.
+
+#include "CompoundFile.h"
+#include "Globals.h"
+#include "SheetWriter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellorin::xls {
+
+class XlsWorkbook {
+public:
+    // Takes the file's bytes. Throws XlsError (one line naming the file) when they are not a
+    // readable BIFF8 workbook.
+    XlsWorkbook(std::string bytes, std::string fileName);
+    ~XlsWorkbook();
+    XlsWorkbook(XlsWorkbook&&) noexcept;
+    XlsWorkbook& operator=(XlsWorkbook&&) noexcept;
+
+    std::size_t SheetCount() const { return mWorksheets.size(); }
+    // <Worksheet ss:Name="..."> (with ss:Protected="1" for a protected worksheet).
+    std::string WorksheetStartTag(std::size_t i) const;
+
+    struct Texts {
+        std::string Styles; // the inner text of <Styles>, merged-area styles included
+        xlsx::TranslatedWorksheet Sheet;
+    };
+    // Worksheet i translated, with the styles text it goes with.
+    Texts Worksheet(std::size_t i);
+
+    // The parts of the .xlsx package worksheet i is read through (for tests and tools).
+    std::vector<std::pair<std::string, std::string>> PackageParts(std::size_t i);
+
+private:
+    struct Entry {
+        std::size_t SheetIndex; // among all BOUNDSHEETs
+        bool Protected = false;
+    };
+    std::string mBytes;
+    std::string mFileName;
+    std::unique_ptr<CompoundFile> mFile;
+    Globals mListing; // the globals without strings and styles
+    std::vector<Entry> mWorksheets;
+};
+
+} // namespace vellorin::xls
