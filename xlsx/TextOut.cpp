@@ -352,9 +352,11 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 std::optional<std::string> ExcelDateTimeText(double serial, bool date1904) {
-    // Negative serials count back from 1899-12-30 (1904-01-01 in the 1904 system), down to
-    // the first day of year 1.
-    if (!std::isfinite(serial) || serial <= (date1904 ? -695056 : -693594) || serial >= 2958466) {
+    // Negative serials count back from serial 0, 1899-12-31 (1904-01-01 in the 1904 system),
+    // down to the first day of year 1; their fraction is the time of day forward from that
+    // day's midnight, as Excel writes them (-12345.6789 is 1866-03-13T07:42:23.040).
+    if (!std::isfinite(serial) || std::floor(serial) < (date1904 ? -695055 : -693594) ||
+        serial >= 2958466) {
         return std::nullopt;
     }
     // Milliseconds, rounded, so 0.99999999 of a day does not show as 23:59:59.999.
@@ -377,7 +379,7 @@ std::optional<std::string> ExcelDateTimeText(double serial, bool date1904) {
         if (date1904) {
             civil = days - 24107; // 1904-01-01 is 24107 days before 1970-01-01
         } else if (totalMs < 0) {
-            civil = days - 25569; // 1899-12-30 is 25569 days before 1970-01-01
+            civil = days - 25568; // 1899-12-31 is 25568 days before 1970-01-01
         } else {
             civil = days - 25568 - (days > 60 ? 1 : 0); // serial 1 is 1900-01-01
         }

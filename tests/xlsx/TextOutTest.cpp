@@ -22,18 +22,23 @@ TEST(ExcelDateTimeText, WritesSerialsOfBothDateSystems) {
         {0, true, "1904-01-01T00:00:00.000"},
         {1462, true, "1908-01-02T00:00:00.000"},
         {2958465, true, "10004-01-01T00:00:00.000"},
-        // Negative serials count back from 1899-12-30 (1904-01-01).
-        {-1, false, "1899-12-29T00:00:00.000"},
-        {-0.25, false, "1899-12-29T18:00:00.000"},
-        {-693593, false, "0001-01-01T00:00:00.000"},
+        // Negative serials count back from serial 0 (1899-12-31, 1904-01-01), with the time
+        // of day forward from midnight; Excel's own saves show the first two.
+        {-12345.6789, false, "1866-03-13T07:42:23.040"},
+        {-1.2, false, "1899-12-29T19:12:00.000"},
+        {-1, false, "1899-12-30T00:00:00.000"},
+        {-0.25, false, "1899-12-30T18:00:00.000"},
+        {-693594, false, "0001-01-01T00:00:00.000"},
         {-1, true, "1903-12-31T00:00:00.000"},
+        {-695055, true, "0001-01-01T00:00:00.000"},
     };
     for (const auto& c : cases) {
         const auto text = ExcelDateTimeText(c.serial, c.date1904);
         ASSERT_TRUE(text) << c.serial;
         EXPECT_EQ(*text, c.text) << c.serial << (c.date1904 ? " (1904)" : "");
     }
-    EXPECT_FALSE(ExcelDateTimeText(-693594, false));
+    EXPECT_FALSE(ExcelDateTimeText(-693594.5, false));
+    EXPECT_FALSE(ExcelDateTimeText(-695056, true));
     EXPECT_FALSE(ExcelDateTimeText(2958466, false));
 }
 
