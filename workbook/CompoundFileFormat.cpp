@@ -3,7 +3,7 @@
 
 #include "WorkbookFormats.h"
 
-#include "WorkbookScan.h"
+#include "TranslatingReader.h"
 #include "XlsWorkbook.h"
 
 #include <stdexcept>
@@ -22,32 +22,10 @@ bool HoldsUtf16Name(std::string_view bytes, std::string_view ascii) {
     return bytes.find(wide) != std::string_view::npos;
 }
 
-class XlsReader final : public FormatReader {
-public:
-    explicit XlsReader(xls::XlsWorkbook workbook) : mWorkbook(std::move(workbook)) {}
-
-    std::vector<std::string> SheetNames() const override {
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < mWorkbook.SheetCount(); ++i) {
-            names.push_back(WorksheetDisplayName(mWorkbook.WorksheetStartTag(i)));
-        }
-        return names;
-    }
-
-    SheetTexts Sheet(std::size_t i) override {
-        xls::XlsWorkbook::Texts translated = mWorkbook.Worksheet(i);
-        SheetTexts texts;
-        texts.Styles = std::move(translated.Styles);
-        texts.Sheet = std::move(translated.Sheet.Text);
-        texts.PackageLosses = std::move(translated.Sheet.Losses);
-        NormaliseWorkbookTextInPlace(texts.Styles);
-        NormaliseWorkbookTextInPlace(texts.Sheet);
-        return texts;
-    }
-
-private:
-    xls::XlsWorkbook mWorkbook;
-};
+Translation TranslateXls(xls::XlsWorkbook& workbook, std::size_t i) {
+    xls::XlsWorkbook::Texts texts = workbook.Worksheet(i);
+    return {std::move(texts.Styles), std::move(texts.Sheet)};
+}
 
 } // namespace
 
@@ -56,7 +34,8 @@ std::unique_ptr<FormatReader> OpenCompoundFile(std::string bytes, const std::str
         throw std::runtime_error("this workbook is protected by a password; remove the password" +
                                  std::string(SaveAsAdvice));
     }
-    return std::make_unique<XlsReader>(xls::XlsWorkbook(std::move(bytes), fileName));
+    return std::make_unique<TranslatingReader<xls::XlsWorkbook, TranslateXls>>(
+        xls::XlsWorkbook(std::move(bytes), fileName));
 }
 
 } // namespace vellorin

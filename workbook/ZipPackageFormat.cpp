@@ -4,7 +4,7 @@
 #include "WorkbookFormats.h"
 
 #include "Package.h"
-#include "WorkbookScan.h"
+#include "TranslatingReader.h"
 #include "XlsxWorkbook.h"
 
 #include <stdexcept>
@@ -13,32 +13,11 @@ namespace vellorin {
 
 namespace {
 
-class XlsxReader final : public FormatReader {
-public:
-    explicit XlsxReader(xlsx::Package package) : mWorkbook(std::move(package)) {}
-
-    std::vector<std::string> SheetNames() const override {
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < mWorkbook.SheetCount(); ++i) {
-            names.push_back(WorksheetDisplayName(mWorkbook.WorksheetStartTag(i)));
-        }
-        return names;
-    }
-
-    SheetTexts Sheet(std::size_t i) override {
-        xlsx::TranslatedWorksheet sheet = mWorkbook.Worksheet(i);
-        SheetTexts texts;
-        texts.Styles = mWorkbook.StylesText() + sheet.MergedStyles;
-        texts.Sheet = std::move(sheet.Text);
-        texts.PackageLosses = std::move(sheet.Losses);
-        NormaliseWorkbookTextInPlace(texts.Styles);
-        NormaliseWorkbookTextInPlace(texts.Sheet);
-        return texts;
-    }
-
-private:
-    xlsx::XlsxWorkbook mWorkbook;
-};
+Translation TranslateXlsx(xlsx::XlsxWorkbook& workbook, std::size_t i) {
+    xlsx::TranslatedWorksheet sheet = workbook.Worksheet(i);
+    std::string styles = workbook.StylesText() + sheet.MergedStyles;
+    return {std::move(styles), std::move(sheet)};
+}
 
 } // namespace
 
@@ -48,7 +27,8 @@ std::unique_ptr<FormatReader> OpenZipPackage(std::string bytes, const std::strin
         throw std::runtime_error("this is an OpenDocument spreadsheet (.ods)" +
                                  std::string(SaveAsAdvice));
     }
-    return std::make_unique<XlsxReader>(std::move(package));
+    return std::make_unique<TranslatingReader<xlsx::XlsxWorkbook, TranslateXlsx>>(
+        xlsx::XlsxWorkbook(std::move(package)));
 }
 
 } // namespace vellorin
