@@ -162,6 +162,9 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 // True when every byte of the text belongs to a well-formed UTF-8 sequence.
 bool IsValidUtf8(std::string_view text);
 
+// Appends a code point (at most U+10FFFF) as its UTF-8 sequence.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // The position `count` characters after `at`, or the end of the text.
 inline std::size_t SkipCharacters(std::string_view text, std::size_t at, std::size_t count) {
     for (; count > 0 && at < text.size(); --count) {

@@ -1,28 +1,11 @@
 #include "BiffString.h"
 
 #include "RecordReader.h"
+#include "TextOps.h"
 
 #include <algorithm>
 
 namespace vellorin::xls {
-
-void AppendCodePoint(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::size_t StringCursor::NextBoundary() const {
     if (!mContinues) {
@@ -50,20 +33,20 @@ bool StringCursor::Characters(BiffString& out, std::size_t count, bool wide, boo
             }
             if (pendingHigh) {
                 if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                    AppendCodePoint(out.Text,
-                                    0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+                    AppendUtf8(out.Text,
+                               0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
                     pendingHigh = 0;
                     continue;
                 }
-                AppendCodePoint(out.Text, 0xFFFD);
+                AppendUtf8(out.Text, 0xFFFD);
                 pendingHigh = 0;
             }
             if (unit >= 0xD800 && unit <= 0xDBFF) {
                 pendingHigh = unit;
             } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                AppendCodePoint(out.Text, 0xFFFD);
+                AppendUtf8(out.Text, 0xFFFD);
             } else {
-                AppendCodePoint(out.Text, unit);
+                AppendUtf8(out.Text, unit);
             }
         }
         if (k < count) {
@@ -76,7 +59,7 @@ bool StringCursor::Characters(BiffString& out, std::size_t count, bool wide, boo
         }
     }
     if (pendingHigh) {
-        AppendCodePoint(out.Text, 0xFFFD);
+        AppendUtf8(out.Text, 0xFFFD);
     }
     return true;
 }

@@ -47,7 +47,4 @@ private:
     std::size_t mAt;
 };
 
-// UTF-16 code unit c (with a following low surrogate handled by the caller's loop) as UTF-8.
-void AppendCodePoint(std::string& out, std::uint32_t codePoint);
-
 } // namespace vellorin::xls

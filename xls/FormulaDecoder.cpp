@@ -3,6 +3,7 @@
 #include "FormulaReference.h"
 #include "FunctionTable.h"
 #include "PtgTable.h"
+#include "TextOps.h"
 
 #include <charconv>
 #include <cmath>
@@ -58,24 +59,6 @@ private:
     const char* mWhere;
     std::size_t mPos = 0;
 };
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // `count` characters of a BIFF8 string body: one byte each (the low byte of UTF-16) when the
 // high-byte flag is clear, UTF-16LE otherwise; as UTF-8, quotes doubled as a formula writes

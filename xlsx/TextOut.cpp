@@ -1,5 +1,7 @@
 #include "TextOut.h"
 
+#include "TextOps.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -530,22 +532,7 @@ std::string DecodedEscapes(std::string_view text) {
             out += text[at++];
             continue;
         }
-        const auto c = static_cast<unsigned long>(code);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        AppendUtf8(out, static_cast<char32_t>(code));
         at += length;
     }
     return out;
