@@ -2,6 +2,7 @@
 
 #include "FileText.h"
 #include "PackageLosses.h"
+#include "TagReader.h"
 #include "TextOps.h"
 #include "TextOut.h"
 #include "WorkbookFormats.h"
@@ -14,25 +15,6 @@ namespace vellorin {
 
 namespace {
 
-// The value of attribute `name` in a start tag's text, as written (still escaped).
-std::string_view AttributeText(std::string_view tag, std::string_view name) {
-    for (std::size_t at = tag.find(name); at != std::string_view::npos;
-         at = tag.find(name, at + 1)) {
-        const std::size_t equals = at + name.size();
-        if (at == 0 || (tag[at - 1] != ' ' && tag[at - 1] != '\t' && tag[at - 1] != '\n') ||
-            equals + 1 >= tag.size() || tag[equals] != '=') {
-            continue;
-        }
-        const char quote = tag[equals + 1];
-        const std::size_t close = tag.find(quote, equals + 2);
-        if ((quote != '"' && quote != '\'') || close == std::string_view::npos) {
-            return {};
-        }
-        return tag.substr(equals + 2, close - equals - 2);
-    }
-    return {};
-}
-
 // The workbook-level names of a 2003 text (those before its first worksheet), as written.
 std::vector<std::pair<std::string, std::string>> WorkbookNames(std::string_view head) {
     std::vector<std::pair<std::string, std::string>> names;
@@ -42,7 +24,7 @@ std::vector<std::pair<std::string, std::string>> WorkbookNames(std::string_view 
         const std::size_t end = head.find('>', at);
         const std::string_view tag =
             head.substr(at, end == std::string_view::npos ? head.size() - at : end - at);
-        names.emplace_back(AttributeText(tag, "ss:Name"), AttributeText(tag, "ss:RefersTo"));
+        names.emplace_back(PairValue(tag, "ss:Name"), PairValue(tag, "ss:RefersTo"));
     }
     return names;
 }
