@@ -1,8 +1,8 @@
 #include "SourceConversion.h"
 
-#include "CodeDocumentLayout.h"
 #include "KxUtils.h"
 
+#include <HugePages.h>
 #include <TWorksheet.h>
 #include <WorkbookSource.h>
 
@@ -13,9 +13,16 @@ namespace vellorin {
 namespace {
 
 std::string SourceOf(SheetTexts texts) {
+    // Code runs to about the length of the worksheet text. Room for that is set aside
+    // before it is written, so the code is never copied as it grows; pages it never
+    // reaches are never touched.
+    const std::size_t room = texts.Sheet.size() + texts.Styles.size() + (std::size_t{1} << 20);
     TWorksheet converter;
     converter.Convert(std::move(texts.Sheet), std::move(texts.Styles)); // its own copy
-    return KxUtils::ASCII(converter.SourceCode());
+    std::string code;
+    ReserveLarge(code, room);
+    converter.WriteSourceCode([&code](std::string_view piece) { code.append(piece); });
+    return KxUtils::ASCII(std::move(code));
 }
 
 } // namespace
@@ -25,7 +32,7 @@ ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t ind
         // The package's texts exist only for this conversion: the report reads them first.
         SheetTexts texts = TextsOfWorksheet(workbook, index);
         LossReport losses = WorksheetReport(texts);
-        ConvertedSource source = DecodeSource(SourceOf(std::move(texts)));
+        ConvertedSource source = SourceFromBytes(SourceOf(std::move(texts)));
         source.Losses = std::move(losses);
         return source;
     }
@@ -36,18 +43,16 @@ ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t ind
             workbook.Sheets.at(index), workbook.RawStyles,
             WorkbookNamesOf(workbook.RawFileText, workbook.SheetNames.at(index)));
     });
-    ConvertedSource source = DecodeSource(SourceOf(TextsOfWorksheet(workbook, index)));
+    ConvertedSource source = SourceFromBytes(SourceOf(TextsOfWorksheet(workbook, index)));
     source.Losses = losses.get();
     return source;
 }
 
-ConvertedSource DecodeSource(std::string bytes) {
+ConvertedSource SourceFromBytes(std::string bytes) {
     ConvertedSource source;
-    QString text;
-    source.Encoding = SourceEncoding::DecodeInto(bytes, text);
+    source.Encoding = SourceEncoding::Of(bytes);
     source.LineEnd =
         bytes.find("\r\n") != std::string::npos ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    source.Grouped = CodeDocumentLayout::GroupLines(std::move(text));
     source.Bytes = std::move(bytes);
     return source;
 }
