@@ -7,6 +7,7 @@
 #include <WorkbookSource.h>
 
 #include <future>
+#include <memory>
 
 namespace vellorin {
 
@@ -29,11 +30,19 @@ std::string SourceOf(SheetTexts texts) {
 
 ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t index) {
     if (workbook.Package) {
-        // The package's texts exist only for this conversion: the report reads them first.
-        SheetTexts texts = TextsOfWorksheet(workbook, index);
-        LossReport losses = WorksheetReport(texts);
-        ConvertedSource source = SourceFromBytes(SourceOf(std::move(texts)));
-        source.Losses = std::move(losses);
+        // The package's texts exist only for this conversion. The report reads them on a
+        // second thread, and lets them go when it is done, while the converter parses a
+        // copy: the code is not kept waiting for the report.
+        auto texts = std::make_shared<SheetTexts>(TextsOfWorksheet(workbook, index));
+        SheetTexts copy{CopyOfText(texts->Styles), CopyOfText(texts->Sheet), {}};
+        std::future<LossReport> losses =
+            std::async(std::launch::async, [texts = std::move(texts)]() mutable {
+                LossReport report = WorksheetReport(*texts);
+                texts.reset();
+                return report;
+            });
+        ConvertedSource source = SourceFromBytes(SourceOf(std::move(copy)));
+        source.Losses = losses.get();
         return source;
     }
     // The report reads the workbook's own texts on a second thread while the converter

@@ -31,24 +31,19 @@ LoadedWorkbook LoadWorkbook(const QString& path) {
             nullptr};
 }
 
-namespace {
-
-// A copy of a text that may be huge, in memory that takes few page faults to fill.
-std::string CopyOf(const std::string& text) {
+std::string CopyOfText(const std::string& text) {
     std::string copy;
     ReserveLarge(copy, text.size());
     copy.append(text);
     return copy;
 }
 
-} // namespace
-
 SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index) {
     if (workbook.Package) {
         const std::lock_guard<std::mutex> lock(*workbook.PackageLock);
         return workbook.Package->Sheet(index);
     }
-    return {CopyOf(workbook.RawStyles), CopyOf(workbook.Sheets.at(index)), {}};
+    return {CopyOfText(workbook.RawStyles), CopyOfText(workbook.Sheets.at(index)), {}};
 }
 
 } // namespace vellorin

@@ -31,6 +31,9 @@ struct LoadedWorkbook {
     std::shared_ptr<std::mutex> PackageLock; // conversions of one package take turns
 };
 
+// A copy of a text that may be huge, in memory that takes few page faults to fill.
+std::string CopyOfText(const std::string& text);
+
 // The styles text and the worksheet text that converting worksheet `index` needs.
 SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index);
 
