@@ -48,9 +48,8 @@ ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t ind
     // The report reads the workbook's own texts on a second thread while the converter
     // parses its copy, so the code is not kept waiting for it.
     std::future<LossReport> losses = std::async(std::launch::async, [&workbook, index] {
-        return WorksheetReport(
-            workbook.Sheets.at(index), workbook.RawStyles,
-            WorkbookNamesOf(workbook.RawFileText, workbook.SheetNames.at(index)));
+        return WorksheetReport(workbook.Sheets.at(index), workbook.RawStyles,
+                               workbook.SheetNameLosses.at(index));
     });
     ConvertedSource source = SourceFromBytes(SourceOf(TextsOfWorksheet(workbook, index)));
     source.Losses = losses.get();

@@ -23,12 +23,14 @@ LoadedWorkbook LoadWorkbook(const QString& path) {
         return workbook;
     }
     WorkbookScan scan = ScanWorkbook(WorkbookTextFromBytes(std::move(bytes)));
-    return {std::move(scan.RawFileText),
-            std::move(scan.Sheets),
-            std::move(scan.SheetNames),
-            std::move(scan.RawStyles),
-            nullptr,
-            nullptr};
+    LoadedWorkbook workbook;
+    for (const std::string& name : scan.SheetNames) {
+        workbook.SheetNameLosses.push_back(WorkbookNamesOf(scan.RawFileText, name));
+    }
+    workbook.Sheets = std::move(scan.Sheets);
+    workbook.SheetNames = std::move(scan.SheetNames);
+    workbook.RawStyles = std::move(scan.RawStyles);
+    return workbook;
 }
 
 std::string CopyOfText(const std::string& text) {

@@ -21,10 +21,12 @@ class WorkbookSource;
 inline const QString WorkbookExtensions = QStringLiteral("xlsx;xlsm;xltx;xltm;xml;xls");
 
 struct LoadedWorkbook {
-    std::string RawFileText;             // the whole normalised text
     std::vector<std::string> Sheets;     // worksheet texts, workbook order
     std::vector<std::string> SheetNames; // display name of each entry of Sheets
     std::string RawStyles;               // the styles text, empty when there is none
+    // The workbook-level names that refer to each entry of Sheets. They are read when the
+    // workbook is, so the whole text need not be kept beside its worksheets.
+    std::vector<LossReport> SheetNameLosses;
     // An .xlsx package is kept as it is: a worksheet is translated only when it is
     // converted, so Sheets holds one empty entry per worksheet and RawStyles stays empty.
     std::shared_ptr<WorkbookSource> Package;
