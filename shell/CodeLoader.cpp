@@ -1,10 +1,13 @@
 #include "CodeLoader.h"
 
+#include "CodeDocumentLayout.h"
 #include "CodeView.h"
 
 #include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <cstring>
 
 namespace vellorin {
 
@@ -23,18 +26,27 @@ CodeLoader::CodeLoader(CodeView* view) : QObject(view), mView(view) {
     connect(&mTimer, &QTimer::timeout, this, &CodeLoader::FillSome);
 }
 
-qsizetype CodeLoader::SliceEnd(qsizetype searchFrom, int blocks) const {
-    qsizetype at = searchFrom - 1;
-    for (int i = 0; i < blocks; ++i) {
-        at = mText.indexOf(QLatin1Char('\n'), at + 1);
-        if (at < 0) {
-            return mText.size();
+std::size_t CodeLoader::SliceEnd(std::size_t from, int blocks) const {
+    // Slices end after a line feed, so none cuts a CR LF pair or a UTF-8 sequence, and
+    // each holds whole blocks, so its lines group as they would in the whole text.
+    const char* const data = mBytes.data();
+    const std::size_t size = mBytes.size();
+    std::size_t at = from;
+    for (long lines = long{blocks} * CodeDocumentLayout::LinesPerBlock; lines > 0; --lines) {
+        const void* found = std::memchr(data + at, '\n', size - at);
+        if (found == nullptr) {
+            return size;
         }
+        at = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
     }
     return at;
 }
 
-void CodeLoader::Start(QString grouped) {
+QString CodeLoader::Slice(std::size_t from, std::size_t to) const {
+    return CodeDocumentLayout::GroupLines(mEncoding.Decode(mBytes.substr(from, to - from)));
+}
+
+void CodeLoader::Start(std::string_view bytes, SourceEncoding encoding) {
     if (Running()) {
         // A newer load replaces an unfinished one; the document before both stays.
         mTimer.stop();
@@ -44,17 +56,17 @@ void CodeLoader::Start(QString grouped) {
     } else {
         mPrevious = mView->document();
     }
-    mText = std::move(grouped);
+    mBytes = bytes;
+    mEncoding = encoding;
     mLoading = mView->NewCodeDocument(mView);
     mLoading->setUndoRedoEnabled(false);
-    // Every slice ends just before a block end, which the next slice begins with.
     mDone = SliceEnd(0, FirstBlocks);
-    mLoading->setPlainText(mText.left(mDone));
+    mLoading->setPlainText(Slice(0, mDone));
     mView->SetCodeDocument(mLoading);
     // The view keeps its scroll position across documents; new code starts at the top.
     mView->ShowFromStart();
     mView->setReadOnly(true);
-    if (mDone >= mText.size()) {
+    if (mDone >= mBytes.size()) {
         FillSome();
     } else {
         mTimer.start();
@@ -66,17 +78,17 @@ void CodeLoader::FillSome() {
     clock.start();
     QTextCursor end(mLoading);
     end.movePosition(QTextCursor::End);
-    while (mDone < mText.size() && clock.elapsed() < SliceMilliseconds) {
-        const qsizetype sliceEnd = SliceEnd(mDone + 1, SliceBlocks);
-        end.insertText(mText.mid(mDone, sliceEnd - mDone));
+    while (mDone < mBytes.size() && clock.elapsed() < SliceMilliseconds) {
+        const std::size_t sliceEnd = SliceEnd(mDone, SliceBlocks);
+        end.insertText(Slice(mDone, sliceEnd));
         mDone = sliceEnd;
     }
-    if (mDone < mText.size()) {
-        emit Progress(static_cast<int>(mDone * 100 / mText.size()));
+    if (mDone < mBytes.size()) {
+        emit Progress(static_cast<int>(mDone * 100 / mBytes.size()));
         return;
     }
     mTimer.stop();
-    mText.clear();
+    mBytes = {};
     mLoading->setUndoRedoEnabled(true);
     mLoading->setModified(false);
     mLoading = nullptr;
@@ -93,7 +105,7 @@ void CodeLoader::Cancel() {
         return;
     }
     mTimer.stop();
-    mText.clear();
+    mBytes = {};
     if (mPrevious) {
         mView->SetCodeDocument(mPrevious);
     }

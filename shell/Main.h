@@ -53,7 +53,6 @@ public:
     ~Main() override;
 
     // The results of the last workbook scan.
-    const std::string& RawFileText() const { return mWorkbook->RawFileText; }
     const std::vector<std::string>& Sheets() const { return mWorkbook->Sheets; }
     const std::string& RawStyles() const { return mWorkbook->RawStyles; }
 

@@ -223,7 +223,7 @@ void Main::ShowSource(ConvertedSource&& source) {
     }
     // Kept rather than copied: a copy of a huge text costs time in fresh memory alone.
     mSource = ShownSource{std::move(source.Bytes), source.Encoding, source.LineEnd, false};
-    mLoader->Start(std::move(source.Grouped));
+    mLoader->Start(mSource.Bytes, mSource.Encoding);
     if (mLoader->Running()) {
         btnStopLoading->show();
     }
@@ -280,7 +280,7 @@ bool Main::ConfirmLosingEdits(bool revertOnDiscard) {
     case MsgBox::Answer::Discard:
         if (revertOnDiscard) {
             // The generated code comes back, so no later step asks about the same edits.
-            ShowSource(DecodeSource(mSource.Bytes));
+            ShowSource(SourceFromBytes(mSource.Bytes));
             mSourceBefore.reset();
         }
         return true;

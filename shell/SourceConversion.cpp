@@ -1,53 +1,66 @@
 #include "SourceConversion.h"
 
-#include "CodeDocumentLayout.h"
 #include "KxUtils.h"
 
+#include <HugePages.h>
 #include <TWorksheet.h>
 #include <WorkbookSource.h>
 
 #include <future>
+#include <memory>
 
 namespace vellorin {
 
 namespace {
 
 std::string SourceOf(SheetTexts texts) {
+    // Code runs to about the length of the worksheet text. Room for that is set aside
+    // before it is written, so the code is never copied as it grows; pages it never
+    // reaches are never touched.
+    const std::size_t room = texts.Sheet.size() + texts.Styles.size() + (std::size_t{1} << 20);
     TWorksheet converter;
     converter.Convert(std::move(texts.Sheet), std::move(texts.Styles)); // its own copy
-    return KxUtils::ASCII(converter.SourceCode());
+    std::string code;
+    ReserveLarge(code, room);
+    converter.WriteSourceCode([&code](std::string_view piece) { code.append(piece); });
+    return KxUtils::ASCII(std::move(code));
 }
 
 } // namespace
 
 ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t index) {
     if (workbook.Package) {
-        // The package's texts exist only for this conversion: the report reads them first.
-        SheetTexts texts = TextsOfWorksheet(workbook, index);
-        LossReport losses = WorksheetReport(texts);
-        ConvertedSource source = DecodeSource(SourceOf(std::move(texts)));
-        source.Losses = std::move(losses);
+        // The package's texts exist only for this conversion. The report reads them on a
+        // second thread, and lets them go when it is done, while the converter parses a
+        // copy: the code is not kept waiting for the report.
+        auto texts = std::make_shared<SheetTexts>(TextsOfWorksheet(workbook, index));
+        SheetTexts copy{CopyOfText(texts->Styles), CopyOfText(texts->Sheet), {}};
+        std::future<LossReport> losses =
+            std::async(std::launch::async, [texts = std::move(texts)]() mutable {
+                LossReport report = WorksheetReport(*texts);
+                texts.reset();
+                return report;
+            });
+        ConvertedSource source = SourceFromBytes(SourceOf(std::move(copy)));
+        source.Losses = losses.get();
         return source;
     }
     // The report reads the workbook's own texts on a second thread while the converter
     // parses its copy, so the code is not kept waiting for it.
     std::future<LossReport> losses = std::async(std::launch::async, [&workbook, index] {
-        return WorksheetReport(
-            workbook.Sheets.at(index), workbook.RawStyles,
-            WorkbookNamesOf(workbook.RawFileText, workbook.SheetNames.at(index)));
+        return WorksheetReport(workbook.Sheets.at(index), workbook.RawStyles,
+                               workbook.SheetNameLosses.at(index));
     });
-    ConvertedSource source = DecodeSource(SourceOf(TextsOfWorksheet(workbook, index)));
+    ConvertedSource source = SourceFromBytes(SourceOf(TextsOfWorksheet(workbook, index)));
     source.Losses = losses.get();
     return source;
 }
 
-ConvertedSource DecodeSource(std::string bytes) {
+ConvertedSource SourceFromBytes(std::string bytes) {
     ConvertedSource source;
-    QString text;
-    source.Encoding = SourceEncoding::DecodeInto(bytes, text);
+    source.Encoding = SourceEncoding::Of(bytes);
     source.LineEnd =
         bytes.find("\r\n") != std::string::npos ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    source.Grouped = CodeDocumentLayout::GroupLines(std::move(text));
     source.Bytes = std::move(bytes);
     return source;
 }

@@ -26,6 +26,10 @@ SourceEncoding SourceEncoding::DecodeInto(std::string_view bytes, QString& text)
     return SourceEncoding(false);
 }
 
+SourceEncoding SourceEncoding::Of(std::string_view bytes) {
+    return SourceEncoding(QByteArrayView(bytes.data(), bytes.size()).isValidUtf8());
+}
+
 QString SourceEncoding::Decode(std::string_view bytes) const {
     const QByteArrayView view(bytes.data(), bytes.size());
     if (mUtf8) {

@@ -15,6 +15,8 @@ public:
     SourceEncoding() = default;
     // Decodes `bytes` into `text` and returns the encoding that was used.
     static SourceEncoding DecodeInto(std::string_view bytes, QString& text);
+    // The encoding DecodeInto would use, found without decoding.
+    static SourceEncoding Of(std::string_view bytes);
 
     bool IsUtf8() const { return mUtf8; }
     // Decodes bytes in this encoding.

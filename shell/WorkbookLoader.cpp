@@ -1,6 +1,7 @@
 #include "WorkbookLoader.h"
 
 #include <FileText.h>
+#include <HugePages.h>
 #include <WorkbookScan.h>
 #include <WorkbookSource.h>
 
@@ -22,12 +23,21 @@ LoadedWorkbook LoadWorkbook(const QString& path) {
         return workbook;
     }
     WorkbookScan scan = ScanWorkbook(WorkbookTextFromBytes(std::move(bytes)));
-    return {std::move(scan.RawFileText),
-            std::move(scan.Sheets),
-            std::move(scan.SheetNames),
-            std::move(scan.RawStyles),
-            nullptr,
-            nullptr};
+    LoadedWorkbook workbook;
+    for (const std::string& name : scan.SheetNames) {
+        workbook.SheetNameLosses.push_back(WorkbookNamesOf(scan.RawFileText, name));
+    }
+    workbook.Sheets = std::move(scan.Sheets);
+    workbook.SheetNames = std::move(scan.SheetNames);
+    workbook.RawStyles = std::move(scan.RawStyles);
+    return workbook;
+}
+
+std::string CopyOfText(const std::string& text) {
+    std::string copy;
+    ReserveLarge(copy, text.size());
+    copy.append(text);
+    return copy;
 }
 
 SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index) {
@@ -35,7 +45,7 @@ SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index) {
         const std::lock_guard<std::mutex> lock(*workbook.PackageLock);
         return workbook.Package->Sheet(index);
     }
-    return {workbook.RawStyles, workbook.Sheets.at(index), {}};
+    return {CopyOfText(workbook.RawStyles), CopyOfText(workbook.Sheets.at(index)), {}};
 }
 
 } // namespace vellorin

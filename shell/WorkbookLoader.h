@@ -21,15 +21,20 @@ class WorkbookSource;
 inline const QString WorkbookExtensions = QStringLiteral("xlsx;xlsm;xltx;xltm;xml;xls");
 
 struct LoadedWorkbook {
-    std::string RawFileText;             // the whole normalised text
     std::vector<std::string> Sheets;     // worksheet texts, workbook order
     std::vector<std::string> SheetNames; // display name of each entry of Sheets
     std::string RawStyles;               // the styles text, empty when there is none
+    // The workbook-level names that refer to each entry of Sheets. They are read when the
+    // workbook is, so the whole text need not be kept beside its worksheets.
+    std::vector<LossReport> SheetNameLosses;
     // An .xlsx package is kept as it is: a worksheet is translated only when it is
     // converted, so Sheets holds one empty entry per worksheet and RawStyles stays empty.
     std::shared_ptr<WorkbookSource> Package;
     std::shared_ptr<std::mutex> PackageLock; // conversions of one package take turns
 };
+
+// A copy of a text that may be huge, in memory that takes few page faults to fill.
+std::string CopyOfText(const std::string& text);
 
 // The styles text and the worksheet text that converting worksheet `index` needs.
 SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index);

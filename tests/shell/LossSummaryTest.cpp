@@ -59,6 +59,33 @@ private slots:
         QCOMPARE(h.txtSource()->geometry(), QRect(17, 45, 463, 397));
     }
 
+    // The workbook's names stand outside every worksheet text; each counts for the
+    // worksheet it refers to.
+    void WorkbookNamesCountForTheirOwnWorksheet_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("named twice") << 0 << "Not rebuilt: named-ranges (2 names)";
+        QTest::newRow("named once") << 1 << "Not rebuilt: named-ranges (1 name)";
+    }
+    void WorkbookNamesCountForTheirOwnWorksheet() {
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        MainHarness h;
+        h.ChooseFile(
+            h.WriteFile(QStringLiteral("Names.xml"),
+                        "<Workbook><Names><NamedRange ss:Name=\"Total\" ss:RefersTo=\"=A!R1C1\"/>"
+                        "<NamedRange ss:Name=\"Rate\" ss:RefersTo=\"=A!R2C1\"/>"
+                        "<NamedRange ss:Name=\"Tax\" ss:RefersTo=\"=B!R1C1\"/></Names>"
+                        "<Styles><Style ss:ID=\"Default\"/></Styles>"
+                        "<Worksheet ss:Name=\"A\"><Table/></Worksheet>"
+                        "<Worksheet ss:Name=\"B\"><Table/></Worksheet></Workbook>"));
+        h.ClickRow(row);
+        h.Press("btnProcess");
+        QCOMPARE(h.PP1()->currentIndex(), 1);
+        auto* summary = h.Window().findChild<LossSummary*>(QStringLiteral("lossSummary"));
+        QVERIFY2(summary->Text().startsWith(text), qPrintable(summary->Text()));
+    }
+
     void DetailsListEveryKindAndCopyAsText() {
         MainHarness h;
         h.ChooseFile(h.WriteFile(QStringLiteral("Lossy.xml"), LossyWorkbook));

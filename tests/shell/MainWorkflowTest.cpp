@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(h.PP1()->currentIndex(), 0);
         QCOMPARE(h.Window().Sheets().size(), 2u);
         QVERIFY(h.Window().RawStyles().find("ss:ID=\"s21\"") != std::string::npos);
-        QVERIFY(h.Window().RawFileText().find('\n') == std::string::npos);
+        QVERIFY(h.Window().Sheets().at(0).find('\n') == std::string::npos);
         QVERIFY(h.Messages().empty());
     }
 

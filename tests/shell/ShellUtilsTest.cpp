@@ -178,6 +178,7 @@ private slots:
         const SourceEncoding encoding =
             SourceEncoding::DecodeInto({bytes.constData(), std::size_t(bytes.size())}, decoded);
         QCOMPARE(encoding.IsUtf8(), utf8);
+        QCOMPARE(SourceEncoding::Of({bytes.constData(), std::size_t(bytes.size())}).IsUtf8(), utf8);
         QCOMPARE(decoded, text);
         QCOMPARE(encoding.Decode({bytes.constData(), std::size_t(bytes.size())}), text);
         QCOMPARE(encoding.Encode(decoded), bytes);
