@@ -150,7 +150,6 @@ private:
     std::map<std::uint32_t, std::string> mCells; // row -> its <c> elements
     std::string* mRowText = nullptr;             // the text of the row last written to
     std::uint32_t mRowNumber = 0;
-    int mRowXf = -1; // the format of that row, when it has one
     std::map<std::pair<std::uint16_t, std::uint16_t>, SharedFormula> mShared; // by anchor
     std::string mMergeXml;
     std::size_t mMergeCount = 0;
@@ -184,21 +183,19 @@ private:
 
 std::string& SheetWriter::Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                                std::string_view type) {
-    // Cells come row by row: the row's text and its format are looked up once for a run.
+    // Cells come row by row: the row's text is looked up once for a run.
     if (!mRowText || mRowNumber != row) {
         mRowText = &mCells[row];
         mRowNumber = row;
-        const auto info = mRows.find(row);
-        mRowXf = info != mRows.end() && info->second.Formatted ? int{info->second.Xf} : -1;
     }
     std::string& out = *mRowText;
     out += "<c r=\"";
     AppendReference(out, row, col);
     out += '"';
     const std::size_t style = xf < mCellXf.size() ? mCellXf[xf] : 0;
-    // A cell in the format of its formatted row is written without one of its own, as Excel
-    // writes it.
-    if (style != 0 && mRowXf != int{xf}) {
+    // A cell without s has the Normal format, even in a formatted row: a cell in its row's
+    // format names that format too.
+    if (style != 0) {
         out += " s=\"";
         AppendNumber(out, style);
         out += '"';
