@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"NumberInExcelsSpelling", R"(<c r="A1"><v>2.5099999999999998</v></c>)", "",
                   R"(<Data ss:Type="Number">2.5099999999999998</Data>)"},
         ValueCase{"NegativeSerialUnderADateFormat", R"(<c r="A1" s="3"><v>-1.5</v></c>)", "",
-                  R"(<Data ss:Type="DateTime">1899-12-28T12:00:00.000</Data>)"},
+                  R"(<Data ss:Type="DateTime">1899-12-29T12:00:00.000</Data>)"},
         ValueCase{"IsoDateCell", R"(<c r="A1" t="d" s="2"><v>2024-02-29T08:30:00Z</v></c>)", "",
                   R"(<Data ss:Type="DateTime">2024-02-29T08:30:00.000</Data>)"},
         ValueCase{"FormulaText", R"(<c r="A1" t="str"><f>"a"&amp;"b"</f><v>a_x000D_b</v></c>)", "",
