@@ -45,9 +45,6 @@ const std::set<std::string> KnownDifferences = {
     "number_format_russian/4",
     "number_format_russian/5",
     "numfmt_1_russian/1",
-    // Format codes LibreOffice wrote in capitals ("YYYY", "[RED]"), which Excel rewrites on
-    // loading.
-    "LONumbers/1",
 };
 
 TEST(XlsCorpusPairs, WorkbooksConvertLikeExcelsOwn2003Saves) {
