@@ -66,6 +66,23 @@ TEST(XlsWorkbook, CellRecordsBecomeTheDataExcelWrites) {
     }
 }
 
+TEST(XlsWorkbook, CellsInAFormattedRowKeepTheirOwnFormat) {
+    // XF 2: a cell format with the number format 0.00, used by the row and by A1; B1 has the
+    // Normal format.
+    const std::string fixed = Record(0x00E0, U16(0) + U16(2) + U16(0x0001) + std::string(3, '\0') +
+                                                 "\x04" + std::string(10, '\0'));
+    std::string records = Record(0x0208, U16(0) + U16(0) + U16(2) + U16(255) + U16(0) + U16(0) +
+                                             U16(0x0180) + U16(2));
+    records += Cell(0x0203, 0, 0, F64(1), 2);
+    records += Cell(0x0203, 0, 1, F64(2), 1);
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}, {}, fixed));
+    EXPECT_NE(text.find("<Row ss:StyleID=\"s"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Cell><Data ss:Type=\"Number\">1</Data>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Cell ss:StyleID=\"Default\"><Data ss:Type=\"Number\">2</Data>"),
+              std::string::npos)
+        << text;
+}
+
 TEST(XlsWorkbook, ListsWorksheetsInOrderWithHiddenOnesAndWithoutChartSheets) {
     const std::string stream = WorkbookStream({{"One", ""},
                                                {"Chart", "", 0, 2},
