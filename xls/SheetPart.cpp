@@ -1,6 +1,7 @@
 #include "SheetPart.h"
 
 #include "ConditionalFormats.h"
+#include "Hyperlink.h"
 #include "RecordReader.h"
 #include "RecordTypes.h"
 #include "SheetParts.h"
@@ -179,6 +180,8 @@ private:
     ConditionalFormatReader mConditional;
     std::size_t mCharts = 0, mPictures = 0;
     std::vector<std::string> mPivotRanges;
+    std::string mLinkXml;                  // <hyperlink> elements
+    std::vector<std::string> mLinkTargets; // their targets outside the workbook
 };
 
 std::string& SheetWriter::Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
@@ -517,6 +520,29 @@ void SheetWriter::Handle(const Record& record) {
     case RecordType::Cf:
         mConditional.Add(record, mGlobals, mContext);
         break;
+    case RecordType::HLink: {
+        const std::optional<Hyperlink> link = ReadHyperlink(data);
+        if (!link || link->FirstRow > link->LastRow || link->FirstCol > link->LastCol ||
+            link->LastCol > 255) {
+            break;
+        }
+        mLinkXml += "<hyperlink ref=\"" + Reference(link->FirstRow, link->FirstCol);
+        if (link->LastRow != link->FirstRow || link->LastCol != link->FirstCol) {
+            mLinkXml += ":" + Reference(link->LastRow, link->LastCol);
+        }
+        mLinkXml += '"';
+        if (!link->Target.empty()) {
+            mLinkTargets.push_back(link->Target);
+            mLinkXml += " r:id=\"rIdH" + std::to_string(mLinkTargets.size()) + "\"";
+        }
+        if (!link->Location.empty()) {
+            mLinkXml += " location=\"";
+            AppendXmlText(mLinkXml, link->Location);
+            mLinkXml += '"';
+        }
+        mLinkXml += "/>";
+        break;
+    }
     default:
         break;
     }
@@ -690,6 +716,10 @@ SheetPartResult SheetWriter::Finish() {
                "</mergeCells>";
     }
     out += mConditional.Xml();
+    if (!mLinkXml.empty()) {
+        out += "<hyperlinks>" + mLinkXml + "</hyperlinks>";
+        result.HyperlinkTargets = std::move(mLinkTargets);
+    }
     if (mCharts + mPictures > 0) {
         std::string drawing = "<wsDr>";
         for (std::size_t k = 0; k < mCharts; ++k) {

@@ -83,6 +83,65 @@ TEST(XlsWorkbook, CellsInAFormattedRowKeepTheirOwnFormat) {
         << text;
 }
 
+std::string Utf16(const std::string& ascii) {
+    std::string out;
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// A counted string of the hyperlink object: characters with the null among them.
+std::string LinkString(const std::string& ascii) {
+    return U32(static_cast<std::uint32_t>(ascii.size() + 1)) + Utf16(ascii) + std::string(2, '\0');
+}
+
+std::string HLink(std::uint16_t row, std::uint16_t col, std::uint32_t flags,
+                  const std::string& rest) {
+    return Record(0x01B8, U16(row) + U16(row) + U16(col) + U16(col) + std::string(16, '\x11') +
+                              U32(2) + U32(flags) + rest);
+}
+
+TEST(XlsWorkbook, HyperlinksLeadToUrlsFilesAndPlaces) {
+    const std::string urlMoniker("\xE0\xC9\xEA\x79\xF9\xBA\xCE\x11\x8C\x82\x00\xAA\x00\x4B\xA9\x0B",
+                                 16);
+    const std::string fileMoniker(
+        "\x03\x03\x00\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16);
+    const std::string url = "http://example.com/a";
+    std::string records;
+    for (std::uint16_t row = 0; row < 5; ++row) {
+        records += Cell(0x0204, row, 0, BiffText("link"));
+    }
+    // A URL with a display name and a place in the page.
+    records += HLink(0, 0, 0x01 | 0x02 | 0x08 | 0x10,
+                     LinkString("shown") + urlMoniker +
+                         U32(static_cast<std::uint32_t>(2 * url.size() + 2)) + Utf16(url) +
+                         std::string(2, '\0') + LinkString("top"));
+    // A file two folders up, by its 8-bit path.
+    records += HLink(1, 0, 0x01,
+                     fileMoniker + U16(2) + U32(7) + std::string("b.xls\0\0", 7) + U16(0xFFFF) +
+                         U16(0xDEAD) + std::string(20, '\0') + U32(0));
+    // A place in this workbook.
+    records += HLink(2, 0, 0x08, LinkString("Sheet2!B3"));
+    // Cut short in its location, and of an unknown moniker: no link.
+    records += HLink(3, 0, 0x08, U32(50) + Utf16("Sheet2"));
+    records += HLink(4, 0, 0x01, std::string(16, '\x22') + U32(0));
+    XlsWorkbook workbook(CompoundFileWith(WorkbookStream({{"Data", records}, {"Sheet2", ""}})),
+                         "book.xls");
+    const std::string text = workbook.Worksheet(0).Sheet.Text;
+    for (const char* expected : {"ss:HRef=\"http://example.com/a#top\"",
+                                 "ss:HRef=\"..\\..\\b.xls\"", "ss:HRef=\"#Sheet2!B3\""}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    std::size_t links = 0;
+    for (std::size_t at = text.find("ss:HRef"); at != std::string::npos;
+         at = text.find("ss:HRef", at + 1)) {
+        ++links;
+    }
+    EXPECT_EQ(links, 3u) << text;
+}
+
 TEST(XlsWorkbook, ListsWorksheetsInOrderWithHiddenOnesAndWithoutChartSheets) {
     const std::string stream = WorkbookStream({{"One", ""},
                                                {"Chart", "", 0, 2},
