@@ -1,5 +1,6 @@
 #include "SheetPart.h"
 
+#include "BiffString.h"
 #include "ConditionalFormats.h"
 #include "Hyperlink.h"
 #include "RecordReader.h"
@@ -180,6 +181,15 @@ private:
     ConditionalFormatReader mConditional;
     std::size_t mCharts = 0, mPictures = 0;
     std::vector<std::string> mPivotRanges;
+    // Comments: NOTE records name the cell, the author and the OBJ whose TXO holds the text.
+    struct Note {
+        std::uint16_t Row = 0, Col = 0, Object = 0;
+        std::string Author;
+    };
+    std::vector<Note> mNotes;
+    std::map<std::uint16_t, std::string> mNoteTexts; // by OBJ id
+    std::optional<std::uint16_t> mCommentObject;     // the comment OBJ last read
+    std::string CommentsPart() const;
     std::string mLinkXml;                  // <hyperlink> elements
     std::vector<std::string> mLinkTargets; // their targets outside the workbook
 };
@@ -504,12 +514,42 @@ void SheetWriter::Handle(const Record& record) {
         break;
     case RecordType::Obj:
         // The first sub-record (ftCmo) names the object's type.
+        mCommentObject.reset();
         if (Read16(data, 0) == 0x15) {
             const std::uint16_t type = Read16(data, 4);
             mCharts += type == 5 ? 1 : 0;
             mPictures += type == 8 ? 1 : 0;
+            if (type == 0x19) {
+                mCommentObject = Read16(data, 6);
+            }
         }
         break;
+    case RecordType::Txo: {
+        // The text follows in the CONTINUE records joined to the TXO, then its runs.
+        if (!mCommentObject || record.Continues.empty() || data.size() < 14) {
+            break;
+        }
+        BiffString text;
+        StringCursor cursor(data, &record.Continues, record.Continues.front());
+        if (cursor.ReadCharacters(text, Read16(data, 10))) {
+            mNoteTexts[*mCommentObject] = std::move(text.Text);
+        }
+        mCommentObject.reset();
+        break;
+    }
+    case RecordType::Note: {
+        Note note;
+        note.Row = Read16(data, 0);
+        note.Col = Read16(data, 2);
+        note.Object = Read16(data, 6);
+        BiffString author;
+        StringCursor cursor(data, &record.Continues, 8);
+        if (data.size() >= 8 && note.Col <= 255 && cursor.Read(author)) {
+            note.Author = std::move(author.Text);
+            mNotes.push_back(std::move(note));
+        }
+        break;
+    }
     case RecordType::SxView:
         if (data.size() >= 8 && Read16(data, 4) <= 255 && Read16(data, 6) <= 255) {
             mPivotRanges.push_back(Reference(Read16(data, 0), Read16(data, 4)) + ":" +
@@ -546,6 +586,37 @@ void SheetWriter::Handle(const Record& record) {
     default:
         break;
     }
+}
+
+// The comments part of the NOTE records whose text was found, with their authors.
+std::string SheetWriter::CommentsPart() const {
+    std::vector<std::string> authors;
+    std::map<std::string, std::size_t> authorIds;
+    std::string list;
+    for (const Note& note : mNotes) {
+        const auto text = mNoteTexts.find(note.Object);
+        if (text == mNoteTexts.end()) {
+            continue;
+        }
+        const auto [author, added] = authorIds.emplace(note.Author, authors.size());
+        if (added) {
+            authors.push_back(note.Author);
+        }
+        list += "<comment ref=\"" + Reference(note.Row, note.Col) + "\" authorId=\"" +
+                std::to_string(author->second) + "\"><text><r><t xml:space=\"preserve\">";
+        AppendXmlText(list, text->second);
+        list += "</t></r></text></comment>";
+    }
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<comments "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors>";
+    for (const std::string& author : authors) {
+        out += "<author>";
+        AppendXmlText(out, author);
+        out += "</author>";
+    }
+    out += "</authors><commentList>" + list + "</commentList></comments>";
+    return out;
 }
 
 // Excel reads the widths of a binary workbook's columns this way: STANDARDWIDTH, or a
@@ -719,6 +790,9 @@ SheetPartResult SheetWriter::Finish() {
     if (!mLinkXml.empty()) {
         out += "<hyperlinks>" + mLinkXml + "</hyperlinks>";
         result.HyperlinkTargets = std::move(mLinkTargets);
+    }
+    if (!mNotes.empty()) {
+        result.RelatedParts.push_back({"xl/comments1.xml", "comments", CommentsPart()});
     }
     if (mCharts + mPictures > 0) {
         std::string drawing = "<wsDr>";

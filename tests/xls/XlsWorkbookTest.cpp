@@ -142,6 +142,34 @@ TEST(XlsWorkbook, HyperlinksLeadToUrlsFilesAndPlaces) {
     EXPECT_EQ(links, 3u) << text;
 }
 
+TEST(XlsWorkbook, CommentsTakeTheirTextFromTheObjectTheNoteNames) {
+    const auto comment = [](std::uint16_t id, const std::string& text) {
+        const std::string cmo = U16(0x15) + U16(0x12) + U16(0x19) + U16(id) + std::string(14, '\0');
+        return Record(0x005D, cmo + U32(0)) +
+               Record(0x01B6, std::string(10, '\0') + U16(static_cast<std::uint16_t>(text.size())) +
+                                  U16(16) + std::string(6, '\0')) +
+               Record(0x003C, std::string(1, '\0') + text) +
+               Record(0x003C, std::string(16, '\0')); // the formatting runs
+    };
+    const auto note = [](std::uint16_t row, std::uint16_t col, std::uint16_t id,
+                         const std::string& author) {
+        return Record(0x001C, U16(row) + U16(col) + U16(0) + U16(id) + BiffText(author) +
+                                  std::string(1, '\0'));
+    };
+    std::string records = Cell(0x0203, 0, 0, F64(1));
+    records += comment(1, "Ann:\nfirst & <b>");
+    records += comment(2, "Bob: second");
+    records += note(0, 0, 1, "Ann");
+    records += note(3, 2, 2, "Bob");
+    records += note(5, 5, 9, "Nobody"); // no object of that id: no comment
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}));
+    for (const char* expected : {"<Comment ss:Author=\"Ann\">", "first &amp; &lt;b&gt;",
+                                 "<Comment ss:Author=\"Bob\">", "Bob: second"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_EQ(text.find("Nobody"), std::string::npos) << text;
+}
+
 TEST(XlsWorkbook, ListsWorksheetsInOrderWithHiddenOnesAndWithoutChartSheets) {
     const std::string stream = WorkbookStream({{"One", ""},
                                                {"Chart", "", 0, 2},
