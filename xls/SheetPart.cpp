@@ -190,6 +190,8 @@ private:
     std::map<std::uint16_t, std::string> mNoteTexts; // by OBJ id
     std::optional<std::uint16_t> mCommentObject;     // the comment OBJ last read
     std::string CommentsPart() const;
+    std::string mValidationXml; // <dataValidation> elements
+    std::size_t mValidationCount = 0;
     std::string mLinkXml;                  // <hyperlink> elements
     std::vector<std::string> mLinkTargets; // their targets outside the workbook
 };
@@ -560,6 +562,52 @@ void SheetWriter::Handle(const Record& record) {
     case RecordType::Cf:
         mConditional.Add(record, mGlobals, mContext);
         break;
+    case RecordType::Dv: {
+        // Flags, four strings (prompt and error titles and texts), two formulas, then the
+        // cells it covers.
+        static constexpr std::string_view kTypes[] = {"",     "whole", "decimal",    "list",
+                                                      "date", "time",  "textLength", "custom"};
+        const std::uint32_t flags = Read32(data, 0);
+        StringCursor cursor(data, &record.Continues, 4);
+        BiffString ignored;
+        bool ok = data.size() >= 4;
+        for (int k = 0; k < 4 && ok; ++k) {
+            ok = cursor.Read(ignored);
+        }
+        std::size_t at = cursor.At();
+        for (int k = 0; k < 2 && ok; ++k) {
+            const std::size_t size = Read16(data, at);
+            ok = at + 4 <= data.size() && size <= data.size() - at - 4;
+            at += 4 + size;
+        }
+        const std::size_t count = Read16(data, at);
+        at += 2;
+        if (!ok || at > data.size() || count > (data.size() - at) / 8 || count == 0) {
+            break;
+        }
+        std::string sqref;
+        for (std::size_t k = 0; k < count; ++k, at += 8) {
+            const std::uint16_t top = Read16(data, at), bottom = Read16(data, at + 2);
+            const std::uint16_t left = Read16(data, at + 4), right = Read16(data, at + 6);
+            if (top > bottom || left > right || right > 255) {
+                continue;
+            }
+            sqref += (sqref.empty() ? "" : " ") + Reference(top, left);
+            if (bottom != top || right != left) {
+                sqref += ":" + Reference(bottom, right);
+            }
+        }
+        if (sqref.empty()) {
+            break;
+        }
+        mValidationXml += "<dataValidation";
+        if (const std::uint32_t type = flags & 0x0F; type > 0 && type < std::size(kTypes)) {
+            mValidationXml += " type=\"" + std::string(kTypes[type]) + "\"";
+        }
+        mValidationXml += " sqref=\"" + sqref + "\"/>";
+        ++mValidationCount;
+        break;
+    }
     case RecordType::HLink: {
         const std::optional<Hyperlink> link = ReadHyperlink(data);
         if (!link || link->FirstRow > link->LastRow || link->FirstCol > link->LastCol ||
@@ -787,6 +835,10 @@ SheetPartResult SheetWriter::Finish() {
                "</mergeCells>";
     }
     out += mConditional.Xml();
+    if (mValidationCount > 0) {
+        out += "<dataValidations count=\"" + std::to_string(mValidationCount) + "\">" +
+               mValidationXml + "</dataValidations>";
+    }
     if (!mLinkXml.empty()) {
         out += "<hyperlinks>" + mLinkXml + "</hyperlinks>";
         result.HyperlinkTargets = std::move(mLinkTargets);

@@ -170,6 +170,28 @@ TEST(XlsWorkbook, CommentsTakeTheirTextFromTheObjectTheNoteNames) {
     EXPECT_EQ(text.find("Nobody"), std::string::npos) << text;
 }
 
+TEST(XlsWorkbook, DataValidationsKeepTheirTypeAndCells) {
+    const auto dv = [](std::uint32_t flags, const std::string& formula, const std::string& cells) {
+        const std::string strings =
+            BiffText("title") + BiffText("") + BiffText("say") + BiffText("");
+        return Record(0x01BE, U32(flags) + strings +
+                                  U16(static_cast<std::uint16_t>(formula.size())) + U16(0) +
+                                  formula + U16(0) + U16(0) + cells);
+    };
+    const std::string list = std::string("\x17\x03\x00a,b", 6); // "a,b"
+    std::string records = Record(0x01B2, std::string(10, '\0') + U32(3));
+    records += dv(0x0103, list,
+                  U16(2) + U16(0) + U16(2) + U16(0) + U16(0) + U16(1) + U16(1) + U16(2) + U16(2));
+    records += dv(0x0007, "", U16(1) + U16(4) + U16(4) + U16(1) + U16(1));
+    records += dv(0x0001, "", U16(9) + U16(0)); // claims 9 ranges, has none: left out
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}));
+    for (const char* expected : {"<Range>R1C1:R3C1,R2C3</Range><Type>list</Type>",
+                                 "<Range>R5C2</Range><Type>custom</Type>"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_EQ(text.find("<Type>whole</Type>"), std::string::npos) << text;
+}
+
 TEST(XlsWorkbook, ListsWorksheetsInOrderWithHiddenOnesAndWithoutChartSheets) {
     const std::string stream = WorkbookStream({{"One", ""},
                                                {"Chart", "", 0, 2},
