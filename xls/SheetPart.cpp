@@ -1,6 +1,8 @@
 #include "SheetPart.h"
 
+#include "BiffString.h"
 #include "ConditionalFormats.h"
+#include "Hyperlink.h"
 #include "RecordReader.h"
 #include "RecordTypes.h"
 #include "SheetParts.h"
@@ -150,7 +152,6 @@ private:
     std::map<std::uint32_t, std::string> mCells; // row -> its <c> elements
     std::string* mRowText = nullptr;             // the text of the row last written to
     std::uint32_t mRowNumber = 0;
-    int mRowXf = -1; // the format of that row, when it has one
     std::map<std::pair<std::uint16_t, std::uint16_t>, SharedFormula> mShared; // by anchor
     std::string mMergeXml;
     std::size_t mMergeCount = 0;
@@ -180,25 +181,36 @@ private:
     ConditionalFormatReader mConditional;
     std::size_t mCharts = 0, mPictures = 0;
     std::vector<std::string> mPivotRanges;
+    // Comments: NOTE records name the cell, the author and the OBJ whose TXO holds the text.
+    struct Note {
+        std::uint16_t Row = 0, Col = 0, Object = 0;
+        std::string Author;
+    };
+    std::vector<Note> mNotes;
+    std::map<std::uint16_t, std::string> mNoteTexts; // by OBJ id
+    std::optional<std::uint16_t> mCommentObject;     // the comment OBJ last read
+    std::string CommentsPart() const;
+    std::string mValidationXml; // <dataValidation> elements
+    std::size_t mValidationCount = 0;
+    std::string mLinkXml;                  // <hyperlink> elements
+    std::vector<std::string> mLinkTargets; // their targets outside the workbook
 };
 
 std::string& SheetWriter::Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                                std::string_view type) {
-    // Cells come row by row: the row's text and its format are looked up once for a run.
+    // Cells come row by row: the row's text is looked up once for a run.
     if (!mRowText || mRowNumber != row) {
         mRowText = &mCells[row];
         mRowNumber = row;
-        const auto info = mRows.find(row);
-        mRowXf = info != mRows.end() && info->second.Formatted ? int{info->second.Xf} : -1;
     }
     std::string& out = *mRowText;
     out += "<c r=\"";
     AppendReference(out, row, col);
     out += '"';
     const std::size_t style = xf < mCellXf.size() ? mCellXf[xf] : 0;
-    // A cell in the format of its formatted row is written without one of its own, as Excel
-    // writes it.
-    if (style != 0 && mRowXf != int{xf}) {
+    // A cell without s has the Normal format, even in a formatted row: a cell in its row's
+    // format names that format too.
+    if (style != 0) {
         out += " s=\"";
         AppendNumber(out, style);
         out += '"';
@@ -504,12 +516,42 @@ void SheetWriter::Handle(const Record& record) {
         break;
     case RecordType::Obj:
         // The first sub-record (ftCmo) names the object's type.
+        mCommentObject.reset();
         if (Read16(data, 0) == 0x15) {
             const std::uint16_t type = Read16(data, 4);
             mCharts += type == 5 ? 1 : 0;
             mPictures += type == 8 ? 1 : 0;
+            if (type == 0x19) {
+                mCommentObject = Read16(data, 6);
+            }
         }
         break;
+    case RecordType::Txo: {
+        // The text follows in the CONTINUE records joined to the TXO, then its runs.
+        if (!mCommentObject || record.Continues.empty() || data.size() < 14) {
+            break;
+        }
+        BiffString text;
+        StringCursor cursor(data, &record.Continues, record.Continues.front());
+        if (cursor.ReadCharacters(text, Read16(data, 10))) {
+            mNoteTexts[*mCommentObject] = std::move(text.Text);
+        }
+        mCommentObject.reset();
+        break;
+    }
+    case RecordType::Note: {
+        Note note;
+        note.Row = Read16(data, 0);
+        note.Col = Read16(data, 2);
+        note.Object = Read16(data, 6);
+        BiffString author;
+        StringCursor cursor(data, &record.Continues, 8);
+        if (data.size() >= 8 && note.Col <= 255 && cursor.Read(author)) {
+            note.Author = std::move(author.Text);
+            mNotes.push_back(std::move(note));
+        }
+        break;
+    }
     case RecordType::SxView:
         if (data.size() >= 8 && Read16(data, 4) <= 255 && Read16(data, 6) <= 255) {
             mPivotRanges.push_back(Reference(Read16(data, 0), Read16(data, 4)) + ":" +
@@ -520,9 +562,109 @@ void SheetWriter::Handle(const Record& record) {
     case RecordType::Cf:
         mConditional.Add(record, mGlobals, mContext);
         break;
+    case RecordType::Dv: {
+        // Flags, four strings (prompt and error titles and texts), two formulas, then the
+        // cells it covers.
+        static constexpr std::string_view kTypes[] = {"",     "whole", "decimal",    "list",
+                                                      "date", "time",  "textLength", "custom"};
+        const std::uint32_t flags = Read32(data, 0);
+        StringCursor cursor(data, &record.Continues, 4);
+        BiffString ignored;
+        bool ok = data.size() >= 4;
+        for (int k = 0; k < 4 && ok; ++k) {
+            ok = cursor.Read(ignored);
+        }
+        std::size_t at = cursor.At();
+        for (int k = 0; k < 2 && ok; ++k) {
+            const std::size_t size = Read16(data, at);
+            ok = at + 4 <= data.size() && size <= data.size() - at - 4;
+            at += 4 + size;
+        }
+        const std::size_t count = Read16(data, at);
+        at += 2;
+        if (!ok || at > data.size() || count > (data.size() - at) / 8 || count == 0) {
+            break;
+        }
+        std::string sqref;
+        for (std::size_t k = 0; k < count; ++k, at += 8) {
+            const std::uint16_t top = Read16(data, at), bottom = Read16(data, at + 2);
+            const std::uint16_t left = Read16(data, at + 4), right = Read16(data, at + 6);
+            if (top > bottom || left > right || right > 255) {
+                continue;
+            }
+            sqref += (sqref.empty() ? "" : " ") + Reference(top, left);
+            if (bottom != top || right != left) {
+                sqref += ":" + Reference(bottom, right);
+            }
+        }
+        if (sqref.empty()) {
+            break;
+        }
+        mValidationXml += "<dataValidation";
+        if (const std::uint32_t type = flags & 0x0F; type > 0 && type < std::size(kTypes)) {
+            mValidationXml += " type=\"" + std::string(kTypes[type]) + "\"";
+        }
+        mValidationXml += " sqref=\"" + sqref + "\"/>";
+        ++mValidationCount;
+        break;
+    }
+    case RecordType::HLink: {
+        const std::optional<Hyperlink> link = ReadHyperlink(data);
+        if (!link || link->FirstRow > link->LastRow || link->FirstCol > link->LastCol ||
+            link->LastCol > 255) {
+            break;
+        }
+        mLinkXml += "<hyperlink ref=\"" + Reference(link->FirstRow, link->FirstCol);
+        if (link->LastRow != link->FirstRow || link->LastCol != link->FirstCol) {
+            mLinkXml += ":" + Reference(link->LastRow, link->LastCol);
+        }
+        mLinkXml += '"';
+        if (!link->Target.empty()) {
+            mLinkTargets.push_back(link->Target);
+            mLinkXml += " r:id=\"rIdH" + std::to_string(mLinkTargets.size()) + "\"";
+        }
+        if (!link->Location.empty()) {
+            mLinkXml += " location=\"";
+            AppendXmlText(mLinkXml, link->Location);
+            mLinkXml += '"';
+        }
+        mLinkXml += "/>";
+        break;
+    }
     default:
         break;
     }
+}
+
+// The comments part of the NOTE records whose text was found, with their authors.
+std::string SheetWriter::CommentsPart() const {
+    std::vector<std::string> authors;
+    std::map<std::string, std::size_t> authorIds;
+    std::string list;
+    for (const Note& note : mNotes) {
+        const auto text = mNoteTexts.find(note.Object);
+        if (text == mNoteTexts.end()) {
+            continue;
+        }
+        const auto [author, added] = authorIds.emplace(note.Author, authors.size());
+        if (added) {
+            authors.push_back(note.Author);
+        }
+        list += "<comment ref=\"" + Reference(note.Row, note.Col) + "\" authorId=\"" +
+                std::to_string(author->second) + "\"><text><r><t xml:space=\"preserve\">";
+        AppendXmlText(list, text->second);
+        list += "</t></r></text></comment>";
+    }
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<comments "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors>";
+    for (const std::string& author : authors) {
+        out += "<author>";
+        AppendXmlText(out, author);
+        out += "</author>";
+    }
+    out += "</authors><commentList>" + list + "</commentList></comments>";
+    return out;
 }
 
 // Excel reads the widths of a binary workbook's columns this way: STANDARDWIDTH, or a
@@ -693,6 +835,17 @@ SheetPartResult SheetWriter::Finish() {
                "</mergeCells>";
     }
     out += mConditional.Xml();
+    if (mValidationCount > 0) {
+        out += "<dataValidations count=\"" + std::to_string(mValidationCount) + "\">" +
+               mValidationXml + "</dataValidations>";
+    }
+    if (!mLinkXml.empty()) {
+        out += "<hyperlinks>" + mLinkXml + "</hyperlinks>";
+        result.HyperlinkTargets = std::move(mLinkTargets);
+    }
+    if (!mNotes.empty()) {
+        result.RelatedParts.push_back({"xl/comments1.xml", "comments", CommentsPart()});
+    }
     if (mCharts + mPictures > 0) {
         std::string drawing = "<wsDr>";
         for (std::size_t k = 0; k < mCharts; ++k) {

@@ -24,6 +24,9 @@ struct SheetPartResult {
         std::string Part, Type, Xml;
     };
     std::vector<Related> RelatedParts;
+    // The targets outside the workbook that its hyperlinks lead to: the k-th is the external
+    // relationship "rIdH<k+1>".
+    std::vector<std::string> HyperlinkTargets;
 };
 
 // What a look at the start of a sheet's substream tells while listing.

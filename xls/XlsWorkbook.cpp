@@ -190,7 +190,7 @@ std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::
     parts.emplace_back("xl/styles.xml", std::move(styles.Xml));
     parts.emplace_back("xl/sharedStrings.xml", SharedStringsPart(globals));
     parts.emplace_back("xl/worksheets/sheet.xml", std::move(sheet.Xml));
-    if (!sheet.RelatedParts.empty()) {
+    if (!sheet.RelatedParts.empty() || !sheet.HyperlinkTargets.empty()) {
         std::string related(kXmlHead);
         related += "<Relationships "
                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
@@ -199,6 +199,11 @@ std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::
             related += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + typeBase +
                        part.Type + "\" Target=\"/" + part.Part + "\"/>";
             parts.emplace_back(part.Part, std::move(part.Xml));
+        }
+        for (std::size_t k = 0; k < sheet.HyperlinkTargets.size(); ++k) {
+            related += "<Relationship Id=\"rIdH" + std::to_string(k + 1) + "\" Type=\"" + typeBase +
+                       "hyperlink\" Target=\"" + XmlText(sheet.HyperlinkTargets[k]) +
+                       "\" TargetMode=\"External\"/>";
         }
         parts.emplace_back("xl/worksheets/_rels/sheet.xml.rels", related + "</Relationships>");
     }

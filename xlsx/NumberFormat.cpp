@@ -1,5 +1,6 @@
 #include "NumberFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -93,11 +94,110 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool StartsIgnoringCase(std::string_view text, std::size_t at, std::string_view word) {
+    return text.size() - at >= word.size() &&
+           EqualsIgnoringCase(text.substr(at, word.size()), word);
+}
+
+// The colours a format code names in brackets, as Excel spells them.
+constexpr std::string_view kColourNames[] = {"Black",   "Blue", "Cyan",  "Green",
+                                             "Magenta", "Red",  "White", "Yellow"};
+
+// A bracketed part of a format code as Excel spells it: elapsed time in small letters,
+// colour names with a capital; locale and condition brackets as written.
+std::string BracketText(std::string_view inner) {
+    if (!inner.empty() && (inner.find_first_not_of("hHmMsS") == std::string_view::npos)) {
+        std::string out;
+        for (const char c : inner) {
+            out += Lower(c);
+        }
+        return out;
+    }
+    for (const std::string_view colour : kColourNames) {
+        if (EqualsIgnoringCase(inner, colour)) {
+            return std::string(colour);
+        }
+    }
+    if (StartsIgnoringCase(inner, 0, "Color") && inner.size() > 5 &&
+        inner.find_first_not_of("0123456789", 5) == std::string_view::npos) {
+        return "Color" + std::string(inner.substr(5));
+    }
+    return std::string(inner);
+}
+
 } // namespace
+
+std::string ExcelFormatCode(std::string_view code) {
+    std::string out;
+    out.reserve(code.size());
+    bool timeSeen = false; // a date or time letter earlier in this section
+    std::size_t i = 0;
+    while (i < code.size()) {
+        const char c = code[i];
+        if (c == ';') {
+            timeSeen = false;
+            out += c;
+            ++i;
+        } else if (c == '"') {
+            const std::size_t end = code.find('"', i + 1);
+            const std::size_t stop = end == std::string_view::npos ? code.size() : end + 1;
+            out.append(code.substr(i, stop - i));
+            i = stop;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            // The character after these is literal text or a width.
+            out.append(code.substr(i, std::min<std::size_t>(2, code.size() - i)));
+            i += 2;
+        } else if (c == '[') {
+            const std::size_t end = code.find(']', i + 1);
+            if (end == std::string_view::npos) {
+                out.append(code.substr(i));
+                break;
+            }
+            const std::string inner = BracketText(code.substr(i + 1, end - i - 1));
+            const bool elapsed =
+                !inner.empty() && inner.find_first_not_of("hms") == std::string::npos;
+            if (elapsed && timeSeen) {
+                return "General"; // elapsed time must lead its section: Excel drops the code
+            }
+            timeSeen = timeSeen || elapsed;
+            out += '[';
+            out += inner;
+            out += ']';
+            i = end + 1;
+        } else if (StartsIgnoringCase(code, i, "AM/PM")) {
+            out.append(code.substr(i, 5));
+            i += 5;
+        } else if (StartsIgnoringCase(code, i, "A/P")) {
+            out.append(code.substr(i, 3));
+            i += 3;
+        } else if (StartsIgnoringCase(code, i, "General")) {
+            out += "General";
+            i += 7;
+        } else {
+            const char lower = Lower(c);
+            const bool dateLetter =
+                lower == 'y' || lower == 'm' || lower == 'd' || lower == 'h' || lower == 's';
+            out += dateLetter ? lower : c;
+            timeSeen = timeSeen || dateLetter;
+            ++i;
+        }
+    }
+    return out;
+}
 
 std::string NumberFormatText(long long id, const std::map<long long, std::string>& custom) {
     if (auto found = custom.find(id); found != custom.end()) {
-        const std::string& code = found->second;
+        // A 2003 name given as the code ("General Date") stays as it is.
+        for (const BuiltinFormat& format : builtinFormats) {
+            if (format.Text == found->second) {
+                return found->second;
+            }
+        }
+        const std::string code = ExcelFormatCode(found->second);
         if (code.empty() || EqualsIgnoringCase(code, "General")) {
             return {};
         }
@@ -186,7 +286,7 @@ bool IsDateTimeCode(std::string_view code) {
 
 bool IsDateTimeFormat(long long id, const std::map<long long, std::string>& custom) {
     if (auto found = custom.find(id); found != custom.end()) {
-        return IsDateTimeCode(found->second);
+        return IsDateTimeCode(ExcelFormatCode(found->second));
     }
     return IsBuiltinDateTime(id);
 }

@@ -14,6 +14,13 @@ namespace vellorin::xlsx {
 // built-in codes with the same id.
 std::string NumberFormatText(long long id, const std::map<long long, std::string>& custom);
 
+// A format code as Excel rewrites it on loading: date and time letters (y m d h s, elapsed
+// [h] [m] [s]) in small letters, colour names as [Red] and [Color10], "General" with a
+// capital; quoted text, escaped characters, AM/PM, A/P and locale brackets as written.
+// A code with elapsed time after another date or time part of its section ("hh[mm]") is
+// one Excel refuses: it becomes "General".
+std::string ExcelFormatCode(std::string_view code);
+
 // True when a number shown with this format is written by Excel as ss:Type="DateTime":
 // the built-in date and time formats, and codes with a date or time token (y, m, d, h, s,
 // elapsed [h]/[m]/[s]) outside quotes, escapes and colour or locale brackets.

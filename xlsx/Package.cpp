@@ -148,7 +148,8 @@ std::uint64_t Package::DeclaredSize(std::string_view part) const {
         const std::string* content = MemoryPart(part);
         return content ? content->size() : 0;
     }
-    const zip_int64_t index = zip_name_locate(mArchive->Zip.get(), Trimmed(part).c_str(), ZIP_FL_NOCASE);
+    const zip_int64_t index =
+        zip_name_locate(mArchive->Zip.get(), Trimmed(part).c_str(), ZIP_FL_NOCASE);
     zip_stat_t stat;
     if (index < 0 ||
         zip_stat_index(mArchive->Zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||

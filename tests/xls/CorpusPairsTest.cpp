@@ -45,13 +45,6 @@ const std::set<std::string> KnownDifferences = {
     "number_format_russian/4",
     "number_format_russian/5",
     "numfmt_1_russian/1",
-    // Negative numbers in date formats: Excel writes them as dates before 1900, the .xlsx
-    // reader as numbers.
-    "number_format/2",
-    "number_format/3",
-    // Format codes LibreOffice wrote in capitals ("YYYY", "[RED]"), which Excel rewrites on
-    // loading.
-    "LONumbers/1",
 };
 
 TEST(XlsCorpusPairs, WorkbooksConvertLikeExcelsOwn2003Saves) {
@@ -61,6 +54,7 @@ TEST(XlsCorpusPairs, WorkbooksConvertLikeExcelsOwn2003Saves) {
     const char* dump = std::getenv("VELLORIN_XLS_DUMP"); // a folder for the sources that differ
     int sheets = 0;
     int same = 0;
+    std::set<std::string> known;
     for (const fs::directory_entry& entry : fs::directory_iterator(PairsFolder)) {
         if (entry.path().extension() != ".xls") {
             continue;
@@ -93,12 +87,16 @@ TEST(XlsCorpusPairs, WorkbooksConvertLikeExcelsOwn2003Saves) {
                 std::ofstream(fs::path(dump) / (stem + "." + std::to_string(i + 1) + ".parts"))
                     << PackageText(ReadBytes(entry.path()), entry.path().string(), i);
             }
-            if (!KnownDifferences.contains(key)) {
+            if (KnownDifferences.contains(key)) {
+                known.insert(key);
+                EXPECT_FALSE(equal) << key << " now matches: take it off KnownDifferences";
+            } else {
                 EXPECT_TRUE(equal) << key << " differs from Excel's 2003 save";
             }
         }
     }
     EXPECT_GT(sheets, 0);
+    EXPECT_EQ(known, KnownDifferences) << "a known difference names no worksheet of the pairs";
     std::cout << same << " of " << sheets << " worksheets identical\n";
 }
 

@@ -34,7 +34,8 @@ std::string BiffText(const std::string& ascii, bool shortCount) {
     return out + '\0' + ascii;
 }
 
-std::string WorkbookStream(const std::vector<FixtureSheet>& sheets, const std::string& globals) {
+std::string WorkbookStream(const std::vector<FixtureSheet>& sheets, const std::string& globals,
+                           const std::string& xfs) {
     const std::string bof = [](std::uint16_t kind) {
         return Record(0x0809, U16(0x0600) + U16(kind) + U16(0) + U16(0) + U32(0) + U32(0x0606));
     }(0x0005);
@@ -44,6 +45,7 @@ std::string WorkbookStream(const std::vector<FixtureSheet>& sheets, const std::s
     // XF 0: a style; XF 1: a cell format based on it.
     head += Record(0x00E0, U16(0) + U16(0) + U16(0xFFF5) + std::string(14, '\0'));
     head += Record(0x00E0, U16(0) + U16(0) + U16(0x0001) + std::string(14, '\0'));
+    head += xfs;
     std::vector<std::string> bodies;
     std::size_t boundSize = 0;
     for (const FixtureSheet& sheet : sheets) {

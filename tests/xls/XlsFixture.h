@@ -21,9 +21,10 @@ struct FixtureSheet {
     std::string Records; // between the sheet's BOF and EOF
     std::uint8_t State = 0, Kind = 0;
 };
-// A workbook stream: globals (BOF, `globals`, a FONT, XFs, the BOUNDSHEETs, EOF) and the sheets.
-std::string WorkbookStream(const std::vector<FixtureSheet>& sheets,
-                           const std::string& globals = {});
+// A workbook stream: globals (BOF, `globals`, a FONT, XFs 0 and 1, `xfs` after them, the
+// BOUNDSHEETs, EOF) and the sheets.
+std::string WorkbookStream(const std::vector<FixtureSheet>& sheets, const std::string& globals = {},
+                           const std::string& xfs = {});
 // The stream in a compound file, under `streamName`.
 std::string CompoundFileWith(const std::string& stream, const char* streamName = "Workbook");
 

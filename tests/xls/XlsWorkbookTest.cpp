@@ -66,6 +66,132 @@ TEST(XlsWorkbook, CellRecordsBecomeTheDataExcelWrites) {
     }
 }
 
+TEST(XlsWorkbook, CellsInAFormattedRowKeepTheirOwnFormat) {
+    // XF 2: a cell format with the number format 0.00, used by the row and by A1; B1 has the
+    // Normal format.
+    const std::string fixed = Record(0x00E0, U16(0) + U16(2) + U16(0x0001) + std::string(3, '\0') +
+                                                 "\x04" + std::string(10, '\0'));
+    std::string records = Record(0x0208, U16(0) + U16(0) + U16(2) + U16(255) + U16(0) + U16(0) +
+                                             U16(0x0180) + U16(2));
+    records += Cell(0x0203, 0, 0, F64(1), 2);
+    records += Cell(0x0203, 0, 1, F64(2), 1);
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}, {}, fixed));
+    EXPECT_NE(text.find("<Row ss:StyleID=\"s"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Cell><Data ss:Type=\"Number\">1</Data>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Cell ss:StyleID=\"Default\"><Data ss:Type=\"Number\">2</Data>"),
+              std::string::npos)
+        << text;
+}
+
+std::string Utf16(const std::string& ascii) {
+    std::string out;
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// A counted string of the hyperlink object: characters with the null among them.
+std::string LinkString(const std::string& ascii) {
+    return U32(static_cast<std::uint32_t>(ascii.size() + 1)) + Utf16(ascii) + std::string(2, '\0');
+}
+
+std::string HLink(std::uint16_t row, std::uint16_t col, std::uint32_t flags,
+                  const std::string& rest) {
+    return Record(0x01B8, U16(row) + U16(row) + U16(col) + U16(col) + std::string(16, '\x11') +
+                              U32(2) + U32(flags) + rest);
+}
+
+TEST(XlsWorkbook, HyperlinksLeadToUrlsFilesAndPlaces) {
+    const std::string urlMoniker("\xE0\xC9\xEA\x79\xF9\xBA\xCE\x11\x8C\x82\x00\xAA\x00\x4B\xA9\x0B",
+                                 16);
+    const std::string fileMoniker(
+        "\x03\x03\x00\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16);
+    const std::string url = "http://example.com/a";
+    std::string records;
+    for (std::uint16_t row = 0; row < 5; ++row) {
+        records += Cell(0x0204, row, 0, BiffText("link"));
+    }
+    // A URL with a display name and a place in the page.
+    records += HLink(0, 0, 0x01 | 0x02 | 0x08 | 0x10,
+                     LinkString("shown") + urlMoniker +
+                         U32(static_cast<std::uint32_t>(2 * url.size() + 2)) + Utf16(url) +
+                         std::string(2, '\0') + LinkString("top"));
+    // A file two folders up, by its 8-bit path.
+    records += HLink(1, 0, 0x01,
+                     fileMoniker + U16(2) + U32(7) + std::string("b.xls\0\0", 7) + U16(0xFFFF) +
+                         U16(0xDEAD) + std::string(20, '\0') + U32(0));
+    // A place in this workbook.
+    records += HLink(2, 0, 0x08, LinkString("Sheet2!B3"));
+    // Cut short in its location, and of an unknown moniker: no link.
+    records += HLink(3, 0, 0x08, U32(50) + Utf16("Sheet2"));
+    records += HLink(4, 0, 0x01, std::string(16, '\x22') + U32(0));
+    XlsWorkbook workbook(CompoundFileWith(WorkbookStream({{"Data", records}, {"Sheet2", ""}})),
+                         "book.xls");
+    const std::string text = workbook.Worksheet(0).Sheet.Text;
+    for (const char* expected : {"ss:HRef=\"http://example.com/a#top\"",
+                                 "ss:HRef=\"..\\..\\b.xls\"", "ss:HRef=\"#Sheet2!B3\""}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    std::size_t links = 0;
+    for (std::size_t at = text.find("ss:HRef"); at != std::string::npos;
+         at = text.find("ss:HRef", at + 1)) {
+        ++links;
+    }
+    EXPECT_EQ(links, 3u) << text;
+}
+
+TEST(XlsWorkbook, CommentsTakeTheirTextFromTheObjectTheNoteNames) {
+    const auto comment = [](std::uint16_t id, const std::string& text) {
+        const std::string cmo = U16(0x15) + U16(0x12) + U16(0x19) + U16(id) + std::string(14, '\0');
+        return Record(0x005D, cmo + U32(0)) +
+               Record(0x01B6, std::string(10, '\0') + U16(static_cast<std::uint16_t>(text.size())) +
+                                  U16(16) + std::string(6, '\0')) +
+               Record(0x003C, std::string(1, '\0') + text) +
+               Record(0x003C, std::string(16, '\0')); // the formatting runs
+    };
+    const auto note = [](std::uint16_t row, std::uint16_t col, std::uint16_t id,
+                         const std::string& author) {
+        return Record(0x001C, U16(row) + U16(col) + U16(0) + U16(id) + BiffText(author) +
+                                  std::string(1, '\0'));
+    };
+    std::string records = Cell(0x0203, 0, 0, F64(1));
+    records += comment(1, "Ann:\nfirst & <b>");
+    records += comment(2, "Bob: second");
+    records += note(0, 0, 1, "Ann");
+    records += note(3, 2, 2, "Bob");
+    records += note(5, 5, 9, "Nobody"); // no object of that id: no comment
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}));
+    for (const char* expected : {"<Comment ss:Author=\"Ann\">", "first &amp; &lt;b&gt;",
+                                 "<Comment ss:Author=\"Bob\">", "Bob: second"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_EQ(text.find("Nobody"), std::string::npos) << text;
+}
+
+TEST(XlsWorkbook, DataValidationsKeepTheirTypeAndCells) {
+    const auto dv = [](std::uint32_t flags, const std::string& formula, const std::string& cells) {
+        const std::string strings =
+            BiffText("title") + BiffText("") + BiffText("say") + BiffText("");
+        return Record(0x01BE, U32(flags) + strings +
+                                  U16(static_cast<std::uint16_t>(formula.size())) + U16(0) +
+                                  formula + U16(0) + U16(0) + cells);
+    };
+    const std::string list = std::string("\x17\x03\x00a,b", 6); // "a,b"
+    std::string records = Record(0x01B2, std::string(10, '\0') + U32(3));
+    records += dv(0x0103, list,
+                  U16(2) + U16(0) + U16(2) + U16(0) + U16(0) + U16(1) + U16(1) + U16(2) + U16(2));
+    records += dv(0x0007, "", U16(1) + U16(4) + U16(4) + U16(1) + U16(1));
+    records += dv(0x0001, "", U16(9) + U16(0)); // claims 9 ranges, has none: left out
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}));
+    for (const char* expected : {"<Range>R1C1:R3C1,R2C3</Range><Type>list</Type>",
+                                 "<Range>R5C2</Range><Type>custom</Type>"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_EQ(text.find("<Type>whole</Type>"), std::string::npos) << text;
+}
+
 TEST(XlsWorkbook, ListsWorksheetsInOrderWithHiddenOnesAndWithoutChartSheets) {
     const std::string stream = WorkbookStream({{"One", ""},
                                                {"Chart", "", 0, 2},

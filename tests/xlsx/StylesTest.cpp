@@ -329,6 +329,44 @@ TEST(StylesTest, NumberFormatNamesAndDates) {
     }
 }
 
+TEST(StylesTest, FormatCodesAreSpelledAsExcelRewritesThem) {
+    struct Case {
+        const char* Code;
+        const char* Excel;
+    };
+    const Case cases[] = {
+        {"YYYY-MM-DD HH:MM:SS", "yyyy-mm-dd hh:mm:ss"},
+        {"[HH]:MM", "[hh]:mm"},
+        {"[BLUE]GENERAL", "[Blue]General"},
+        {"[red]0.00;[COLOR12]-0.00", "[Red]0.00;[Color12]-0.00"},
+        {"HH:MM:SS\\ AM/PM", "hh:mm:ss\\ AM/PM"},
+        {"H A/P", "h A/P"},
+        // quoted and escaped text, padding and fill characters, locales and conditions
+        {"\"DAY \"D\\M_M*S", "\"DAY \"d\\M_M*S"},
+        {"[$-409]MMM YY;[<=99]0", "[$-409]mmm yy;[<=99]0"},
+        {"0.00E+00", "0.00E+00"},
+        // elapsed time after other date parts of its section is refused
+        {"HH[M]", "General"},
+        {"hh:[mm]", "General"},
+        {"0;[h]:mm", "0;[h]:mm"},
+        {"\"unclosed", "\"unclosed"},
+        {"0[", "0["},
+        {"0\\", "0\\"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExcelFormatCode(c.Code), c.Excel) << c.Code;
+    }
+    // The 2003 text and the date test take the rewritten code.
+    const std::map<long long, std::string> custom = {
+        {164, "GENERAL"}, {165, "MM/DD/YY"}, {166, "HH[MM]"}, {167, "General Date"}};
+    EXPECT_EQ(NumberFormatText(164, custom), "");
+    EXPECT_EQ(NumberFormatText(165, custom), "mm/dd/yy");
+    EXPECT_EQ(NumberFormatText(166, custom), "");
+    EXPECT_EQ(NumberFormatText(167, custom), "General Date");
+    EXPECT_TRUE(IsDateTimeFormat(165, custom));
+    EXPECT_FALSE(IsDateTimeFormat(166, custom));
+}
+
 TEST(StylesTest, DifferentialStylesAsCss) {
     const std::string xml = Sheet("", "", "", CellXfs(""), "");
     const std::string withDxfs =
