@@ -2,6 +2,7 @@
 
 #include "BiffString.h"
 #include "RecordReader.h"
+#include "TextOps.h"
 
 #include <array>
 
@@ -62,7 +63,7 @@ public:
             if (unit >= 0xD800 && unit < 0xE000) {
                 unit = 0xFFFD; // half of a pair
             }
-            AppendCodePoint(out, unit);
+            AppendUtf8(out, unit);
         }
         return out;
     }
