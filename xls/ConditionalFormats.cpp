@@ -1,5 +1,6 @@
 #include "ConditionalFormats.h"
 
+#include "BiffNames.h"
 #include "RecordTypes.h"
 #include "StylesPart.h"
 #include "XlsError.h"
@@ -22,37 +23,6 @@ constexpr std::array<std::string_view, 9> kOperators = {"",
                                                         "lessThan",
                                                         "greaterThanOrEqual",
                                                         "lessThanOrEqual"};
-
-constexpr std::array<std::string_view, 14> kBorderStyles = {"",
-                                                            "thin",
-                                                            "medium",
-                                                            "dashed",
-                                                            "dotted",
-                                                            "thick",
-                                                            "double",
-                                                            "hair",
-                                                            "mediumDashed",
-                                                            "dashDot",
-                                                            "mediumDashDot",
-                                                            "dashDotDot",
-                                                            "mediumDashDotDot",
-                                                            "slantDashDot"};
-
-constexpr std::array<std::string_view, 19> kPatterns = {
-    "none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
-    "darkHorizontal", "darkVertical",    "darkDown",      "darkUp",    "darkGrid",
-    "darkTrellis",    "lightHorizontal", "lightVertical", "lightDown", "lightUp",
-    "lightGrid",      "lightTrellis",    "gray125",       "gray0625"};
-
-std::string Reference(std::uint32_t row, std::uint32_t col) {
-    std::string letters;
-    std::uint32_t n = col + 1;
-    while (n > 0) {
-        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-        n = (n - 1) / 26;
-    }
-    return letters + std::to_string(row + 1);
-}
 
 // The DXFN of a CF record (at `at`) as an .xlsx <dxf>; `end` is set past it.
 std::string Differential(std::string_view data, std::size_t at, std::size_t& end) {
@@ -195,9 +165,9 @@ void ConditionalFormatReader::Add(const Record& record, const Globals&, FormulaC
             if (!sqref.empty()) {
                 sqref += ' ';
             }
-            sqref += Reference(top, left);
+            sqref += A1(top, left);
             if (bottom != top || right != left) {
-                sqref += ":" + Reference(bottom, right);
+                sqref += ":" + A1(bottom, right);
             }
         }
         if (sqref.empty()) {

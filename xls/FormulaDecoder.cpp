@@ -1,5 +1,6 @@
 #include "FormulaDecoder.h"
 
+#include "BiffNames.h"
 #include "FormulaReference.h"
 #include "FunctionTable.h"
 #include "PtgTable.h"
@@ -156,29 +157,6 @@ std::string NumberText(double value) {
         text.append(digits, whole, std::string::npos);
     }
     return text;
-}
-
-std::string_view ErrorText(std::uint8_t code) {
-    switch (code) {
-    case 0x00:
-        return "#NULL!";
-    case 0x07:
-        return "#DIV/0!";
-    case 0x0F:
-        return "#VALUE!";
-    case 0x17:
-        return "#REF!";
-    case 0x1D:
-        return "#NAME?";
-    case 0x24:
-        return "#NUM!";
-    case 0x2A:
-        return "#N/A";
-    case 0x2B:
-        return "#GETTING_DATA";
-    default:
-        return {};
-    }
 }
 
 void AppendNumber(std::string& out, std::uint32_t value) {

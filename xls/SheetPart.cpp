@@ -1,5 +1,6 @@
 #include "SheetPart.h"
 
+#include "BiffNames.h"
 #include "BiffString.h"
 #include "ConditionalFormats.h"
 #include "Hyperlink.h"
@@ -21,32 +22,16 @@ namespace {
 
 constexpr std::uint16_t kWorksheetBof = 0x0010;
 
+// A cell's error as Excel shows it; a code BIFF8 does not define shows #N/A.
+std::string CellError(std::uint8_t code) {
+    const std::string_view text = ErrorText(code);
+    return std::string(text.empty() ? "#N/A" : text);
+}
+
 void AppendNumber(std::string& out, std::size_t value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
-}
-
-void AppendReference(std::string& out, std::uint32_t row, std::uint32_t col) {
-    char letters[8];
-    std::size_t count = 0;
-    for (std::uint32_t n = col + 1; n > 0 && count < sizeof letters; n = (n - 1) / 26) {
-        letters[count++] = static_cast<char>('A' + (n - 1) % 26);
-    }
-    while (count > 0) {
-        out += letters[--count];
-    }
-    AppendNumber(out, std::size_t{row} + 1);
-}
-
-std::string Reference(std::uint32_t row, std::uint32_t col) {
-    std::string letters;
-    std::uint32_t n = col + 1;
-    while (n > 0) {
-        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-        n = (n - 1) / 26;
-    }
-    return letters + std::to_string(row + 1);
 }
 
 // Numbers as Excel writes them in a package: 17 significant digits.
@@ -76,27 +61,6 @@ std::string RkText(std::uint32_t rk) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
-}
-
-std::string ErrorText(std::uint8_t code) {
-    switch (code) {
-    case 0x00:
-        return "#NULL!";
-    case 0x07:
-        return "#DIV/0!";
-    case 0x0F:
-        return "#VALUE!";
-    case 0x17:
-        return "#REF!";
-    case 0x1D:
-        return "#NAME?";
-    case 0x24:
-        return "#NUM!";
-    case 0x2A:
-        return "#N/A";
-    default:
-        return "#N/A";
-    }
 }
 
 std::span<const std::uint8_t> Bytes(std::string_view data, std::size_t at, std::size_t size) {
@@ -205,7 +169,7 @@ std::string& SheetWriter::Cell(std::uint16_t row, std::uint16_t col, std::uint16
     }
     std::string& out = *mRowText;
     out += "<c r=\"";
-    AppendReference(out, row, col);
+    AppendA1(out, row, col);
     out += '"';
     const std::size_t style = xf < mCellXf.size() ? mCellXf[xf] : 0;
     // A cell without s has the Normal format, even in a formatted row: a cell in its row's
@@ -266,7 +230,7 @@ void SheetWriter::Formula(const Record& record) {
             break;
         case 2:
             formula.Type = "e";
-            formula.Value = ErrorText(Read8(data, 8));
+            formula.Value = CellError(Read8(data, 8));
             break;
         default:
             formula.Type = "str";
@@ -309,10 +273,10 @@ void SheetWriter::FlushPendingFormula(const std::string* cachedString) {
                     if (auto decoded = Decode(shared.Rgce, shared.Rgcb, formula.Row, formula.Col,
                                               FormulaKind::Array)) {
                         text = *decoded;
-                        arrayRef = Reference(shared.FirstRow, shared.FirstCol);
+                        arrayRef = A1(shared.FirstRow, shared.FirstCol);
                         if (shared.LastRow != shared.FirstRow ||
                             shared.LastCol != shared.FirstCol) {
-                            arrayRef += ":" + Reference(shared.LastRow, shared.LastCol);
+                            arrayRef += ":" + A1(shared.LastRow, shared.LastCol);
                         }
                     }
                 }
@@ -384,7 +348,7 @@ void SheetWriter::Handle(const Record& record) {
         } else if (record.Type == RecordType::BoolErr) {
             const bool error = Read8(data, 7) != 0;
             CloseCell(Cell(row, col, xf, error ? "e" : "b"),
-                      error ? ErrorText(Read8(data, 6)) : (Read8(data, 6) ? "1" : "0"));
+                      error ? CellError(Read8(data, 6)) : (Read8(data, 6) ? "1" : "0"));
         } else if (record.Type == RecordType::Blank) {
             CloseCell(Cell(row, col, xf, ""), "");
         } else {
@@ -490,8 +454,7 @@ void SheetWriter::Handle(const Record& record) {
             if (left > 255 || right > 255) {
                 continue;
             }
-            mMergeXml += "<mergeCell ref=\"" + Reference(top, left) + ":" +
-                         Reference(bottom, right) + "\"/>";
+            mMergeXml += "<mergeCell ref=\"" + A1(top, left) + ":" + A1(bottom, right) + "\"/>";
             ++mMergeCount;
         }
         break;
@@ -554,8 +517,8 @@ void SheetWriter::Handle(const Record& record) {
     }
     case RecordType::SxView:
         if (data.size() >= 8 && Read16(data, 4) <= 255 && Read16(data, 6) <= 255) {
-            mPivotRanges.push_back(Reference(Read16(data, 0), Read16(data, 4)) + ":" +
-                                   Reference(Read16(data, 2), Read16(data, 6)));
+            mPivotRanges.push_back(A1(Read16(data, 0), Read16(data, 4)) + ":" +
+                                   A1(Read16(data, 2), Read16(data, 6)));
         }
         break;
     case RecordType::CondFmt:
@@ -592,9 +555,9 @@ void SheetWriter::Handle(const Record& record) {
             if (top > bottom || left > right || right > 255) {
                 continue;
             }
-            sqref += (sqref.empty() ? "" : " ") + Reference(top, left);
+            sqref += (sqref.empty() ? "" : " ") + A1(top, left);
             if (bottom != top || right != left) {
-                sqref += ":" + Reference(bottom, right);
+                sqref += ":" + A1(bottom, right);
             }
         }
         if (sqref.empty()) {
@@ -614,9 +577,9 @@ void SheetWriter::Handle(const Record& record) {
             link->LastCol > 255) {
             break;
         }
-        mLinkXml += "<hyperlink ref=\"" + Reference(link->FirstRow, link->FirstCol);
+        mLinkXml += "<hyperlink ref=\"" + A1(link->FirstRow, link->FirstCol);
         if (link->LastRow != link->FirstRow || link->LastCol != link->FirstCol) {
-            mLinkXml += ":" + Reference(link->LastRow, link->LastCol);
+            mLinkXml += ":" + A1(link->LastRow, link->LastCol);
         }
         mLinkXml += '"';
         if (!link->Target.empty()) {
@@ -650,7 +613,7 @@ std::string SheetWriter::CommentsPart() const {
         if (added) {
             authors.push_back(note.Author);
         }
-        list += "<comment ref=\"" + Reference(note.Row, note.Col) + "\" authorId=\"" +
+        list += "<comment ref=\"" + A1(note.Row, note.Col) + "\" authorId=\"" +
                 std::to_string(author->second) + "\"><text><r><t xml:space=\"preserve\">";
         AppendXmlText(list, text->second);
         list += "</t></r></text></comment>";

@@ -1,5 +1,6 @@
 #include "StylesPart.h"
 
+#include "BiffNames.h"
 #include "XmlText.h"
 
 #include <array>
@@ -9,27 +10,6 @@
 namespace vellorin::xls {
 
 namespace {
-
-constexpr std::array<std::string_view, 14> kBorderStyles = {"",
-                                                            "thin",
-                                                            "medium",
-                                                            "dashed",
-                                                            "dotted",
-                                                            "thick",
-                                                            "double",
-                                                            "hair",
-                                                            "mediumDashed",
-                                                            "dashDot",
-                                                            "mediumDashDot",
-                                                            "dashDotDot",
-                                                            "mediumDashDotDot",
-                                                            "slantDashDot"};
-
-constexpr std::array<std::string_view, 19> kPatterns = {
-    "none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
-    "darkHorizontal", "darkVertical",    "darkDown",      "darkUp",    "darkGrid",
-    "darkTrellis",    "lightHorizontal", "lightVertical", "lightDown", "lightUp",
-    "lightGrid",      "lightTrellis",    "gray125",       "gray0625"};
 
 constexpr std::array<std::string_view, 8> kHorizontal = {
     "", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
