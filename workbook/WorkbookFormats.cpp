@@ -1,5 +1,6 @@
 #include "WorkbookFormats.h"
 
+#include "CompoundFile.h"
 #include "Package.h"
 
 #include <array>
@@ -8,14 +9,9 @@ namespace vellorin {
 
 namespace {
 
-bool IsCompoundFile(std::string_view bytes) {
-    constexpr std::string_view signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    return bytes.substr(0, signature.size()) == signature;
-}
-
 constexpr std::array kFormats{
     WorkbookFormat{"zip package", &xlsx::Package::LooksLikeZip, &OpenZipPackage},
-    WorkbookFormat{"compound file", &IsCompoundFile, &OpenCompoundFile},
+    WorkbookFormat{"compound file", &xls::CompoundFile::LooksLikeCompoundFile, &OpenCompoundFile},
 };
 
 } // namespace
