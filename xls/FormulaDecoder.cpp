@@ -479,7 +479,8 @@ private:
             std::uint16_t ixti = mIn.U16();
             mIn.Skip(info->Size - 2u);
             std::string prefix;
-            if (!ResolveSheets(ixti, prefix)) {
+            // A deleted sheet and a deleted cell read as one #REF!.
+            if (!ResolveSheets(ixti, prefix) || prefix == "#REF!") {
                 Leaf("#REF!");
             } else {
                 Leaf(prefix + "#REF!");
