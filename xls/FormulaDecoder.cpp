@@ -286,6 +286,7 @@ struct Scratch {
     std::vector<std::uint32_t> Children;
     std::vector<std::uint32_t> Stack;
     std::vector<Frame> Frames;
+    std::vector<std::uint32_t> ExternalNumbers;
     std::string Lead, Open, Close;
 
     void Clear() {
@@ -294,6 +295,7 @@ struct Scratch {
         Children.clear();
         Stack.clear();
         Frames.clear();
+        ExternalNumbers.clear();
         Lead.clear();
         Open.clear();
         Close.clear();
@@ -302,7 +304,8 @@ struct Scratch {
     void Trim() {
         constexpr std::size_t keep = 1 << 16;
         if (Pool.capacity() > keep * 4 || Nodes.capacity() > keep || Children.capacity() > keep ||
-            Stack.capacity() > keep || Frames.capacity() > keep) {
+            Stack.capacity() > keep || Frames.capacity() > keep ||
+            ExternalNumbers.capacity() > keep) {
             *this = Scratch{};
         }
     }
@@ -315,7 +318,8 @@ public:
         : mIn(rgce, "the formula"), mExtra(rgcb, "the formula's extra bytes"), mSize(rgce.size()),
           mRow(row), mCol(col), mContext(context), mPool(scratch.Pool), mNodes(scratch.Nodes),
           mChildren(scratch.Children), mStack(scratch.Stack), mFrames(scratch.Frames),
-          mPendingLead(scratch.Lead), mPendingOpen(scratch.Open), mPendingClose(scratch.Close) {
+          mExternalNumbers(scratch.ExternalNumbers), mPendingLead(scratch.Lead),
+          mPendingOpen(scratch.Open), mPendingClose(scratch.Close) {
         scratch.Clear();
     }
 
@@ -440,7 +444,8 @@ private:
             std::uint16_t ixti = mIn.U16();
             mIn.Skip(info->Size - 2u);
             std::string prefix;
-            if (!ResolveSheets(ixti, prefix)) {
+            // A deleted sheet and a deleted cell read as one #REF!.
+            if (!ResolveSheets(ixti, prefix) || prefix == "#REF!") {
                 Leaf("#REF!");
             } else {
                 Leaf(prefix + "#REF!");
@@ -688,14 +693,18 @@ private:
     }
 
     // The 1-based number of an External supbook among the External ones: [n] in the text.
-    std::size_t ExternalNumber(std::size_t supBook) const {
-        std::size_t number = 0;
-        for (std::size_t i = 0; i <= supBook; ++i) {
-            if (mContext.SupBooks[i].Kind == SupBook::Type::External) {
-                ++number;
+    // Counted once per formula, when its first external reference asks, so that many
+    // references into a workbook of many supbooks stay linear.
+    std::size_t ExternalNumber(std::size_t supBook) {
+        if (mExternalNumbers.empty()) {
+            std::uint32_t number = 0;
+            mExternalNumbers.reserve(mContext.SupBooks.size());
+            for (const SupBook& book : mContext.SupBooks) {
+                number += book.Kind == SupBook::Type::External ? 1 : 0;
+                mExternalNumbers.push_back(number);
             }
         }
-        return number;
+        return mExternalNumbers[supBook];
     }
 
     const ExternSheet* FindXti(std::uint16_t ixti) const {
@@ -708,7 +717,7 @@ private:
 
     // The sheet part of a 3-D reference, "Sheet1!" or "[1]Other!" or "#REF!" for a deleted
     // sheet; false when the XTI cannot be resolved at all.
-    bool ResolveSheets(std::uint16_t ixti, std::string& prefix) const {
+    bool ResolveSheets(std::uint16_t ixti, std::string& prefix) {
         const ExternSheet* xti = FindXti(ixti);
         if (xti == nullptr) {
             return false;
@@ -958,6 +967,7 @@ private:
     std::vector<std::uint32_t>& mChildren;
     std::vector<std::uint32_t>& mStack;
     std::vector<Frame>& mFrames;
+    std::vector<std::uint32_t>& mExternalNumbers;
     std::string& mPendingLead;
     std::string& mPendingOpen;
     std::string& mPendingClose;

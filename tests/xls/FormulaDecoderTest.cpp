@@ -242,6 +242,7 @@ TEST(FormulaDecoder, SheetsBooksAndNamesResolveThroughTheContext) {
         {"sheet past the book", Ref3d(11, 0, 0), "#REF!"},
         {"dde link", Ref3d(9, 0, 0), "#REF!"},
         {"ref error 3d", Bytes{0x5C} + U16(1) + Bytes(4, 0), "'My Sheet'!#REF!"},
+        {"ref error on a deleted sheet", Bytes{0x5D} + U16(5) + Bytes(8, 0), "#REF!"},
         {"global name", Name(1), "Total"},
         {"name of this sheet", Name(2), "Local"},
         {"name of another sheet", Name(3), "Data!Other"},
