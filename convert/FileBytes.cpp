@@ -183,6 +183,14 @@ void FileBytes::Release(std::size_t offset) {
     }
 }
 
+FileBytes FileBytes::FromString(std::string bytes) {
+    FileBytes result;
+    result.mRead = std::move(bytes);
+    result.mData = result.mRead.data();
+    result.mSize = result.mRead.size();
+    return result;
+}
+
 std::string FileBytes::TakeString() {
     std::string text = mMap != nullptr ? std::string(View()) : std::move(mRead);
     Unmap();

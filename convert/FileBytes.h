@@ -31,6 +31,8 @@ public:
     static FileBytes Read(const std::string& path, std::uint64_t limit, bool mayMap = true);
     // Reads an open descriptor (standard input) to its end; `name` is used in messages.
     static FileBytes ReadDescriptor(int fd, const std::string& name, std::uint64_t limit);
+    // Bytes already in memory.
+    static FileBytes FromString(std::string bytes);
 
     FileBytes(FileBytes&& other) noexcept;
     FileBytes& operator=(FileBytes&& other) noexcept;

@@ -1,5 +1,6 @@
 #include "HugePages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -64,6 +65,77 @@ void ReserveLarge(std::string& text, std::size_t size) {
     text.clear();
     text.reserve(size);
     PreferHugePages(text.data(), text.capacity());
+}
+
+PageWarmer::PageWarmer(char* begin, std::size_t size, std::size_t ahead)
+    : mBegin(begin), mSize(size), mAhead(std::max(ahead, 2 * kHugePage)) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (size >= 2 * kHugePage) {
+        mThread = std::thread([this] { Run(); });
+        Reached(0);
+    }
+#endif
+}
+
+PageWarmer::~PageWarmer() {
+    Stop();
+    if (mThread.joinable()) {
+        mThread.join();
+    }
+}
+
+void PageWarmer::Ask(std::size_t end) {
+    mAsked = end;
+    {
+        const std::lock_guard lock(mMutex);
+        mTarget = std::min(end, mSize);
+    }
+    mAsk.notify_one();
+}
+
+void PageWarmer::Stop() {
+    mAsked = SIZE_MAX; // never asks again
+    {
+        const std::lock_guard lock(mMutex);
+        mStop = true;
+    }
+    mAsk.notify_one();
+}
+
+void PageWarmer::Run() {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // In steps of a huge page over the whole pages of the buffer; the stop flag is looked
+    // at between steps.
+    constexpr std::uintptr_t kPage = 4096;
+    const auto base = reinterpret_cast<std::uintptr_t>(mBegin);
+    const std::uintptr_t last = (base + mSize) & ~(kPage - 1);
+    std::size_t done = 0;
+    while (true) {
+        std::size_t target = 0;
+        {
+            std::unique_lock lock(mMutex);
+            mAsk.wait(lock, [&] { return mStop || mTarget > done; });
+            if (mStop) {
+                return;
+            }
+            target = mTarget;
+        }
+        while (done < target) {
+            const std::size_t step = std::min(kHugePage, target - done);
+            const std::uintptr_t from = (base + done + kPage - 1) & ~(kPage - 1);
+            const std::uintptr_t to = std::min(last, (base + done + step) & ~(kPage - 1));
+            if (to > from &&
+                ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0) {
+                return; // not offered here, or the memory is gone: the writer takes its pages
+            }
+            done += step;
+            const std::lock_guard lock(mMutex);
+            if (mStop) {
+                return;
+            }
+        }
+    }
+#endif
 }
 
 } // namespace vellorin

@@ -3,6 +3,7 @@
 // opened by its own reader. Adding a format is adding its reader's folder and one entry in
 // the table of WorkbookFormats.cpp.
 
+#include "FileBytes.h"
 #include "FormatReader.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ struct WorkbookFormat {
     bool (*Recognises)(std::string_view bytes);
     // Throws std::runtime_error (one line; the door names the file) when the file is of this
     // kind but cannot be read as a workbook.
-    std::unique_ptr<FormatReader> (*Open)(std::string bytes, const std::string& fileName);
+    std::unique_ptr<FormatReader> (*Open)(FileBytes bytes, const std::string& fileName);
 };
 
 std::span<const WorkbookFormat> WorkbookFormats();
@@ -27,8 +28,8 @@ std::span<const WorkbookFormat> WorkbookFormats();
 const WorkbookFormat* FormatOf(std::string_view bytes);
 
 // Readers of the table, one per container kind.
-std::unique_ptr<FormatReader> OpenZipPackage(std::string bytes, const std::string& fileName);
-std::unique_ptr<FormatReader> OpenCompoundFile(std::string bytes, const std::string& fileName);
+std::unique_ptr<FormatReader> OpenZipPackage(FileBytes bytes, const std::string& fileName);
+std::unique_ptr<FormatReader> OpenCompoundFile(FileBytes bytes, const std::string& fileName);
 
 // The end of every refusal of a format the program does not read.
 inline constexpr std::string_view SaveAsAdvice =

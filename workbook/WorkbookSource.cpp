@@ -67,24 +67,35 @@ bool WorkbookSource::IsSpreadsheetText(std::string_view bytes) {
 }
 
 WorkbookSource WorkbookSource::Open(std::string bytes, const std::string& fileName) {
+    if (const WorkbookFormat* format = FormatOf(bytes)) {
+        return OpenFormat(*format, FileBytes::FromString(std::move(bytes)), fileName);
+    }
     WorkbookSource source;
     source.mImpl->FileName = fileName;
-    if (const WorkbookFormat* format = FormatOf(bytes)) {
-        NamingTheFile(fileName, [&] {
-            source.mImpl->Reader = format->Open(std::move(bytes), fileName);
-            source.mNames = source.mImpl->Reader->SheetNames();
-            return 0;
-        });
-        return source;
-    }
     source.mImpl->Text = WorkbookTextFromBytes(std::move(bytes));
     NormaliseWorkbookTextInPlace(source.mImpl->Text);
     source.IndexText();
     return source;
 }
 
+WorkbookSource WorkbookSource::OpenFormat(const WorkbookFormat& format, FileBytes bytes,
+                                          const std::string& fileName) {
+    WorkbookSource source;
+    source.mImpl->FileName = fileName;
+    NamingTheFile(fileName, [&] {
+        source.mImpl->Reader = format.Open(std::move(bytes), fileName);
+        source.mNames = source.mImpl->Reader->SheetNames();
+        return 0;
+    });
+    return source;
+}
+
 WorkbookSource WorkbookSource::Open(FileBytes bytes, const std::string& fileName) {
     const std::string_view view = bytes.View();
+    // A package is read where its bytes lie, mapped or not.
+    if (const WorkbookFormat* format = FormatOf(view)) {
+        return OpenFormat(*format, std::move(bytes), fileName);
+    }
     // Bytes read from a stream are already in memory of their own: normalised where they
     // are, they need no second buffer.
     if (!bytes.IsMapped() || !IsSpreadsheetText(view) || !IsTakenUnchanged(view)) {

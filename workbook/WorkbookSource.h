@@ -15,6 +15,8 @@
 
 namespace vellorin {
 
+struct WorkbookFormat;
+
 class WorkbookSource {
 public:
     // Throws std::runtime_error (one line naming the file) for files it cannot read as a
@@ -49,6 +51,9 @@ public:
 
 private:
     WorkbookSource();
+    // A workbook of one of the formats of WorkbookFormats, read by its reader.
+    static WorkbookSource OpenFormat(const WorkbookFormat& format, FileBytes bytes,
+                                     const std::string& fileName);
     void IndexText(); // finds the worksheets of the normalised 2003 text and names them
     // Counts the workbook-level names of the 2003 text that refer to worksheet i.
     void NoteNamesOfSheet(std::size_t i, LossReport& losses) const;

@@ -21,7 +21,7 @@ Translation TranslateXlsx(xlsx::XlsxWorkbook& workbook, std::size_t i) {
 
 } // namespace
 
-std::unique_ptr<FormatReader> OpenZipPackage(std::string bytes, const std::string& fileName) {
+std::unique_ptr<FormatReader> OpenZipPackage(FileBytes bytes, const std::string& fileName) {
     xlsx::Package package(std::move(bytes), fileName);
     if (package.Has("mimetype") && !package.Has("[Content_Types].xml")) {
         throw std::runtime_error("this is an OpenDocument spreadsheet (.ods)" +

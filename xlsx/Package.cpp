@@ -36,7 +36,7 @@ struct ZipError {
 } // namespace
 
 struct Package::Archive {
-    std::string Bytes;
+    std::optional<FileBytes> Bytes;
     ZipArchive Zip;
     bool InMemory = false;
     Parts Memory;
@@ -70,7 +70,7 @@ InflatedPart::~InflatedPart() {
 }
 
 InflatedPart::InflatedPart(InflatedPart&& other) noexcept
-    : mData(other.mData), mSize(other.mSize), mReleased(other.mReleased) {
+    : mData(other.mData), mSize(other.mSize), mReleased(other.mReleased), mTaken(other.mTaken) {
     other.mData = nullptr;
 }
 
@@ -91,11 +91,13 @@ bool Package::LooksLikeZip(std::string_view bytes) {
 }
 
 Package::Package(std::string bytes, std::string fileName)
+    : Package(FileBytes::FromString(std::move(bytes)), std::move(fileName)) {}
+
+Package::Package(FileBytes bytes, std::string fileName)
     : mArchive(std::make_unique<Archive>()), mFileName(std::move(fileName)) {
-    mArchive->Bytes = std::move(bytes);
+    const std::string_view view = mArchive->Bytes.emplace(std::move(bytes)).View();
     ZipError error;
-    ZipSource source(
-        zip_source_buffer_create(mArchive->Bytes.data(), mArchive->Bytes.size(), 0, &error.Error));
+    ZipSource source(zip_source_buffer_create(view.data(), view.size(), 0, &error.Error));
     if (!source) {
         throw XlsxError(mFileName + ": cannot read the package (" + ZipErrorText(&error.Error) +
                         ")");
@@ -236,8 +238,13 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
         throw std::bad_alloc();
     }
     std::size_t written = 0;
-    const libdeflate_result result = libdeflate_deflate_decompress(
-        decompressor.get(), compressed.data(), compressed.size(), memory, size, &written);
+    libdeflate_result result = LIBDEFLATE_BAD_DATA;
+    {
+        // The inflater fills every byte: its pages are made ready on another thread meanwhile.
+        const PageWarmer warmer(static_cast<char*>(memory), size, size);
+        result = libdeflate_deflate_decompress(decompressor.get(), compressed.data(),
+                                               compressed.size(), memory, size, &written);
+    }
     if (result != LIBDEFLATE_SUCCESS || written != size) {
         throw damaged("its compressed data is invalid or does not match its size");
     }

@@ -4,6 +4,8 @@
 // checked against its CRC and refused past a size limit, so a zip bomb costs neither
 // unbounded memory nor unbounded time.
 
+#include "FileBytes.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,14 +28,21 @@ public:
     InflatedPart& operator=(InflatedPart&&) = delete;
 
     std::string_view Text() const { return {mData, mSize}; }
+    // The text, for a last reading that changes it where it lies (decoding in place).
+    char* Take() {
+        mTaken = true;
+        return mData;
+    }
     // Gives back the whole pages of the text before `end`, which must not be read again.
     void Release(std::size_t end);
-    bool Released() const { return mReleased > 0; }
+    // True once the text is no longer whole as inflated: read the part afresh.
+    bool Released() const { return mTaken || mReleased > 0; }
 
 private:
     char* mData;
     std::size_t mSize;
     std::size_t mReleased = 0;
+    bool mTaken = false;
 };
 
 class Package {
@@ -45,8 +54,10 @@ public:
     // of an empty archive).
     static bool LooksLikeZip(std::string_view bytes);
 
-    // Takes the archive bytes. `fileName` names the file in error messages. Throws XlsxError
-    // when the bytes are not a readable zip archive.
+    // Takes the archive bytes, read or mapped, and reads them where they lie. `fileName`
+    // names the file in error messages. Throws XlsxError when the bytes are not a readable
+    // zip archive.
+    Package(FileBytes bytes, std::string fileName);
     Package(std::string bytes, std::string fileName);
     // A package made of parts already in memory (name, content), as a reader of another
     // format builds it: nothing to inflate or check.

@@ -1,5 +1,6 @@
 #include "QuickSheetData.h"
 
+#include "Package.h"
 #include "SheetParts.h"
 
 #include <algorithm>
@@ -152,11 +153,14 @@ private:
 };
 
 // A run of whole rows, parsed, with what comes before and after it. Names, values and texts
-// are decoded in place in its text, which it keeps.
+// are decoded in place in its text: a copy it keeps, or the part itself where it lies.
 struct Run {
     bool StartsData = false; // the <sheetData> start tag comes first
     bool EndsData = false;   // its end tag follows
-    std::string Text;
+    std::string Text;        // the copy, when it has one
+    char* Rows = nullptr;    // the text of its rows: in Text, or in the part
+    std::size_t Size = 0;
+    std::size_t PartEnd = 0; // read in the part: where the run ends in it (else 0)
     std::vector<Event> Events;
     std::vector<XmlAttribute> Attributes;
 };
@@ -217,10 +221,10 @@ public:
     void Parse(Run& run) {
         mOpen.clear();
         // About one event in seven bytes of rows: room enough that the lists rarely grow.
-        run.Events.reserve(run.Text.size() / 6 + 16);
-        run.Attributes.reserve(run.Text.size() / 12 + 16);
-        char* at = run.Text.data();
-        char* const end = at + run.Text.size();
+        run.Events.reserve(run.Size / 6 + 16);
+        run.Attributes.reserve(run.Size / 12 + 16);
+        char* at = run.Rows;
+        char* const end = at + run.Size;
         while (at < end) {
             if (*at != '<') {
                 char* const next = static_cast<char*>(std::memchr(at, '<', end - at));
@@ -573,6 +577,8 @@ private:
         std::swap(run->Text, mHeld);
         mHeld.assign(run->Text, length);
         run->Text.resize(length);
+        run->Rows = run->Text.data();
+        run->Size = length;
         mHeld.reserve(kRun + kRun / 4);
         mParser.Parse(*run);
         mDeliver(std::move(run));
@@ -585,6 +591,92 @@ private:
     bool mStarted = false; // a run with the data's start went out
     std::string mHeld;     // before the data: its last bytes; in it: rows not yet parsed
     std::size_t mRowEndsSought = 0;
+    RunParser mParser;
+};
+
+// Cuts a part held whole into runs of whole rows where it lies, and parses them there: the
+// same runs the Cutter makes of the part's pieces, without copying the part into them.
+class InPlaceCutter {
+public:
+    InPlaceCutter(InflatedPart& part, std::function<std::unique_ptr<Run>()> obtain,
+                  std::function<void(std::unique_ptr<Run>)> deliver)
+        : mPart(part), mObtain(std::move(obtain)), mDeliver(std::move(deliver)) {}
+
+    void Cut() {
+        const std::string_view text = mPart.Text();
+        const Declaration declaration = ReadDeclaration(text);
+        if (declaration.Kind != Declaration::Utf8) {
+            throw NotPlain{};
+        }
+        const SheetDataTag start = FindSheetDataStart(text, declaration.End);
+        if (start.Begin == std::string_view::npos || start.End == std::string_view::npos) {
+            throw NotPlain{};
+        }
+        // Markup that could hide a <sheetData> tag from a reader that knows XML, and
+        // attributes on the tag: not a shape Excel writes.
+        const std::string_view head = text.substr(declaration.End, start.Begin - declaration.End);
+        const std::string_view startTag = text.substr(start.Begin, start.End - start.Begin);
+        if (HasMarkupStartingWith(head, '!') || HasMarkupStartingWith(head, '?') ||
+            startTag.find_first_of("\"'") != std::string_view::npos) {
+            throw NotPlain{};
+        }
+        std::size_t after = start.End;
+        std::size_t dataEnd = start.End;
+        if (!start.SelfClosing) {
+            const SheetDataTag end = FindSheetDataEnd(text, start.End);
+            if (end.Begin == std::string_view::npos) {
+                throw NotPlain{}; // no end to the cell data
+            }
+            dataEnd = end.Begin;
+            after = end.End;
+        }
+        // A second cell data element is read by XmlParser, as it reads every shape.
+        if (text.find("sheetData", after) != std::string_view::npos) {
+            throw NotPlain{};
+        }
+        if (start.SelfClosing) {
+            std::unique_ptr<Run> run = mObtain();
+            run->StartsData = run->EndsData = true;
+            mDeliver(std::move(run));
+            return;
+        }
+        char* const data = mPart.Take(); // decoded in place from here on
+        std::size_t from = start.End;
+        bool started = false;
+        while (true) {
+            std::size_t cut = dataEnd;
+            if (dataEnd - from > kRun) {
+                // After the last row end in a run's worth of text (more for a longer row).
+                std::size_t window = kRun;
+                while ((cut = AfterLastRowEnd(text.substr(from, window))) ==
+                       std::string_view::npos) {
+                    if (window >= kMostHeld || from + window >= dataEnd) {
+                        throw NotPlain{};
+                    }
+                    window = std::min(2 * window, dataEnd - from);
+                }
+                cut += from;
+            }
+            std::unique_ptr<Run> run = mObtain();
+            run->StartsData = !started;
+            run->EndsData = cut == dataEnd;
+            run->Rows = data + from;
+            run->Size = cut - from;
+            run->PartEnd = cut;
+            started = true;
+            mParser.Parse(*run);
+            mDeliver(std::move(run));
+            if (cut == dataEnd) {
+                return;
+            }
+            from = cut;
+        }
+    }
+
+private:
+    InflatedPart& mPart;
+    std::function<std::unique_ptr<Run>()> mObtain;
+    std::function<void(std::unique_ptr<Run>)> mDeliver;
     RunParser mParser;
 };
 
@@ -641,6 +733,8 @@ public:
     void Recycle(std::unique_ptr<Run> run) {
         run->StartsData = run->EndsData = false;
         run->Text.clear();
+        run->Rows = nullptr;
+        run->Size = run->PartEnd = 0;
         run->Events.clear();
         run->Attributes.clear();
         const std::lock_guard lock(mMutex);
@@ -682,18 +776,27 @@ bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler, bool last
     // and parses them; this one tells the handler. The two sides take about as long.
     RunQueue queue;
     const auto& read = lastReading && part.ReadLast ? part.ReadLast : part.Read;
-    std::thread reader([&read, &queue] {
+    // A part held whole is read where it lies on its last reading, and given back as its
+    // runs are told.
+    InflatedPart* const whole =
+        lastReading && part.Whole && !part.Whole->Released() ? part.Whole : nullptr;
+    std::thread reader([&read, &queue, whole] {
         try {
-            Cutter cutter([&queue] { return queue.Obtain(); },
-                          [&queue](std::unique_ptr<Run> run) { queue.Push(std::move(run)); });
-            read([&cutter, &queue](std::string_view piece) {
-                // Once the teller has stopped listening, the rest of the part is not read.
-                if (queue.IsStopped()) {
-                    throw RunQueue::Stopped{};
-                }
-                cutter.Add(piece);
-            });
-            cutter.Finish();
+            const auto obtain = [&queue] { return queue.Obtain(); };
+            const auto deliver = [&queue](std::unique_ptr<Run> run) { queue.Push(std::move(run)); };
+            if (whole) {
+                InPlaceCutter(*whole, obtain, deliver).Cut();
+            } else {
+                Cutter cutter(obtain, deliver);
+                read([&cutter, &queue](std::string_view piece) {
+                    // Once the teller has stopped listening, the rest of the part is not read.
+                    if (queue.IsStopped()) {
+                        throw RunQueue::Stopped{};
+                    }
+                    cutter.Add(piece);
+                });
+                cutter.Finish();
+            }
             queue.Close(nullptr);
         } catch (...) {
             queue.Close(std::current_exception());
@@ -709,6 +812,9 @@ bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler, bool last
     } joiner{queue, reader};
     while (std::unique_ptr<Run> run = queue.Pop()) {
         Tell(*run, handler);
+        if (whole && run->PartEnd > 0) {
+            whole->Release(run->PartEnd);
+        }
         queue.Recycle(std::move(run));
     }
     if (const std::exception_ptr failure = queue.Failure()) {

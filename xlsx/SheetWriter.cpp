@@ -39,8 +39,51 @@ std::int64_t ToInt(const char* text, std::int64_t fallback = 0) {
     return static_cast<std::int64_t>(*value);
 }
 
+// A cell's type (t); what it does not name reads as a number, as Excel reads it.
+enum class CellType { Number, SharedString, String, InlineString, Boolean, Error, Date };
+
+CellType CellTypeOf(const char* t) {
+    if (!t) {
+        return CellType::Number;
+    }
+    const std::string_view type(t);
+    if (type == "s") {
+        return CellType::SharedString;
+    }
+    if (type == "str") {
+        return CellType::String;
+    }
+    if (type == "inlineStr") {
+        return CellType::InlineString;
+    }
+    if (type == "b") {
+        return CellType::Boolean;
+    }
+    if (type == "e") {
+        return CellType::Error;
+    }
+    return type == "d" ? CellType::Date : CellType::Number;
+}
+
+// A formula's type (t on <f>).
+enum class FormulaType { Normal, Shared, Array };
+
+FormulaType FormulaTypeOf(const char* t) {
+    const std::string_view type(t ? t : "");
+    return type == "shared" ? FormulaType::Shared
+                            : (type == "array" ? FormulaType::Array : FormulaType::Normal);
+}
+
 bool IsOn(const char* text) {
     return text && (std::string_view(text) == "1" || std::string_view(text) == "true");
+}
+
+void AssignOrClear(std::string& to, const char* value) {
+    if (value) {
+        to.assign(value);
+    } else {
+        to.clear();
+    }
 }
 
 // Where the rows and cells of <sheetData> stand. A row without r follows the one before;
@@ -181,8 +224,9 @@ std::string MergedAreaStyles(const PartReader& part, const WorksheetInput& input
 // Walks the rows and cells of <sheetData> and writes the 2003 Row and Cell elements.
 class SheetDataWriter : public XmlHandler {
 public:
-    SheetDataWriter(const WorksheetInput& input, const SheetLayout& layout, std::string& out)
-        : mInput(input), mLayout(layout), mOut(out), mMerges(layout.Merges) {
+    SheetDataWriter(const WorksheetInput& input, const SheetLayout& layout, std::string& out,
+                    PageWarmer* warmer = nullptr)
+        : mInput(input), mLayout(layout), mOut(out), mMerges(layout.Merges), mWarmer(warmer) {
         for (const auto& [cell, comment] : input.Comments) {
             mComments.push_back(cell);
         }
@@ -208,9 +252,9 @@ public:
             mHasValue = true;
         } else if (mInCell && name == "f") {
             mHasFormula = true;
-            mFormulaType = attributes.Find("t") ? attributes.Find("t") : "";
-            mFormulaRef = attributes.Find("ref") ? attributes.Find("ref") : "";
-            mFormulaShared = attributes.Find("si") ? attributes.Find("si") : "";
+            mFormulaType = FormulaTypeOf(attributes.Find("t"));
+            AssignOrClear(mFormulaRef, attributes.Find("ref"));
+            AssignOrClear(mFormulaShared, attributes.Find("si"));
             mCapture = &mFormula;
         } else if (mInCell && name == "is") {
             mInString = true;
@@ -238,6 +282,9 @@ public:
             EndCell();
         } else if (name == "row") {
             EndRow();
+            if (mWarmer) {
+                mWarmer->Reached(mOut);
+            }
         } else if (name == "sheetData") {
             mInData = false;
             FlushCommentsBefore(MaxRow + 1, 0);
@@ -342,11 +389,11 @@ private:
         mInCell = true;
         mCol = mCursor.StartCell(attributes);
         mStyle = ToInt(attributes.Find("s"));
-        mType = attributes.Find("t") ? attributes.Find("t") : "n";
+        mType = CellTypeOf(attributes.Find("t"));
         mValue.clear();
         mFormula.clear();
         mHasValue = mHasFormula = false;
-        mFormulaType.clear();
+        mFormulaType = FormulaType::Normal;
         mFormulaRef.clear();
         mFormulaShared.clear();
         mInline = CellText{};
@@ -455,7 +502,7 @@ private:
                 plain("String", cell.Content);
             }
         };
-        if (mType == "inlineStr") {
+        if (mType == CellType::InlineString) {
             if (mHasValue) {
                 text(mInline);
             }
@@ -464,23 +511,23 @@ private:
         if (!mHasValue) {
             return;
         }
-        if (mType == "s") {
+        if (mType == CellType::SharedString) {
             const std::int64_t index = ToInt(mValue.c_str(), -1);
             if (index >= 0 && mInput.SharedStrings &&
                 static_cast<std::uint64_t>(index) < mInput.SharedStrings->size()) {
                 text((*mInput.SharedStrings)[static_cast<std::size_t>(index)]);
             }
-        } else if (mType == "str") {
+        } else if (mType == CellType::String) {
             CellText cell;
             AppendEscaped(cell.Content, DecodedEscapes(mValue));
             text(cell);
-        } else if (mType == "b") {
+        } else if (mType == CellType::Boolean) {
             plain("Boolean", IsOn(mValue.c_str()) ? "1" : "0");
-        } else if (mType == "e") {
+        } else if (mType == CellType::Error) {
             std::string content;
             AppendEscaped(content, mValue);
             plain("Error", content);
-        } else if (mType == "d") {
+        } else if (mType == CellType::Date) {
             if (const auto date = IsoDateTimeText(mValue)) {
                 plain("DateTime", *date);
             } else {
@@ -510,7 +557,7 @@ private:
         std::string& r1c1 = mR1C1;
         r1c1.clear();
         std::string array;
-        if (mFormulaType == "shared") {
+        if (mFormulaType == FormulaType::Shared) {
             auto found = mShared.find(mFormulaShared);
             if (!mFormula.empty() && (found == mShared.end() || !mFormulaRef.empty())) {
                 SharedFormula& group = mShared[mFormulaShared];
@@ -521,7 +568,7 @@ private:
             }
         } else if (!mFormula.empty()) {
             AppendFormulaR1C1(r1c1, mFormula, mRow, mCol, *mInput.Formulas);
-            if (mFormulaType == "array" && !mFormulaRef.empty()) {
+            if (mFormulaType == FormulaType::Array && !mFormulaRef.empty()) {
                 array = ReferenceToR1C1(mFormulaRef, mRow, mCol);
             }
         }
@@ -642,6 +689,7 @@ private:
     const SheetLayout& mLayout;
     std::string& mOut;
     MergeTracker mMerges;
+    PageWarmer* mWarmer;
     std::vector<std::pair<std::int64_t, std::int64_t>> mComments;
     std::size_t mNextComment = 0;
     std::map<std::string, SharedFormula> mShared; // by si
@@ -664,13 +712,13 @@ private:
     std::int64_t mNextCol = 1; // column a cell written now would have without ss:Index
     std::int64_t mCol = 0;
     std::int64_t mStyle = 0;
-    std::string mType;
+    CellType mType = CellType::Number;
     std::string mValue;
     std::string mFormula;
     std::string* mCapture = nullptr;
     bool mHasValue = false;
     bool mHasFormula = false;
-    std::string mFormulaType;
+    FormulaType mFormulaType = FormulaType::Normal;
     std::string mFormulaRef;
     std::string mFormulaShared;
     StringItemBuilder mString;
@@ -707,7 +755,11 @@ TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetIn
     WriteSheetNames(out, input);
     WriteTableStart(out, layout);
     const std::size_t rowsBegin = out.size();
-    if (SheetDataWriter writer(input, layout, out); !ReadSheetDataQuickly(part, writer, true)) {
+    // The text's fresh pages are made ready on another thread while this one writes rows.
+    constexpr std::size_t kWarmAhead = std::size_t{16} << 20;
+    PageWarmer warmer(out.data(), out.capacity(), kWarmAhead);
+    if (SheetDataWriter writer(input, layout, out, &warmer);
+        !ReadSheetDataQuickly(part, writer, true)) {
         // Data of a shape the quick reader leaves alone: read the whole part again with expat,
         // which reads every shape and names what is malformed.
         out.resize(rowsBegin);

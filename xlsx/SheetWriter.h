@@ -17,6 +17,8 @@
 
 namespace vellorin::xlsx {
 
+class InflatedPart;
+
 struct SheetComment {
     std::string Author;
     std::string Text; // plain text of the comment
@@ -52,6 +54,9 @@ struct PartReader {
     // The last reading, which may give back the memory of each piece once the sink has
     // taken it; Read may still be called afterwards. Empty: Read serves.
     std::function<void(const Sink& sink)> ReadLast;
+    // The part inflated whole, when it is: its last reading may read it where it lies
+    // instead of copying it piece by piece (Read reads it afresh after that).
+    InflatedPart* Whole = nullptr;
 };
 
 TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetInput& input);

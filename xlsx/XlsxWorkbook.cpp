@@ -295,6 +295,7 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i) {
     PartReader part{[&read](const PartReader::Sink& sink) { read(sink, false); },
                     mPackage.DeclaredSize(sheet.Part),
                     [&read](const PartReader::Sink& sink) { read(sink, true); }};
+    part.Whole = whole ? &*whole : nullptr;
     TranslatedWorksheet translated = TranslateWorksheet(part, input);
     NoteRelatedLosses(mPackage, relationships, translated.Losses);
     NoteWorkbookNames(mShared->GlobalNames, sheet.Name, translated.Losses);

@@ -90,3 +90,26 @@ TEST(InflatedParts, AWorksheetGivenBackWhileReadIsReadAgainWhenItsDataNeedsTheSl
     EXPECT_NE(expected.find("SaveExcelFile"), std::string::npos);
     EXPECT_TRUE(convert(commented) == expected);
 }
+
+TEST(InflatedParts, AreReadWhereTheyLieAsAStreamIsRead) {
+    // A deflated part is read in place, a stored one piece by piece: the same rows either
+    // way, across many runs, with references decoded, a prefix on the names, and one row
+    // longer than a run.
+    std::string rows = VariedRows(2 << 20);
+    std::string longRow = "<row r=\"99990\">";
+    for (int col = 1; longRow.size() < (600 << 10); ++col) {
+        longRow += "<c r=\"" + std::to_string(col) +
+                   "\" t=\"inlineStr\"><is><t>a &amp; b &#x263A; " + std::to_string(col) +
+                   "</t></is></c>";
+    }
+    rows += longRow + "</row>";
+    const auto convert = [](const std::string& sheetData, bool stored) {
+        WorkbookParts parts;
+        parts.AddSheet("Sheet1", WorksheetXml(sheetData));
+        parts.Finish();
+        return ConvertBytes(ZipParts(parts.Parts, stored));
+    };
+    const std::string streamed = convert(rows, true);
+    EXPECT_NE(streamed.find("\"a &amp; b \u263A 8892\")"), std::string::npos);
+    EXPECT_TRUE(convert(rows, false) == streamed);
+}
