@@ -183,6 +183,12 @@ void FileBytes::Release(std::size_t offset) {
     }
 }
 
+void FileBytes::DropCachedPages() {
+    if (mMap != nullptr && mSize > mReleased) {
+        ::madvise(static_cast<char*>(mMap) + mReleased, mSize - mReleased, MADV_DONTNEED);
+    }
+}
+
 FileBytes FileBytes::FromString(std::string bytes) {
     FileBytes result;
     result.mRead = std::move(bytes);

@@ -47,6 +47,9 @@ public:
     // front to back then never holds more than a window of itself in memory. The bytes
     // before `offset` must not be read afterwards.
     void Release(std::size_t offset);
+    // A mapped file's pages leave memory until they are read again (they come back from the
+    // file); bytes read into memory stay. The bytes can still be read.
+    void DropCachedPages();
     // The bytes as a string (a mapping is copied, read bytes are moved); empties this.
     // Not after Release.
     std::string TakeString();

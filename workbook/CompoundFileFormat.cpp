@@ -29,9 +29,8 @@ Translation TranslateXls(xls::XlsWorkbook& workbook, std::size_t i) {
 
 } // namespace
 
-std::unique_ptr<FormatReader> OpenCompoundFile(FileBytes file, const std::string& fileName) {
-    std::string bytes = file.TakeString();
-    if (HoldsUtf16Name(bytes, "EncryptedPackage")) {
+std::unique_ptr<FormatReader> OpenCompoundFile(FileBytes bytes, const std::string& fileName) {
+    if (HoldsUtf16Name(bytes.View(), "EncryptedPackage")) {
         throw std::runtime_error("this workbook is protected by a password; remove the password" +
                                  std::string(SaveAsAdvice));
     }

@@ -3,6 +3,7 @@
 #include "BiffNames.h"
 #include "BiffString.h"
 #include "ConditionalFormats.h"
+#include "HugePages.h"
 #include "Hyperlink.h"
 #include "RecordReader.h"
 #include "RecordTypes.h"
@@ -10,6 +11,7 @@
 #include "XlsError.h"
 #include "XmlText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -98,6 +100,14 @@ public:
 
     void Handle(const Record& record);
     SheetPartResult Finish();
+    // Room for the cells of a substream of `bytes`: address space, touched as it is written.
+    void ReserveCells(std::uint64_t bytes) {
+        if (bytes < (std::uint64_t{1} << 30)) {
+            ReserveLarge(mCellText, 3 * static_cast<std::size_t>(bytes));
+            // Its fresh pages are made ready on another thread as the cells are written.
+            mCellWarmer.emplace(mCellText.data(), mCellText.capacity(), kWarmAhead);
+        }
+    }
 
 private:
     std::string& Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
@@ -113,9 +123,17 @@ private:
     FormulaContext mContext;
 
     std::map<std::uint32_t, RowInfo> mRows;
-    std::map<std::uint32_t, std::string> mCells; // row -> its <c> elements
-    std::string* mRowText = nullptr;             // the text of the row last written to
-    std::uint32_t mRowNumber = 0;
+    // The <c> elements in the order they come, in one text; each stretch of it holds cells
+    // of one row. Cells come row by row, so a row is mostly one stretch, and the rows'
+    // stretches come in order.
+    struct Stretch {
+        std::uint32_t Row = 0;
+        std::size_t Begin = 0, End = 0;
+    };
+    std::string mCellText;
+    std::vector<Stretch> mStretches;
+    static constexpr std::size_t kWarmAhead = std::size_t{8} << 20;
+    std::optional<PageWarmer> mCellWarmer;
     std::map<std::pair<std::uint16_t, std::uint16_t>, SharedFormula> mShared; // by anchor
     std::string mMergeXml;
     std::size_t mMergeCount = 0;
@@ -162,12 +180,16 @@ private:
 
 std::string& SheetWriter::Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                                std::string_view type) {
-    // Cells come row by row: the row's text is looked up once for a run.
-    if (!mRowText || mRowNumber != row) {
-        mRowText = &mCells[row];
-        mRowNumber = row;
+    if (mStretches.empty() || mStretches.back().Row != row) {
+        if (!mStretches.empty()) {
+            mStretches.back().End = mCellText.size();
+        }
+        mStretches.push_back({row, mCellText.size(), 0});
+        if (mCellWarmer) {
+            mCellWarmer->Reached(mCellText);
+        }
     }
-    std::string& out = *mRowText;
+    std::string& out = mCellText;
     out += "<c r=\"";
     AppendA1(out, row, col);
     out += '"';
@@ -407,7 +429,6 @@ void SheetWriter::Handle(const Record& record) {
         if (data.size() < 16) {
             return;
         }
-        mRowText = nullptr; // the row's format may change
         RowInfo& row = mRows[Read16(data, 0)];
         row.Present = true;
         const std::uint16_t height = Read16(data, 6);
@@ -737,30 +758,36 @@ SheetPartResult SheetWriter::Finish() {
     if (!columns.empty()) {
         out += "<cols>" + columns + "</cols>";
     }
-    // The rows are moved into the part one by one, in room reserved once, so that the cell
-    // text is never held twice.
-    std::size_t size = out.size() + mMergeXml.size() + 4096;
-    for (const auto& [row, content] : mCells) {
-        size += content.size() + 64;
+    // The part is written in room reserved once: the cells' text and the row tags around it.
+    mCellWarmer.reset();
+    if (!mStretches.empty()) {
+        mStretches.back().End = mCellText.size();
     }
-    out.reserve(size + mRows.size() * 64);
+    // Cells of a row that came apart are put together, each row's in the order they came.
+    const auto byRow = [](const Stretch& a, const Stretch& b) { return a.Row < b.Row; };
+    const bool inOrder = std::is_sorted(mStretches.begin(), mStretches.end(), byRow);
+    if (!inOrder) {
+        std::stable_sort(mStretches.begin(), mStretches.end(), byRow);
+    }
+    const std::string head = std::move(out);
+    ReserveLarge(out, head.size() + mCellText.size() + mMergeXml.size() + 4096 +
+                          (mStretches.size() + mRows.size()) * 96);
+    out += head;
+    const PageWarmer warmer(out.data(), out.capacity(), out.capacity());
     out += "<sheetData>";
-    auto cells = mCells.begin();
+    auto cells = mStretches.begin();
     auto rows = mRows.begin();
-    while (cells != mCells.end() || rows != mRows.end()) {
+    const std::string_view cellText = mCellText;
+    std::size_t released = 0;
+    while (cells != mStretches.end() || rows != mRows.end()) {
         std::uint32_t row = 0;
-        std::string* content = nullptr;
         const RowInfo* info = nullptr;
-        if (rows == mRows.end() || (cells != mCells.end() && cells->first < rows->first)) {
-            row = cells->first;
-            content = &(cells++)->second;
+        if (rows == mRows.end() || (cells != mStretches.end() && cells->Row < rows->first)) {
+            row = cells->Row;
         } else {
             row = rows->first;
             info = &rows->second;
             ++rows;
-            if (cells != mCells.end() && cells->first == row) {
-                content = &(cells++)->second;
-            }
         }
         out += "<row r=\"" + std::to_string(row + 1) + "\"";
         if (info) {
@@ -779,16 +806,24 @@ SheetPartResult SheetWriter::Finish() {
                 out += " s=\"" + std::to_string(style) + "\" customFormat=\"1\"";
             }
         }
-        if (content) {
+        if (cells != mStretches.end() && cells->Row == row) {
             out += '>';
-            out += *content;
-            std::string().swap(*content);
+            for (; cells != mStretches.end() && cells->Row == row; ++cells) {
+                out += cellText.substr(cells->Begin, cells->End - cells->Begin);
+            }
+            // Cells copied in the order they were written are given back as they go.
+            constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
+            if (inOrder && cells != mStretches.end() && cells->Begin >= released + kReleaseStep) {
+                ReleasePages(mCellText.data() + released, cells->Begin - released);
+                released = cells->Begin;
+            }
             out += "</row>";
         } else {
             out += "/>";
         }
     }
-    mCells.clear();
+    std::string().swap(mCellText);
+    mStretches = {};
     out += "</sheetData>";
     if (mProtected) {
         out += "<sheetProtection sheet=\"1\"/>";
@@ -878,6 +913,14 @@ SheetPartResult WriteSheetPart(const CompoundFile& file, const Globals& globals,
                        "\" does not start with a BOF record");
     }
     SheetWriter writer(globals, sheetIndex, cellXf);
+    // The substream runs to the next one, or to the end of the stream.
+    std::uint64_t end = file.StreamSize();
+    for (const SheetEntry& other : globals.Sheets) {
+        if (other.Offset > sheet.Offset && other.Offset < end) {
+            end = other.Offset;
+        }
+    }
+    writer.ReserveCells(end - sheet.Offset);
     int depth = 1;
     while (depth > 0 && reader.NextJoined(record)) {
         if (record.Type == RecordType::Bof) {

@@ -74,8 +74,11 @@ std::string SharedStringsPart(const Globals& globals) {
 } // namespace
 
 XlsWorkbook::XlsWorkbook(std::string bytes, std::string fileName)
+    : XlsWorkbook(FileBytes::FromString(std::move(bytes)), std::move(fileName)) {}
+
+XlsWorkbook::XlsWorkbook(FileBytes bytes, std::string fileName)
     : mBytes(std::move(bytes)), mFileName(std::move(fileName)) {
-    mFile = std::make_unique<CompoundFile>(mBytes, mFileName);
+    mFile = std::make_unique<CompoundFile>(mBytes.View(), mFileName);
     mListing = ReadGlobals(*mFile, mFileName, false);
     for (std::size_t k = 0; k < mListing.Sheets.size(); ++k) {
         const SheetPeek peek = PeekSheet(*mFile, mListing.Sheets[k], mFileName);
@@ -213,6 +216,7 @@ std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::
 XlsWorkbook::Texts XlsWorkbook::Worksheet(std::size_t i) {
     const Entry& entry = mWorksheets.at(i);
     xlsx::XlsxWorkbook package(xlsx::Package::FromParts(PackageParts(i), mFileName));
+    mBytes.DropCachedPages(); // the file is not read again for this worksheet
     // The package names every sheet; its worksheets are the one asked for.
     (void)entry;
     Texts texts;

@@ -5,6 +5,7 @@
 // equivalent .xlsx package, which the .xlsx reader turns into the 2003 text.
 
 #include "CompoundFile.h"
+#include "FileBytes.h"
 #include "Globals.h"
 #include "SheetWriter.h"
 
@@ -16,8 +17,9 @@ namespace vellorin::xls {
 
 class XlsWorkbook {
 public:
-    // Takes the file's bytes. Throws XlsError (one line naming the file) when they are not a
-    // readable BIFF8 workbook.
+    // Takes the file's bytes, read or mapped, and reads them where they lie. Throws XlsError
+    // (one line naming the file) when they are not a readable BIFF8 workbook.
+    XlsWorkbook(FileBytes bytes, std::string fileName);
     XlsWorkbook(std::string bytes, std::string fileName);
     ~XlsWorkbook();
     XlsWorkbook(XlsWorkbook&&) noexcept;
@@ -42,7 +44,7 @@ private:
         std::size_t SheetIndex; // among all BOUNDSHEETs
         bool Protected = false;
     };
-    std::string mBytes;
+    FileBytes mBytes;
     std::string mFileName;
     std::unique_ptr<CompoundFile> mFile;
     Globals mListing; // the globals without strings and styles

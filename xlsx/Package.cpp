@@ -54,6 +54,14 @@ std::string ZipErrorText(zip_error_t* error) {
     return text;
 }
 
+// Part names compare ignoring ASCII case.
+bool SamePartName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 std::string Trimmed(std::string_view part) {
     while (!part.empty() && part.front() == '/') {
         part.remove_prefix(1);
@@ -64,13 +72,14 @@ std::string Trimmed(std::string_view part) {
 } // namespace
 
 InflatedPart::~InflatedPart() {
-    if (mData) {
+    if (mData && mOwned.empty()) {
         munmap(mData, mSize);
     }
 }
 
 InflatedPart::InflatedPart(InflatedPart&& other) noexcept
-    : mData(other.mData), mSize(other.mSize), mReleased(other.mReleased), mTaken(other.mTaken) {
+    : mOwned(std::move(other.mOwned)), mData(mOwned.empty() ? other.mData : mOwned.data()),
+      mSize(other.mSize), mReleased(other.mReleased), mTaken(other.mTaken) {
     other.mData = nullptr;
 }
 
@@ -79,7 +88,7 @@ void InflatedPart::Release(std::size_t end) {
     constexpr std::size_t page = std::size_t{2} << 20;
     const std::size_t whole = end / page * page;
     if (whole > mReleased) {
-        madvise(mData + mReleased, whole - mReleased, MADV_DONTNEED);
+        ReleasePages(mData + mReleased, whole - mReleased);
         mReleased = whole;
     }
 }
@@ -123,11 +132,7 @@ Package Package::FromParts(Parts parts, std::string fileName) {
 const std::string* Package::MemoryPart(std::string_view part) const {
     const std::string name = Trimmed(part);
     for (const auto& [partName, content] : mArchive->Memory) {
-        if (partName.size() == name.size() &&
-            std::equal(name.begin(), name.end(), partName.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            })) {
+        if (SamePartName(partName, name)) {
             return &content;
         }
     }
@@ -186,6 +191,22 @@ std::string Package::Read(std::string_view part) const {
     }
     Stream(part, [&text](std::string_view piece) { text.append(piece); });
     return text;
+}
+
+std::optional<InflatedPart> Package::TakeWhole(std::string_view part) {
+    if (!mArchive->InMemory) {
+        return Inflate(part);
+    }
+    const std::string name = Trimmed(part);
+    const auto entry =
+        std::find_if(mArchive->Memory.begin(), mArchive->Memory.end(),
+                     [&name](const auto& named) { return SamePartName(named.first, name); });
+    if (entry == mArchive->Memory.end()) {
+        return std::nullopt;
+    }
+    std::optional<InflatedPart> whole(std::in_place, std::move(entry->second));
+    mArchive->Memory.erase(entry); // read again, the part is missing, and says so
+    return whole;
 }
 
 std::optional<InflatedPart> Package::Inflate(std::string_view part) const {

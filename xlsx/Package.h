@@ -17,12 +17,16 @@
 
 namespace vellorin::xlsx {
 
-// A part inflated whole into memory of its own. The memory of what has been read for the
-// last time can be given back as the reading goes on, so that a huge part and what is made
-// of it are never held whole together.
+// A part whole in memory of its own: inflated into a mapping, or taken from a package of
+// parts in memory. The memory of what has been read for the last time can be given back
+// as the reading goes on, so that a huge part and what is made of it are never held whole
+// together.
 class InflatedPart {
 public:
+    // Takes the mapping [data, data + size).
     InflatedPart(char* data, std::size_t size) : mData(data), mSize(size) {}
+    explicit InflatedPart(std::string text)
+        : mOwned(std::move(text)), mData(mOwned.data()), mSize(mOwned.size()) {}
     ~InflatedPart();
     InflatedPart(InflatedPart&& other) noexcept;
     InflatedPart& operator=(InflatedPart&&) = delete;
@@ -39,6 +43,7 @@ public:
     bool Released() const { return mTaken || mReleased > 0; }
 
 private:
+    std::string mOwned; // the text, when it is not a mapping
     char* mData;
     std::size_t mSize;
     std::size_t mReleased = 0;
@@ -85,6 +90,9 @@ public:
     // what its compressed data could hold, is left to Stream, which counts what it inflates).
     // Throws XlsxError when the data is damaged.
     std::optional<InflatedPart> Inflate(std::string_view part) const;
+    // The part whole, to be read where it lies: inflated as Inflate does, or, in a package
+    // of parts in memory, the part itself, which the package then holds no more.
+    std::optional<InflatedPart> TakeWhole(std::string_view part);
     // The part in pieces of at most 64 KB, handed to `sink` as they are inflated.
     void Stream(std::string_view part, const std::function<void(std::string_view)>& sink) const;
 

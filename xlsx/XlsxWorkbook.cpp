@@ -277,7 +277,7 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i) {
     }
     // The part is read several times (its layout, the corners of merged areas, its cells):
     // inflated once, whole, when that is safe, and given back as its cells are read.
-    std::optional<InflatedPart> whole = mPackage.Inflate(sheet.Part);
+    std::optional<InflatedPart> whole = mPackage.TakeWhole(sheet.Part);
     constexpr std::size_t kPiece = 64 * 1024;
     const auto read = [this, &sheet, &whole](const PartReader::Sink& sink, bool last) {
         if (!whole || whole->Released()) {
@@ -293,7 +293,7 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i) {
         }
     };
     PartReader part{[&read](const PartReader::Sink& sink) { read(sink, false); },
-                    mPackage.DeclaredSize(sheet.Part),
+                    whole ? whole->Text().size() : mPackage.DeclaredSize(sheet.Part),
                     [&read](const PartReader::Sink& sink) { read(sink, true); }};
     part.Whole = whole ? &*whole : nullptr;
     TranslatedWorksheet translated = TranslateWorksheet(part, input);

@@ -66,6 +66,24 @@ TEST(XlsWorkbook, CellRecordsBecomeTheDataExcelWrites) {
     }
 }
 
+TEST(XlsWorkbook, CellsOutOfRowOrderComeOutInRowsAsExcelReadsThem) {
+    // Cells of row 3, then row 1, then row 3 again: each row whole, its cells in the order
+    // they came.
+    std::string records;
+    records += Cell(0x0203, 2, 0, F64(1));
+    records += Cell(0x0203, 0, 0, F64(2));
+    records += Cell(0x0203, 2, 1, F64(3));
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}, Sst({})));
+    const std::size_t one = text.find(">2</Data>");
+    const std::size_t three = text.find(">1</Data>");
+    const std::size_t threeB = text.find(">3</Data>");
+    ASSERT_NE(threeB, std::string::npos) << text;
+    EXPECT_LT(one, three);
+    EXPECT_LT(three, threeB);
+    EXPECT_EQ(text.find("<Row", text.find("<Row", one) + 1), std::string::npos) << text;
+    EXPECT_NE(text.find("<Row ss:Index=\"3\">"), std::string::npos) << text;
+}
+
 TEST(XlsWorkbook, CellsInAFormattedRowKeepTheirOwnFormat) {
     // XF 2: a cell format with the number format 0.00, used by the row and by A1; B1 has the
     // Normal format.
