@@ -160,6 +160,8 @@ private:
     std::uint32_t mZoom = 100;
     std::optional<std::pair<std::uint16_t, std::uint16_t>> mSplit;
     bool mProtected = false;
+    bool mAutoFilter = false; // AUTOFILTERINFO: the range is the sheet's _FilterDatabase name
+    std::string AutoFilterRange() const;
     ConditionalFormatReader mConditional;
     std::size_t mCharts = 0, mPictures = 0;
     std::vector<std::string> mPivotRanges;
@@ -492,6 +494,9 @@ void SheetWriter::Handle(const Record& record) {
         }
         break;
     }
+    case RecordType::AutoFilterInfo:
+        mAutoFilter = true;
+        break;
     case RecordType::Pane:
         mSplit = std::make_pair(Read16(data, 0), Read16(data, 2));
         break;
@@ -712,6 +717,29 @@ std::string SheetWriter::Columns(double& defaultWidth) const {
     return out;
 }
 
+// The A1 range of the sheet's hidden _FilterDatabase name, which holds where its autofilter
+// lies: a 3-D reference to a cell or an area of this sheet.
+std::string SheetWriter::AutoFilterRange() const {
+    for (const NameRecord& name : mGlobals.Names) {
+        if (name.Name != "_xlnm._FilterDatabase" || name.Sheet != mContext.CurrentSheet ||
+            name.Rgce.empty()) {
+            continue;
+        }
+        const std::string_view rgce = name.Rgce;
+        const std::uint8_t ptg = static_cast<std::uint8_t>(rgce[0]) & 0x1F;
+        std::string range;
+        if (ptg == 0x1B && rgce.size() >= 11) { // PtgArea3d: ixti, rows, columns
+            AppendA1(range, Read16(rgce, 3), Read16(rgce, 7) & 0x00FF);
+            range += ':';
+            AppendA1(range, Read16(rgce, 5), Read16(rgce, 9) & 0x00FF);
+        } else if (ptg == 0x1A && rgce.size() >= 7) { // PtgRef3d: ixti, row, column
+            AppendA1(range, Read16(rgce, 3), Read16(rgce, 5) & 0x00FF);
+        }
+        return range;
+    }
+    return {};
+}
+
 SheetPartResult SheetWriter::Finish() {
     FlushPendingFormula(nullptr);
     SheetPartResult result;
@@ -827,6 +855,9 @@ SheetPartResult SheetWriter::Finish() {
     out += "</sheetData>";
     if (mProtected) {
         out += "<sheetProtection sheet=\"1\"/>";
+    }
+    if (const std::string range = mAutoFilter ? AutoFilterRange() : ""; !range.empty()) {
+        out += "<autoFilter ref=\"" + range + "\"/>";
     }
     if (mMergeCount > 0) {
         out += "<mergeCells count=\"" + std::to_string(mMergeCount) + "\">" + mMergeXml +

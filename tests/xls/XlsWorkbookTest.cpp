@@ -426,5 +426,21 @@ TEST(XlsWorkbook, ChartsPicturesAndPivotTablesAreNamedAsLosses) {
     EXPECT_NE(losses.Lines().find("pivot-tables\t1\tB3:D10"), std::string::npos) << losses.Lines();
 }
 
+TEST(XlsWorkbook, AnAutofilterLiesWhereTheSheetsFilterDatabaseNameSays) {
+    // NAME: hidden built-in _FilterDatabase (code 13) of the first sheet, =Data!$A$2:$C$6.
+    const std::string rgce = std::string("\x3B", 1) + U16(0) + U16(1) + U16(5) + U16(0) + U16(2);
+    const std::string name = Record(
+        0x0018, U16(0x21) + std::string(1, '\0') + std::string(1, '\1') +
+                    U16(static_cast<std::uint16_t>(rgce.size())) + U16(0) + U16(1) +
+                    std::string(4, '\0') + std::string(1, '\0') + std::string(1, '\x0D') + rgce);
+    const std::string records = Record(0x009D, U16(3)) + Cell(0x0203, 1, 0, F64(1));
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}, name));
+    EXPECT_NE(text.find("<AutoFilter x:Range=\"R2C1:R6C3\""), std::string::npos) << text;
+    // Without AUTOFILTERINFO the name alone makes no filter.
+    EXPECT_EQ(
+        SheetText(WorkbookStream({{"Data", Cell(0x0203, 1, 0, F64(1))}}, name)).find("AutoFilter"),
+        std::string::npos);
+}
+
 } // namespace
 } // namespace vellorin::test
