@@ -308,10 +308,8 @@ void SheetWriter::Handle(const Record& record) {
         if (record.Type == RecordType::ShrFmla || record.Type == RecordType::Array) {
             // Belongs to the formula waiting: read it, then the formula can be written.
         } else if (record.Type == RecordType::String) {
-            StringCursor cursor(data, &record.Continues, 0);
-            BiffString text;
-            cursor.Read(text);
-            FlushPendingFormula(&text.Text);
+            const std::string text = TextAt(data, record.Continues, 0);
+            FlushPendingFormula(&text);
             return;
         } else {
             FlushPendingFormula(nullptr);
@@ -349,10 +347,8 @@ void SheetWriter::Handle(const Record& record) {
         } else if (record.Type == RecordType::Blank) {
             CloseCell(Cell(row, col, xf, ""), "");
         } else {
-            StringCursor cursor(data, &record.Continues, 6);
-            BiffString text;
-            cursor.Read(text);
-            Cell(row, col, xf, "inlineStr") += "<is><t>" + XmlText(text.Text) + "</t></is></c>";
+            Cell(row, col, xf, "inlineStr") +=
+                "<is><t>" + XmlText(TextAt(data, record.Continues, 6)) + "</t></is></c>";
         }
         break;
     }
