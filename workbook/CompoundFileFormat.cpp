@@ -4,6 +4,7 @@
 #include "WorkbookFormats.h"
 
 #include "TranslatingReader.h"
+#include "XlsError.h"
 #include "XlsWorkbook.h"
 
 #include <stdexcept>
@@ -11,16 +12,6 @@
 namespace vellorin {
 
 namespace {
-
-// Stream names of a compound file are stored in UTF-16.
-bool HoldsUtf16Name(std::string_view bytes, std::string_view ascii) {
-    std::string wide;
-    for (char c : ascii) {
-        wide += c;
-        wide += '\0';
-    }
-    return bytes.find(wide) != std::string_view::npos;
-}
 
 Translation TranslateXls(xls::XlsWorkbook& workbook, std::size_t i) {
     xls::XlsWorkbook::Texts texts = workbook.Worksheet(i);
@@ -30,12 +21,15 @@ Translation TranslateXls(xls::XlsWorkbook& workbook, std::size_t i) {
 } // namespace
 
 std::unique_ptr<FormatReader> OpenCompoundFile(FileBytes bytes, const std::string& fileName) {
-    if (HoldsUtf16Name(bytes.View(), "EncryptedPackage")) {
+    try {
+        return std::make_unique<TranslatingReader<xls::XlsWorkbook, TranslateXls>>(
+            xls::XlsWorkbook(std::move(bytes), fileName));
+    } catch (const xls::EncryptedPackageError&) {
+        // Its root directory holds an encrypted .xlsx package, which the user can open
+        // in Excel and save without the password.
         throw std::runtime_error("this workbook is protected by a password; remove the password" +
                                  std::string(SaveAsAdvice));
     }
-    return std::make_unique<TranslatingReader<xls::XlsWorkbook, TranslateXls>>(
-        xls::XlsWorkbook(std::move(bytes), fileName));
 }
 
 } // namespace vellorin

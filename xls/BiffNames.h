@@ -1,6 +1,6 @@
 #pragma once
 // What BIFF8 gives by number and an .xlsx part spells out: error codes, border and fill
-// pattern names; and the A1 reference of a 0-based cell.
+// pattern names; and the A1 reference of a 0-based cell or range.
 
 #include <array>
 #include <charconv>
@@ -73,6 +73,16 @@ inline std::string A1(std::uint32_t row, std::uint32_t col) {
     std::string text;
     AppendA1(text, row, col);
     return text;
+}
+
+// "B2", or "B2:C4" for a range of more than one cell.
+inline void AppendA1Range(std::string& out, std::uint32_t firstRow, std::uint32_t firstCol,
+                          std::uint32_t lastRow, std::uint32_t lastCol) {
+    AppendA1(out, firstRow, firstCol);
+    if (lastRow != firstRow || lastCol != firstCol) {
+        out += ':';
+        AppendA1(out, lastRow, lastCol);
+    }
 }
 
 } // namespace vellorin::xls

@@ -125,4 +125,12 @@ bool StringCursor::ReadCharacters(BiffString& out, std::size_t count) {
     return Characters(out, count, (flags & 1) != 0, false);
 }
 
+std::string TextAt(std::string_view data, const std::vector<std::size_t>& continues, std::size_t at,
+                   bool shortCount) {
+    StringCursor cursor(data, &continues, at);
+    BiffString text;
+    cursor.Read(text, shortCount);
+    return std::move(text.Text);
+}
+
 } // namespace vellorin::xls

@@ -47,4 +47,9 @@ private:
     std::size_t mAt;
 };
 
+// The text of the string at `at` in record data split at `continues`: as much of it as the
+// data holds when the data ends first.
+std::string TextAt(std::string_view data, const std::vector<std::size_t>& continues, std::size_t at,
+                   bool shortCount = false);
+
 } // namespace vellorin::xls

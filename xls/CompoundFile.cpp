@@ -119,16 +119,16 @@ CompoundFile::CompoundFile(std::string_view bytes, const std::string& fileName)
         }
         throw XlsError(fileName + ": the compound file is damaged (" + why + ")");
     }
+    if (HasStream("EncryptedPackage")) {
+        throw EncryptedPackageError(
+            fileName + ": this workbook is protected with a password and cannot be read");
+    }
     mHandles->Stream = gsf.ChildByName(mHandles->Root, "Workbook");
     if (!mHandles->Stream) {
         mHandles->Stream = gsf.ChildByName(mHandles->Root, "Book");
         mOldBook = mHandles->Stream != nullptr;
     }
     if (!mHandles->Stream) {
-        if (HasStream("EncryptedPackage")) {
-            throw XlsError(fileName +
-                           ": this workbook is protected with a password and cannot be read");
-        }
         throw XlsError(fileName + ": the compound file holds no workbook stream (is it an "
                                   "Excel workbook?)");
     }

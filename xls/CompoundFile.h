@@ -16,7 +16,7 @@ public:
 
     // Opens the compound file held in `bytes` (which must outlive this object) and finds its
     // workbook stream. Throws XlsError (one line, naming `fileName`) when the container is
-    // damaged or holds no workbook.
+    // damaged or holds no workbook, EncryptedPackageError when it holds an encrypted package.
     CompoundFile(std::string_view bytes, const std::string& fileName);
     ~CompoundFile();
     CompoundFile(CompoundFile&&) noexcept;

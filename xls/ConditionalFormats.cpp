@@ -147,28 +147,21 @@ void ConditionalFormatReader::Add(const Record& record, const Globals&, FormulaC
             mXml += "</conditionalFormatting>";
         }
         mOpen = false;
-        const std::size_t count = Read16(data, 12);
+        const std::vector<CellRange> ranges = ReadRanges(data, 12);
         std::string sqref;
-        for (std::size_t k = 0; k < count && 14 + 8 * k + 8 <= data.size(); ++k) {
-            const std::size_t at = 14 + 8 * k;
-            const std::uint16_t top = Read16(data, at);
-            const std::uint16_t bottom = Read16(data, at + 2);
-            const std::uint16_t left = Read16(data, at + 4);
-            const std::uint16_t right = Read16(data, at + 6);
-            if (left > 255 || right > 255) {
+        for (std::size_t k = 0; k < ranges.size(); ++k) {
+            const CellRange& range = ranges[k];
+            if (range.FirstCol > 255 || range.LastCol > 255) {
                 continue;
             }
             if (k == 0) {
-                mRow = top;
-                mCol = left;
+                mRow = range.FirstRow;
+                mCol = range.FirstCol;
             }
             if (!sqref.empty()) {
                 sqref += ' ';
             }
-            sqref += A1(top, left);
-            if (bottom != top || right != left) {
-                sqref += ":" + A1(bottom, right);
-            }
+            AppendA1Range(sqref, range.FirstRow, range.FirstCol, range.LastRow, range.LastCol);
         }
         if (sqref.empty()) {
             return;

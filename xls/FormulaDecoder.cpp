@@ -1,21 +1,19 @@
 #include "FormulaDecoder.h"
 
 #include "BiffNames.h"
-#include "FormulaReference.h"
+#include "FormulaText.h"
+#include "FormulaTree.h"
 #include "FunctionTable.h"
 #include "PtgTable.h"
 #include "TextOps.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace vellorin::xls {
 namespace {
 
-constexpr std::uint32_t RowCount = 65536;
-constexpr std::uint32_t ColumnCount = 256;
+using namespace formula;
 
 [[noreturn]] void Fail(const std::string& what) {
     throw XlsError("damaged formula: " + what);
@@ -104,180 +102,6 @@ void AppendCharacters(std::string& out, ByteReader& in, std::size_t count, bool 
     }
 }
 
-// A number as Excel writes a constant in a formula: up to 15 significant digits, plain from
-// 1E-9 up to below 1E+15, in exponent form ("6.02214179E+23", "1E-10") outside that.
-std::string NumberText(double value) {
-    if (!std::isfinite(value)) {
-        return "#NUM!";
-    }
-    if (value == 0) {
-        return "0";
-    }
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    // buffer: d.dddddddddddddde[+-]xx
-    std::string digits;
-    digits += buffer[0];
-    const char* p = buffer + 2;
-    while (*p != 'e') {
-        digits += *p++;
-    }
-    int exponent = std::atoi(p + 1);
-    while (digits.size() > 1 && digits.back() == '0') {
-        digits.pop_back();
-    }
-    std::string text = value < 0 ? "-" : "";
-    if (exponent >= 15 || exponent < -9) {
-        text += digits[0];
-        if (digits.size() > 1) {
-            text += '.';
-            text.append(digits, 1, std::string::npos);
-        }
-        text += exponent < 0 ? "E-" : "E+";
-        int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10) {
-            text += '0';
-        }
-        text += std::to_string(magnitude);
-        return text;
-    }
-    if (exponent < 0) {
-        text += "0.";
-        text.append(static_cast<std::size_t>(-exponent - 1), '0');
-        text += digits;
-        return text;
-    }
-    std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= whole) {
-        text += digits;
-        text.append(whole - digits.size(), '0');
-    } else {
-        text.append(digits, 0, whole);
-        text += '.';
-        text.append(digits, whole, std::string::npos);
-    }
-    return text;
-}
-
-void AppendNumber(std::string& out, std::uint32_t value) {
-    char digits[12];
-    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
-void AppendColumn(std::string& out, std::uint32_t col) {
-    if (col >= 26) {
-        out += static_cast<char>('A' + col / 26 - 1);
-    }
-    out += static_cast<char>('A' + col % 26);
-}
-
-// One corner of a reference, resolved to a row and column of the sheet.
-struct Corner {
-    std::uint32_t Row = 0, Col = 0;
-    bool RowAbsolute = true, ColAbsolute = true;
-};
-
-void AppendCorner(std::string& out, const Corner& corner) {
-    if (corner.ColAbsolute) {
-        out += '$';
-    }
-    AppendColumn(out, corner.Col);
-    if (corner.RowAbsolute) {
-        out += '$';
-    }
-    AppendNumber(out, corner.Row + 1);
-}
-
-void AppendRow(std::string& out, std::uint32_t row, bool absolute) {
-    if (absolute) {
-        out += '$';
-    }
-    AppendNumber(out, row + 1);
-}
-
-void AppendColumnPart(std::string& out, std::uint32_t col, bool absolute) {
-    if (absolute) {
-        out += '$';
-    }
-    AppendColumn(out, col);
-}
-
-// Areas spanning every row are written as column ranges (A:A), those spanning every column
-// as row ranges (3:3), as Excel writes them.
-void AppendAreaText(std::string& out, const Corner& first, const Corner& last) {
-    bool allRows = first.Row == 0 && last.Row == RowCount - 1;
-    bool allColumns = first.Col == 0 && last.Col == ColumnCount - 1;
-    if (allColumns) {
-        AppendRow(out, first.Row, first.RowAbsolute);
-        out += ':';
-        AppendRow(out, last.Row, last.RowAbsolute);
-    } else if (allRows) {
-        AppendColumnPart(out, first.Col, first.ColAbsolute);
-        out += ':';
-        AppendColumnPart(out, last.Col, last.ColAbsolute);
-    } else {
-        AppendCorner(out, first);
-        out += ':';
-        AppendCorner(out, last);
-    }
-}
-
-bool NeedsQuotes(std::string_view sheet) {
-    return xlsx::formula::QuoteSheetName(sheet).front() == '\'';
-}
-
-void AppendQuotedBody(std::string& out, std::string_view text) {
-    for (char c : text) {
-        out += c;
-        if (c == '\'') {
-            out += '\'';
-        }
-    }
-}
-
-// "Sheet1", "'My Sheet'", "Sheet1:Sheet3", "'[2]Other book sheet'" and the like, before "!".
-std::string SheetPrefix(std::string_view book, std::string_view first, std::string_view last) {
-    bool range = last != first;
-    bool quote = NeedsQuotes(first) || (range && NeedsQuotes(last));
-    std::string out;
-    if (quote) {
-        out += '\'';
-    }
-    out += book;
-    AppendQuotedBody(out, first);
-    if (range) {
-        out += ':';
-        AppendQuotedBody(out, last);
-    }
-    if (quote) {
-        out += '\'';
-    }
-    return out;
-}
-
-enum class NodeKind : std::uint8_t { Leaf, Binary, Prefix, Postfix, Paren, Call, NamedCall };
-
-struct Piece {
-    std::uint32_t Offset = 0, Length = 0;
-};
-
-// A node of the expression tree. Texts live in one pool and children in one list, so the
-// tree costs memory linear in the token stream however deep it nests.
-struct Node {
-    NodeKind Kind = NodeKind::Leaf;
-    Piece Text;  // the operand, the operator or the function name
-    Piece Lead;  // spaces and line breaks before it
-    Piece Open;  // before "(" of parentheses
-    Piece Close; // before ")" of parentheses and calls
-    std::uint32_t FirstChild = 0, ChildCount = 0;
-};
-
-struct Frame {
-    std::uint32_t Node;
-    std::uint32_t Step; // the next child to write
-};
-
 // The buffers of one decoding, kept by each thread from one formula to the next so that a
 // worksheet of small formulas does not allocate them again for every cell.
 struct Scratch {
@@ -336,7 +160,7 @@ public:
         if (mStack.size() != 1) {
             Fail(std::to_string(mStack.size()) + " expressions where one should be");
         }
-        return Emit(mStack.back());
+        return EmitTree(mPool, mNodes, mChildren, mFrames, mStack.back());
     }
 
 private:
@@ -857,102 +681,6 @@ private:
         mPool += prefix;
         ReadReference(area, mContext.Kind == FormulaKind::Name, &mPool);
         LeafFrom(begin);
-    }
-
-    // Writes the tree under `root` without recursion.
-    std::string Emit(std::uint32_t root) {
-        std::string out;
-        out.reserve(mPool.size() + mNodes.size() * 2);
-        auto put = [&](Piece piece) { out.append(mPool, piece.Offset, piece.Length); };
-        std::vector<Frame>& frames = mFrames;
-        frames.push_back({root, 0});
-        while (!frames.empty()) {
-            Frame& frame = frames.back();
-            const Node& node = mNodes[frame.Node];
-            std::uint32_t step = frame.Step++;
-            auto child = [&](std::uint32_t i) {
-                std::uint32_t id = mChildren[node.FirstChild + i];
-                frames.push_back({id, 0}); // invalidates `frame`
-            };
-            switch (node.Kind) {
-            case NodeKind::Leaf:
-                put(node.Lead);
-                put(node.Text);
-                frames.pop_back();
-                break;
-            case NodeKind::Prefix:
-                if (step == 0) {
-                    put(node.Lead);
-                    put(node.Text);
-                    child(0);
-                } else {
-                    frames.pop_back();
-                }
-                break;
-            case NodeKind::Postfix:
-                if (step == 0) {
-                    child(0);
-                } else {
-                    put(node.Lead);
-                    put(node.Text);
-                    frames.pop_back();
-                }
-                break;
-            case NodeKind::Binary:
-                if (step == 0) {
-                    child(0);
-                } else if (step == 1) {
-                    put(node.Lead);
-                    put(node.Text);
-                    child(1);
-                } else {
-                    frames.pop_back();
-                }
-                break;
-            case NodeKind::Paren:
-                if (step == 0) {
-                    put(node.Lead);
-                    put(node.Open);
-                    out += '(';
-                    child(0);
-                } else {
-                    put(node.Close);
-                    out += ')';
-                    frames.pop_back();
-                }
-                break;
-            case NodeKind::Call:
-            case NodeKind::NamedCall: {
-                // A named call's first child is its name; the arguments follow it.
-                bool named = node.Kind == NodeKind::NamedCall;
-                std::uint32_t first = named ? 1 : 0;
-                if (step == 0) {
-                    put(node.Lead);
-                    put(node.Text);
-                    if (named) {
-                        child(0);
-                        break;
-                    }
-                }
-                // Children before `step` are written; `step` is the next one.
-                if (step == first) {
-                    out += '(';
-                }
-                if (step < node.ChildCount) {
-                    if (step > first) {
-                        out += ',';
-                    }
-                    child(step);
-                } else {
-                    put(node.Close);
-                    out += ')';
-                    frames.pop_back();
-                }
-                break;
-            }
-            }
-        }
-        return out;
     }
 
     ByteReader mIn;

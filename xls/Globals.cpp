@@ -178,10 +178,7 @@ Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, bool 
             sheet.Offset = Read32(data, 0);
             sheet.State = Read8(data, 4) & 3;
             sheet.Kind = Read8(data, 5);
-            StringCursor cursor(data, &record.Continues, 6);
-            BiffString name;
-            cursor.Read(name, true);
-            sheet.Name = std::move(name.Text);
+            sheet.Name = TextAt(data, record.Continues, 6, true);
             globals.Sheets.push_back(std::move(sheet));
             break;
         }
@@ -206,20 +203,13 @@ Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, bool 
             font.Underline = Read8(data, 10);
             font.Family = Read8(data, 11);
             font.CharSet = Read8(data, 12);
-            StringCursor cursor(data, &record.Continues, 14);
-            BiffString name;
-            cursor.Read(name, true);
-            font.Name = std::move(name.Text);
+            font.Name = TextAt(data, record.Continues, 14, true);
             globals.Fonts.push_back(std::move(font));
             break;
         }
-        case RecordType::Format: {
-            StringCursor cursor(data, &record.Continues, 2);
-            BiffString code;
-            cursor.Read(code);
-            globals.Formats[Read16(data, 0)] = std::move(code.Text);
+        case RecordType::Format:
+            globals.Formats[Read16(data, 0)] = TextAt(data, record.Continues, 2);
             break;
-        }
         case RecordType::Xf: {
             XfRecord xf;
             xf.Font = Read16(data, 0);
@@ -240,10 +230,7 @@ Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, bool 
                 style.BuiltInId = Read8(data, 2);
                 style.Level = Read8(data, 3);
             } else {
-                StringCursor cursor(data, &record.Continues, 2);
-                BiffString name;
-                cursor.Read(name);
-                style.Name = std::move(name.Text);
+                style.Name = TextAt(data, record.Continues, 2);
             }
             globals.Styles.push_back(std::move(style));
             break;

@@ -3,6 +3,7 @@
 #include "RecordTypes.h"
 #include "XlsError.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vellorin::xls {
@@ -81,6 +82,20 @@ double ReadDouble(std::string_view data, std::size_t at) {
     double value = 0;
     std::memcpy(&value, data.data() + at, 8);
     return value;
+}
+
+std::vector<CellRange> ReadRanges(std::string_view data, std::size_t at) {
+    std::vector<CellRange> ranges;
+    if (at > data.size()) {
+        return ranges;
+    }
+    const std::size_t count = std::min<std::size_t>(Read16(data, at), (data.size() - at) / 8);
+    ranges.reserve(count);
+    for (std::size_t k = 0, p = at + 2; k < count && p + 8 <= data.size(); ++k, p += 8) {
+        ranges.push_back(
+            {Read16(data, p), Read16(data, p + 2), Read16(data, p + 4), Read16(data, p + 6)});
+    }
+    return ranges;
 }
 
 double RkValue(std::uint32_t rk) {

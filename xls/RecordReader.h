@@ -67,6 +67,14 @@ inline std::uint8_t Read8(std::string_view data, std::size_t at) {
 }
 
 double ReadDouble(std::string_view data, std::size_t at);
+
+// A cell range as BIFF8 stores it (Ref8): 0-based, first and last row and column.
+struct CellRange {
+    std::uint16_t FirstRow = 0, LastRow = 0, FirstCol = 0, LastCol = 0;
+};
+// The ranges of a range list at `at` (a 16-bit count, then the ranges): as many of them as the
+// data holds when the count claims more.
+std::vector<CellRange> ReadRanges(std::string_view data, std::size_t at);
 // An RK number: a 30-bit integer or the top of a double, optionally divided by 100.
 double RkValue(std::uint32_t rk);
 

@@ -297,11 +297,8 @@ void SheetWriter::FlushPendingFormula(const std::string* cachedString) {
                     if (auto decoded = Decode(shared.Rgce, shared.Rgcb, formula.Row, formula.Col,
                                               FormulaKind::Array)) {
                         text = *decoded;
-                        arrayRef = A1(shared.FirstRow, shared.FirstCol);
-                        if (shared.LastRow != shared.FirstRow ||
-                            shared.LastCol != shared.FirstCol) {
-                            arrayRef += ":" + A1(shared.LastRow, shared.LastCol);
-                        }
+                        AppendA1Range(arrayRef, shared.FirstRow, shared.FirstCol, shared.LastRow,
+                                      shared.LastCol);
                     }
                 }
             } else if (auto decoded = Decode(shared.Rgce, shared.Rgcb, formula.Row, formula.Col,
@@ -335,10 +332,8 @@ void SheetWriter::Handle(const Record& record) {
         if (record.Type == RecordType::ShrFmla || record.Type == RecordType::Array) {
             // Belongs to the formula waiting: read it, then the formula can be written.
         } else if (record.Type == RecordType::String) {
-            StringCursor cursor(data, &record.Continues, 0);
-            BiffString text;
-            cursor.Read(text);
-            FlushPendingFormula(&text.Text);
+            const std::string text = TextAt(data, record.Continues, 0);
+            FlushPendingFormula(&text);
             return;
         } else {
             FlushPendingFormula(nullptr);
@@ -376,10 +371,8 @@ void SheetWriter::Handle(const Record& record) {
         } else if (record.Type == RecordType::Blank) {
             CloseCell(Cell(row, col, xf, ""), "");
         } else {
-            StringCursor cursor(data, &record.Continues, 6);
-            BiffString text;
-            cursor.Read(text);
-            Cell(row, col, xf, "inlineStr") += "<is><t>" + XmlText(text.Text) + "</t></is></c>";
+            Cell(row, col, xf, "inlineStr") +=
+                "<is><t>" + XmlText(TextAt(data, record.Continues, 6)) + "</t></is></c>";
         }
         break;
     }
@@ -467,17 +460,12 @@ void SheetWriter::Handle(const Record& record) {
         mStandardWidth = Read16(data, 0);
         break;
     case RecordType::MergedCells: {
-        const std::size_t count = Read16(data, 0);
-        for (std::size_t k = 0; k < count && 2 + 8 * k + 8 <= data.size(); ++k) {
-            const std::size_t at = 2 + 8 * k;
-            const std::uint16_t top = Read16(data, at);
-            const std::uint16_t bottom = Read16(data, at + 2);
-            const std::uint16_t left = Read16(data, at + 4);
-            const std::uint16_t right = Read16(data, at + 6);
-            if (left > 255 || right > 255) {
+        for (const CellRange& range : ReadRanges(data, 0)) {
+            if (range.FirstCol > 255 || range.LastCol > 255) {
                 continue;
             }
-            mMergeXml += "<mergeCell ref=\"" + A1(top, left) + ":" + A1(bottom, right) + "\"/>";
+            mMergeXml += "<mergeCell ref=\"" + A1(range.FirstRow, range.FirstCol) + ":" +
+                         A1(range.LastRow, range.LastCol) + "\"/>";
             ++mMergeCount;
         }
         break;
@@ -569,22 +557,21 @@ void SheetWriter::Handle(const Record& record) {
             ok = at + 4 <= data.size() && size <= data.size() - at - 4;
             at += 4 + size;
         }
-        const std::size_t count = Read16(data, at);
-        at += 2;
-        if (!ok || at > data.size() || count > (data.size() - at) / 8 || count == 0) {
+        // A list that claims more ranges than the record holds is damaged: none is read.
+        const std::vector<CellRange> ranges = ReadRanges(data, at);
+        if (!ok || ranges.size() < Read16(data, at)) {
             break;
         }
         std::string sqref;
-        for (std::size_t k = 0; k < count; ++k, at += 8) {
-            const std::uint16_t top = Read16(data, at), bottom = Read16(data, at + 2);
-            const std::uint16_t left = Read16(data, at + 4), right = Read16(data, at + 6);
-            if (top > bottom || left > right || right > 255) {
+        for (const CellRange& range : ranges) {
+            if (range.FirstRow > range.LastRow || range.FirstCol > range.LastCol ||
+                range.LastCol > 255) {
                 continue;
             }
-            sqref += (sqref.empty() ? "" : " ") + A1(top, left);
-            if (bottom != top || right != left) {
-                sqref += ":" + A1(bottom, right);
+            if (!sqref.empty()) {
+                sqref += ' ';
             }
+            AppendA1Range(sqref, range.FirstRow, range.FirstCol, range.LastRow, range.LastCol);
         }
         if (sqref.empty()) {
             break;
@@ -603,10 +590,8 @@ void SheetWriter::Handle(const Record& record) {
             link->LastCol > 255) {
             break;
         }
-        mLinkXml += "<hyperlink ref=\"" + A1(link->FirstRow, link->FirstCol);
-        if (link->LastRow != link->FirstRow || link->LastCol != link->FirstCol) {
-            mLinkXml += ":" + A1(link->LastRow, link->LastCol);
-        }
+        mLinkXml += "<hyperlink ref=\"";
+        AppendA1Range(mLinkXml, link->FirstRow, link->FirstCol, link->LastRow, link->LastCol);
         mLinkXml += '"';
         if (!link->Target.empty()) {
             mLinkTargets.push_back(link->Target);

@@ -12,4 +12,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A compound file that holds an encrypted .xlsx package (an "EncryptedPackage" stream at its
+// root) rather than a binary workbook.
+class EncryptedPackageError : public XlsError {
+public:
+    using XlsError::XlsError;
+};
+
 } // namespace vellorin::xls

@@ -3,6 +3,7 @@
 
 #include "WorkbookFormats.h"
 #include "WorkbookSource.h"
+#include "XlsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,30 @@ TEST(FrontDoor, ARefusalNamesTheFileOnce) {
         EXPECT_EQ(message.rfind("Old.xls: ", 0), 0u) << message;
         EXPECT_EQ(message.find("Old.xls", 1), std::string::npos) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+}
+
+TEST(FrontDoor, OnlyAnEncryptedPackageStreamMakesACompoundFileEncrypted) {
+    using namespace test;
+    // A LABEL whose text is stored as UTF-16, as a stream name is in the directory.
+    std::string wide;
+    for (const char c : std::string("EncryptedPackage")) {
+        wide += c;
+        wide += '\0';
+    }
+    const std::string label = Record(0x0204, U16(0) + U16(0) + U16(0) + U16(16) + '\x01' + wide);
+    const std::string book = CompoundFileWith(WorkbookStream({{"Sheet", label}}));
+    ASSERT_NE(book.find(wide), std::string::npos);
+    WorkbookSource source = WorkbookSource::Open(book, "book.xls");
+    ASSERT_EQ(source.SheetNames(), std::vector<std::string>{"Sheet"});
+    EXPECT_NE(source.Sheet(0).Sheet.find(">EncryptedPackage</Data>"), std::string::npos);
+
+    try {
+        WorkbookSource::Open(CompoundFileWith("abc", "EncryptedPackage"), "locked.xlsx");
+        FAIL() << "an encrypted package was opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "locked.xlsx: this workbook is protected by a password; remove the "
+                               "password; save it as .xlsx or XML Spreadsheet 2003 and open that");
     }
 }
 

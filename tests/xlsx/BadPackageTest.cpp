@@ -4,6 +4,7 @@
 #include "Package.h"
 #include "PackageBuilder.h"
 #include "WorkbookSource.h"
+#include "XlsFixture.h"
 #include "XlsxError.h"
 
 #include <gtest/gtest.h>
@@ -81,12 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                            std::string(600, '\0');
                 },
                 "compound file is damaged"},
-        BadCase{"PasswordProtected",
-                [] {
-                    return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
-                           std::string(100, '\0') +
-                           std::string("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
-                },
+        BadCase{"PasswordProtected", [] { return CompoundFileWith("abc", "EncryptedPackage"); },
                 "password"},
         BadCase{
             "Xlsb",
