@@ -22,8 +22,8 @@ bool HoldsUtf16Name(std::string_view bytes, std::string_view ascii) {
     return bytes.find(wide) != std::string_view::npos;
 }
 
-Translation TranslateXls(xls::XlsWorkbook& workbook, std::size_t i) {
-    xls::XlsWorkbook::Texts texts = workbook.Worksheet(i);
+Translation TranslateXls(xls::XlsWorkbook& workbook, std::size_t i, const Progress& progress) {
+    xls::XlsWorkbook::Texts texts = workbook.Worksheet(i, progress);
     return {std::move(texts.Styles), std::move(texts.Sheet)};
 }
 

@@ -70,11 +70,15 @@ InflatedPart::~InflatedPart() {
 }
 
 InflatedPart::InflatedPart(InflatedPart&& other) noexcept
-    : mData(other.mData), mSize(other.mSize), mReleased(other.mReleased), mTaken(other.mTaken) {
+    : mData(other.mData), mSize(other.mSize), mReleased(other.mReleased), mTaken(other.mTaken),
+      mWatcher(std::move(other.mWatcher)) {
     other.mData = nullptr;
 }
 
 void InflatedPart::Release(std::size_t end) {
+    if (mWatcher) {
+        mWatcher(end);
+    }
     // In whole huge pages, which the memory may be made of.
     constexpr std::size_t page = std::size_t{2} << 20;
     const std::size_t whole = end / page * page;
