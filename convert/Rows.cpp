@@ -599,7 +599,14 @@ void TWorksheet::DoTheRows(std::string_view all) {
     // so the piece is read while it is still in the cache.
     std::size_t begin = 0;
     std::size_t next = FindNoCase(all, kRowStart);
+    // Progress is told once a megabyte; without a listener the mark is never reached.
+    constexpr std::size_t kTellEvery = std::size_t{1} << 20;
+    std::size_t tellAt = mProgress ? kTellEvery : npos;
     for (std::size_t i = 0; begin != npos; ++i) {
+        if (begin >= tellAt) {
+            (*mProgress)(static_cast<double>(begin) / static_cast<double>(all.size()));
+            tellAt = begin + kTellEvery;
+        }
         const std::size_t end = next == npos ? all.size() : next;
         const std::string_view piece = all.substr(begin, end - begin);
         Cells.LendUpTo(piece.data()); // nothing before the piece is read again

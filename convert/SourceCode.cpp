@@ -380,7 +380,8 @@ std::string TWorksheet::SourceCode() const {
     return text;
 }
 
-void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& sink) const {
+void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& sink,
+                                 const Progress& progress) const {
     SourceWriter out(sink);
     WriteOpening(out);
     WriteColumns(out, Cols);
@@ -396,15 +397,31 @@ void TWorksheet::WriteSourceCode(const std::function<void(std::string_view)>& si
         kinds[key] = ValueKindOf(Cells.TypeOfKey(key));
     }
     CellPlace places;
-    Cells.ForEach([&](const CellStore::View& cell) {
+    const auto write = [&](const CellStore::View& cell) {
         WriteCell(out, cell,
                   cell.Style.empty() ? std::string_view() : NewNameOf(cell, newNames, named),
                   kinds[cell.TypeKey], places);
-    });
+    };
+    if (!progress) {
+        Cells.ForEach(write);
+    } else {
+        constexpr std::size_t kTellEvery = 1 << 16; // cells
+        const double cells = static_cast<double>(std::max<std::size_t>(Cells.Size(), 1));
+        std::size_t done = 0;
+        Cells.ForEach([&](const CellStore::View& cell) {
+            write(cell);
+            if (++done % kTellEvery == 0) {
+                progress(static_cast<double>(done) / cells);
+            }
+        });
+    }
 
     WriteConditionalFormats(out, ConFormats, Conditions);
     out.Line("SaveExcelFile(xl, True)");
     out.Flush();
+    if (progress) {
+        progress(1.0);
+    }
 }
 
 } // namespace vellorin

@@ -14,10 +14,20 @@ TWorksheet::TWorksheet() {
     Reset();
 }
 
-void TWorksheet::Convert(std::string sheet, std::string styleSheet) {
+void TWorksheet::Convert(std::string sheet, std::string styleSheet, const Progress& progress) {
     Reset();
     SetStyleSheet(std::move(styleSheet));
-    SetSheetConsumed(std::move(sheet));
+    mProgress = progress ? &progress : nullptr;
+    try {
+        SetSheetConsumed(std::move(sheet));
+    } catch (...) {
+        mProgress = nullptr;
+        throw;
+    }
+    mProgress = nullptr;
+    if (progress) {
+        progress(1.0);
+    }
 }
 
 void TWorksheet::Reset() {

@@ -2,6 +2,7 @@
 // The converter for one worksheet: Convert it, then read SourceCode.
 
 #include "CellStore.h"
+#include "Progress.h"
 #include "Records.h"
 
 #include <functional>
@@ -24,8 +25,9 @@ public:
     // with the Styles element `styleSheet`; SourceCode() or WriteSourceCode() then give the
     // result. The worksheet text is parsed in place, so it is taken over rather than copied
     // (a caller that still needs it passes a copy). As with the setters below, nothing is
-    // parsed without a styles text.
-    void Convert(std::string sheet, std::string styleSheet);
+    // parsed without a styles text. `progress` follows the reading of the rows, which is
+    // most of the parse.
+    void Convert(std::string sheet, std::string styleSheet, const Progress& progress = {});
 
     // Empties both texts and all record lists.
     void Reset();
@@ -33,8 +35,9 @@ public:
     // The generated source of the parsed lists.
     std::string SourceCode() const;
     // The same text, handed to `sink` in pieces (for writing huge outputs without
-    // holding them whole).
-    void WriteSourceCode(const std::function<void(std::string_view)>& sink) const;
+    // holding them whole). `progress` follows the cells written.
+    void WriteSourceCode(const std::function<void(std::string_view)>& sink,
+                         const Progress& progress = {}) const;
 
     // The generated name of a source style ID, or the ID itself when no record has it.
     std::string StyleNewName(std::string_view styleId) const;
@@ -83,6 +86,8 @@ private:
     structStyle ReturnNewStyle(StyleResolver& resolver, std::string_view styleId) const;
 
     std::string mSheet;
+    // Told how far the rows are read during a Convert that asked for it; empty otherwise.
+    const Progress* mProgress = nullptr;
     CellStore Cells;
     std::vector<structStyle> Styles;
     std::string mStyleSheet;

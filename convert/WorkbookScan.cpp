@@ -51,7 +51,7 @@ std::size_t NormaliseInto(const char* src, std::size_t size, char* dst, Consumed
     // Line breaks go first, so spaces on both sides of a removed break form one run.
     // A run of spaces is then dropped when the character before it is ">" or the
     // character after it is "<".
-    constexpr std::size_t kReportEvery = std::size_t{8} << 20;
+    constexpr std::size_t kReportEvery = std::size_t{1} << 20;
     std::size_t nextReport = kReportEvery;
     std::size_t write = 0;
     std::size_t read = 0;
@@ -128,8 +128,16 @@ std::size_t NormaliseInto(const char* src, std::size_t size, char* dst, Consumed
 
 } // namespace
 
-void NormaliseWorkbookTextInPlace(std::string& text) {
-    text.resize(NormaliseInto<false>(text.data(), text.size(), text.data(), [](std::size_t) {}));
+void NormaliseWorkbookTextInPlace(std::string& text,
+                                  const std::function<void(std::size_t)>& consumed) {
+    if (!consumed) {
+        text.resize(
+            NormaliseInto<false>(text.data(), text.size(), text.data(), [](std::size_t) {}));
+        return;
+    }
+    const std::size_t size = text.size();
+    text.resize(NormaliseInto<false>(text.data(), size, text.data(), consumed));
+    consumed(size);
 }
 
 std::string NormaliseWorkbookText(std::string_view text,
@@ -219,9 +227,13 @@ std::string WorksheetDisplayName(std::string_view sheet) {
     return std::string(TrimWhiteSpace(cleaned));
 }
 
-WorkbookScan ScanWorkbook(std::string text) {
+WorkbookScan ScanWorkbook(std::string text, const Progress& progress) {
     WorkbookScan scan;
-    NormaliseWorkbookTextInPlace(text);
+    if (progress) {
+        NormaliseWorkbookTextInPlace(text, ProgressOfBytes(progress, text.size()));
+    } else {
+        NormaliseWorkbookTextInPlace(text);
+    }
     scan.RawFileText = std::move(text);
     const std::string_view all = scan.RawFileText;
     for (const SheetRange& range : FindWorksheets(all)) {

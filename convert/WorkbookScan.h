@@ -1,6 +1,8 @@
 #pragma once
 // Finding the worksheets and the styles block in the text of a workbook file.
 
+#include "Progress.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,11 +22,13 @@ struct WorkbookScan {
 // told as the work goes on that the bytes before text[n] will not be read again.
 std::string NormaliseWorkbookText(std::string_view text,
                                   const std::function<void(std::size_t)>& consumed = {});
-// Same result, computed in place (no second copy of a large text).
-void NormaliseWorkbookTextInPlace(std::string& text);
+// Same result, computed in place (no second copy of a large text); `consumed` as above.
+void NormaliseWorkbookTextInPlace(std::string& text,
+                                  const std::function<void(std::size_t)>& consumed = {});
 
-// Never fails: text without worksheets or styles gives empty lists and texts.
-WorkbookScan ScanWorkbook(std::string text);
+// Never fails: text without worksheets or styles gives empty lists and texts. `progress`
+// follows the normalisation, which is most of the work.
+WorkbookScan ScanWorkbook(std::string text, const Progress& progress = {});
 
 std::string WorksheetDisplayName(std::string_view sheet);
 

@@ -104,7 +104,9 @@ Main::Main(Startup startup, QWidget* parent)
     Event_Open(startup);
 }
 
-Main::~Main() = default;
+Main::~Main() {
+    CloseProgress();
+}
 
 void Main::closeEvent(QCloseEvent* event) {
     if (!ConfirmLosingEdits(false)) {

@@ -4,6 +4,7 @@
 // window keeps answering; Cancel abandons the work and leaves the window as it was.
 
 #include "SourceEncoding.h"
+#include "WorkProgress.h"
 #include "WorkbookLoader.h"
 
 #include <QByteArray>
@@ -81,6 +82,11 @@ public:
     // Says in the status bar's left panel that the preferences will not be kept.
     void ShowPreferencesProblem(const QString& reason);
 
+signals:
+    // The stage shown beside the wheel changed: "Reading", "Converting 40%", or empty once
+    // the work has ended.
+    void ProgressShown(const QString& text);
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -133,6 +139,9 @@ private:
     void UpdateStatusBar();
     // The stage of the work under way beside the wheel ("Reading 40%", "Converting").
     void ShowProgress(const QString& text);
+    // A fresh channel for the progress of the work about to start; the last one is closed.
+    WorkProgress& OpenProgress();
+    void CloseProgress();
     // Hands the memory of discarded code and workbooks back to the system once the
     // objects that held it are gone.
     void ReleaseMemoryLater();
@@ -171,6 +180,7 @@ private:
     std::shared_ptr<const LoadedWorkbook> mWorkbook;
     // The work under way on a worker thread; deleting it abandons the work.
     QPointer<QObject> mJob;
+    std::shared_ptr<WorkProgress> mWorkProgress; // how far mJob has come
     std::optional<ListState> mListBefore;
     CodeLoader* mLoader = nullptr;
 

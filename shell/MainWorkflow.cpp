@@ -54,6 +54,7 @@ void Main::SetWorking(bool working) {
     ProgWheel->setVisible(working);
     btnCancel->setVisible(working);
     if (!working) {
+        CloseProgress();
         ShowProgress({});
     }
     lbWorksheets->setEnabled(!working);
@@ -76,7 +77,10 @@ void Main::OpenWorkbook(const QString& path) {
     fldFileName->setText(QFileInfo(path).fileName());
     ShowProgress(QStringLiteral("Reading"));
     mJob = RunInBackground<LoadedWorkbook>(
-        this, [path] { return LoadWorkbook(path); },
+        this,
+        [path, reading = OpenProgress().Stage(QStringLiteral("Reading"))] {
+            return LoadWorkbook(path, reading);
+        },
         [this, path](LoadedWorkbook&& workbook, const QString& failure) {
             WorkbookLoaded(path, std::move(workbook), failure);
         });
@@ -188,9 +192,17 @@ void Main::ProcessAction() {
     // its own reference meanwhile.
     std::shared_ptr<const LoadedWorkbook> workbook = mWorkbook;
     const auto index = static_cast<std::size_t>(row);
-    ShowProgress(QStringLiteral("Converting"));
+    // A package's worksheet is read first, as the conversion starts.
+    ShowProgress(workbook->Package ? QStringLiteral("Reading") : QStringLiteral("Converting"));
+    WorkProgress& progress = OpenProgress();
+    ConversionProgress stages{workbook->Package ? progress.Stage(QStringLiteral("Reading"))
+                                                : Progress(),
+                              progress.Stage(QStringLiteral("Converting"))};
     mJob = RunInBackground<ConvertedSource>(
-        this, [workbook, index] { return ConvertWorksheet(*workbook, index); },
+        this,
+        [workbook, index, stages = std::move(stages)] {
+            return ConvertWorksheet(*workbook, index, stages);
+        },
         [this, row](ConvertedSource&& source, const QString& failure) {
             SourceConverted(row, std::move(source), failure);
         });
@@ -238,8 +250,25 @@ void Main::LoadFinished() {
 }
 
 void Main::ShowProgress(const QString& text) {
+    if (text == mProgress->text()) {
+        return;
+    }
     mProgress->setText(text);
     mProgress->setVisible(!text.isEmpty());
+    emit ProgressShown(text);
+}
+
+WorkProgress& Main::OpenProgress() {
+    CloseProgress();
+    mWorkProgress = WorkProgress::Open(this, [this](const QString& text) { ShowProgress(text); });
+    return *mWorkProgress;
+}
+
+void Main::CloseProgress() {
+    if (mWorkProgress) {
+        mWorkProgress->Close();
+        mWorkProgress.reset();
+    }
 }
 
 void Main::ReleaseMemoryLater() {

@@ -13,27 +13,37 @@ namespace vellorin {
 
 namespace {
 
-std::string SourceOf(SheetTexts texts) {
+std::string SourceOf(SheetTexts texts, const Progress& progress) {
     // Code runs to about the length of the worksheet text. Room for that is set aside
     // before it is written, so the code is never copied as it grows; pages it never
     // reaches are never touched.
     const std::size_t room = texts.Sheet.size() + texts.Styles.size() + (std::size_t{1} << 20);
+    // Reading the rows takes about two fifths of the engine's time, writing the source the
+    // rest.
+    constexpr double kParsed = 0.4;
     TWorksheet converter;
-    converter.Convert(std::move(texts.Sheet), std::move(texts.Styles)); // its own copy
+    converter.Convert(std::move(texts.Sheet), std::move(texts.Styles), // its own copy
+                      StepOf(progress, 0.0, kParsed));
     std::string code;
     ReserveLarge(code, room);
-    converter.WriteSourceCode([&code](std::string_view piece) { code.append(piece); });
+    converter.WriteSourceCode([&code](std::string_view piece) { code.append(piece); },
+                              StepOf(progress, kParsed, 1.0));
     return KxUtils::ASCII(std::move(code));
 }
 
 } // namespace
 
-ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t index) {
+ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t index,
+                                 const ConversionProgress& progress) {
     if (workbook.Package) {
         // The package's texts exist only for this conversion. The report reads them on a
         // second thread, and lets them go when it is done, while the converter parses a
         // copy: the code is not kept waiting for the report.
-        auto texts = std::make_shared<SheetTexts>(TextsOfWorksheet(workbook, index));
+        auto texts =
+            std::make_shared<SheetTexts>(TextsOfWorksheet(workbook, index, progress.Reading));
+        if (progress.Converting) {
+            progress.Converting(0.0); // the reading is done
+        }
         SheetTexts copy{CopyOfText(texts->Styles), CopyOfText(texts->Sheet), {}};
         std::future<LossReport> losses =
             std::async(std::launch::async, [texts = std::move(texts)]() mutable {
@@ -41,7 +51,7 @@ ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t ind
                 texts.reset();
                 return report;
             });
-        ConvertedSource source = SourceFromBytes(SourceOf(std::move(copy)));
+        ConvertedSource source = SourceFromBytes(SourceOf(std::move(copy), progress.Converting));
         source.Losses = losses.get();
         return source;
     }
@@ -51,7 +61,8 @@ ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t ind
         return WorksheetReport(workbook.Sheets.at(index), workbook.RawStyles,
                                workbook.SheetNameLosses.at(index));
     });
-    ConvertedSource source = SourceFromBytes(SourceOf(TextsOfWorksheet(workbook, index)));
+    ConvertedSource source =
+        SourceFromBytes(SourceOf(TextsOfWorksheet(workbook, index), progress.Converting));
     source.Losses = losses.get();
     return source;
 }

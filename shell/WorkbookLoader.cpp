@@ -9,7 +9,7 @@
 
 namespace vellorin {
 
-LoadedWorkbook LoadWorkbook(const QString& path) {
+LoadedWorkbook LoadWorkbook(const QString& path, const Progress& progress) {
     const std::string fileName = QFile::encodeName(path).toStdString();
     std::string bytes = ReadWholeFile(fileName);
     // Every format but the 2003 text goes to its reader at the front door.
@@ -22,7 +22,7 @@ LoadedWorkbook LoadWorkbook(const QString& path) {
         workbook.Sheets.resize(workbook.SheetNames.size());
         return workbook;
     }
-    WorkbookScan scan = ScanWorkbook(WorkbookTextFromBytes(std::move(bytes)));
+    WorkbookScan scan = ScanWorkbook(WorkbookTextFromBytes(std::move(bytes)), progress);
     LoadedWorkbook workbook;
     for (const std::string& name : scan.SheetNames) {
         workbook.SheetNameLosses.push_back(WorkbookNamesOf(scan.RawFileText, name));
@@ -40,10 +40,11 @@ std::string CopyOfText(const std::string& text) {
     return copy;
 }
 
-SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index) {
+SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index,
+                            const Progress& progress) {
     if (workbook.Package) {
         const std::lock_guard<std::mutex> lock(*workbook.PackageLock);
-        return workbook.Package->Sheet(index);
+        return workbook.Package->Sheet(index, progress);
     }
     return {CopyOfText(workbook.RawStyles), CopyOfText(workbook.Sheets.at(index)), {}};
 }

@@ -3,6 +3,7 @@
 // thread; it touches no widget.
 
 #include <FormatReader.h>
+#include <Progress.h>
 
 #include <QString>
 
@@ -37,11 +38,14 @@ struct LoadedWorkbook {
 std::string CopyOfText(const std::string& text);
 
 // The styles text and the worksheet text that converting worksheet `index` needs.
-SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index);
+// `progress` follows the reading of a package's worksheet.
+SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index,
+                            const Progress& progress = {});
 
 // Reads the file and cuts it into worksheets and styles. Throws std::runtime_error
 // naming the reason when the file cannot be read or decoded, std::bad_alloc when memory
-// runs out. A file holding no worksheets is returned with empty lists.
-LoadedWorkbook LoadWorkbook(const QString& path);
+// runs out. A file holding no worksheets is returned with empty lists. `progress` follows
+// the normalising of a 2003 text; a package's worksheets are read as they are converted.
+LoadedWorkbook LoadWorkbook(const QString& path, const Progress& progress = {});
 
 } // namespace vellorin

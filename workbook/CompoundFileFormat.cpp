@@ -13,8 +13,8 @@ namespace vellorin {
 
 namespace {
 
-Translation TranslateXls(xls::XlsWorkbook& workbook, std::size_t i) {
-    xls::XlsWorkbook::Texts texts = workbook.Worksheet(i);
+Translation TranslateXls(xls::XlsWorkbook& workbook, std::size_t i, const Progress& progress) {
+    xls::XlsWorkbook::Texts texts = workbook.Worksheet(i, progress);
     return {std::move(texts.Styles), std::move(texts.Sheet)};
 }
 

@@ -4,6 +4,7 @@
 // saved for it, a worksheet at a time.
 
 #include "LossReport.h"
+#include "Progress.h"
 
 #include <cstddef>
 #include <string>
@@ -37,8 +38,9 @@ public:
     // give them).
     virtual std::vector<std::string> SheetNames() const = 0;
     // The texts of worksheet i (0-based, below the number of names). May be called again
-    // for the same worksheet.
-    virtual SheetTexts Sheet(std::size_t i) = 0;
+    // for the same worksheet. `progress`, when not empty, is told how far the reading has
+    // come, from the calling thread or one the reader starts.
+    virtual SheetTexts Sheet(std::size_t i, const Progress& progress) = 0;
 };
 
 } // namespace vellorin

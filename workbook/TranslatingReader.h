@@ -18,7 +18,7 @@ struct Translation {
     xlsx::TranslatedWorksheet Sheet;
 };
 
-template <typename Workbook, Translation (*Translate)(Workbook&, std::size_t)>
+template <typename Workbook, Translation (*Translate)(Workbook&, std::size_t, const Progress&)>
 class TranslatingReader final : public FormatReader {
 public:
     explicit TranslatingReader(Workbook workbook) : mWorkbook(std::move(workbook)) {}
@@ -31,8 +31,8 @@ public:
         return names;
     }
 
-    SheetTexts Sheet(std::size_t i) override {
-        Translation translated = Translate(mWorkbook, i);
+    SheetTexts Sheet(std::size_t i, const Progress& progress) override {
+        Translation translated = Translate(mWorkbook, i, progress);
         SheetTexts texts;
         texts.Styles = std::move(translated.Styles);
         texts.Sheet = std::move(translated.Sheet.Text);

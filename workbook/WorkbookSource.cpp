@@ -8,6 +8,7 @@
 #include "WorkbookFormats.h"
 #include "WorkbookScan.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -66,14 +67,20 @@ bool WorkbookSource::IsSpreadsheetText(std::string_view bytes) {
     return FormatOf(bytes) == nullptr;
 }
 
-WorkbookSource WorkbookSource::Open(std::string bytes, const std::string& fileName) {
+WorkbookSource WorkbookSource::Open(std::string bytes, const std::string& fileName,
+                                    const Progress& progress) {
     if (const WorkbookFormat* format = FormatOf(bytes)) {
         return OpenFormat(*format, FileBytes::FromString(std::move(bytes)), fileName);
     }
     WorkbookSource source;
     source.mImpl->FileName = fileName;
     source.mImpl->Text = WorkbookTextFromBytes(std::move(bytes));
-    NormaliseWorkbookTextInPlace(source.mImpl->Text);
+    if (progress) {
+        NormaliseWorkbookTextInPlace(source.mImpl->Text,
+                                     ProgressOfBytes(progress, source.mImpl->Text.size()));
+    } else {
+        NormaliseWorkbookTextInPlace(source.mImpl->Text);
+    }
     source.IndexText();
     return source;
 }
@@ -90,7 +97,8 @@ WorkbookSource WorkbookSource::OpenFormat(const WorkbookFormat& format, FileByte
     return source;
 }
 
-WorkbookSource WorkbookSource::Open(FileBytes bytes, const std::string& fileName) {
+WorkbookSource WorkbookSource::Open(FileBytes bytes, const std::string& fileName,
+                                    const Progress& progress) {
     const std::string_view view = bytes.View();
     // A package is read where its bytes lie, mapped or not.
     if (const WorkbookFormat* format = FormatOf(view)) {
@@ -99,12 +107,17 @@ WorkbookSource WorkbookSource::Open(FileBytes bytes, const std::string& fileName
     // Bytes read from a stream are already in memory of their own: normalised where they
     // are, they need no second buffer.
     if (!bytes.IsMapped() || !IsSpreadsheetText(view) || !IsTakenUnchanged(view)) {
-        return Open(bytes.TakeString(), fileName);
+        return Open(bytes.TakeString(), fileName, progress);
     }
     WorkbookSource source;
     source.mImpl->FileName = fileName;
-    source.mImpl->Text =
-        NormaliseWorkbookText(view, [&bytes](std::size_t consumed) { bytes.Release(consumed); });
+    const std::function<void(std::size_t)> told = ProgressOfBytes(progress, view.size());
+    source.mImpl->Text = NormaliseWorkbookText(view, [&bytes, &told](std::size_t consumed) {
+        bytes.Release(consumed);
+        if (told) {
+            told(consumed);
+        }
+    });
     {
         const FileBytes spent = std::move(bytes); // unmapped now, before the parse needs room
     }
@@ -133,12 +146,12 @@ bool WorkbookSource::IsPackage() const {
     return mImpl->Reader != nullptr;
 }
 
-WorkbookSource::SheetTexts WorkbookSource::Sheet(std::size_t i) {
+WorkbookSource::SheetTexts WorkbookSource::Sheet(std::size_t i, const Progress& progress) {
     if (mImpl->Reader) {
         if (i >= mNames.size()) {
             throw std::out_of_range("no worksheet " + std::to_string(i));
         }
-        return NamingTheFile(mImpl->FileName, [&] { return mImpl->Reader->Sheet(i); });
+        return NamingTheFile(mImpl->FileName, [&] { return mImpl->Reader->Sheet(i, progress); });
     }
     SheetTexts texts;
     const std::string_view text = mImpl->Text;
@@ -161,9 +174,9 @@ LossReport WorkbookNamesOf(std::string_view text, std::string_view sheetName) {
     return losses;
 }
 
-WorkbookSource::SheetTexts WorkbookSource::TakeSheet(std::size_t i) {
+WorkbookSource::SheetTexts WorkbookSource::TakeSheet(std::size_t i, const Progress& progress) {
     if (mImpl->Reader) {
-        return Sheet(i);
+        return Sheet(i, progress);
     }
     SheetTexts texts;
     const SheetRange range = mImpl->Ranges.at(i);

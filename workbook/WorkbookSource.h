@@ -21,12 +21,15 @@ class WorkbookSource {
 public:
     // Throws std::runtime_error (one line naming the file) for files it cannot read as a
     // workbook: .xlsb, .ods, damaged packages. A text without worksheets is not an error
-    // here: it has no sheets.
-    static WorkbookSource Open(std::string bytes, const std::string& fileName);
+    // here: it has no sheets. `progress` follows the normalising of a 2003 text; a package
+    // is opened quickly, and read a worksheet at a time (see Sheet).
+    static WorkbookSource Open(std::string bytes, const std::string& fileName,
+                               const Progress& progress = {});
     // The same for the bytes of a file as read or mapped: a 2003 text is normalised
     // straight out of them into the one buffer it is kept in, and a mapping is handed
     // back to the system as that goes on.
-    static WorkbookSource Open(FileBytes bytes, const std::string& fileName);
+    static WorkbookSource Open(FileBytes bytes, const std::string& fileName,
+                               const Progress& progress = {});
     // The display names alone, as Open(bytes, fileName).SheetNames() gives them; a 2003
     // text is listed without being normalised or copied.
     static std::vector<std::string> SheetNamesOf(FileBytes bytes, const std::string& fileName);
@@ -43,11 +46,12 @@ public:
     const std::vector<std::string>& SheetNames() const { return mNames; }
 
     using SheetTexts = vellorin::SheetTexts;
-    // The texts a TWorksheet converts for worksheet i (0-based).
-    SheetTexts Sheet(std::size_t i);
+    // The texts a TWorksheet converts for worksheet i (0-based). `progress` follows the
+    // format reader's reading of the worksheet; a 2003 text's worksheet is only copied.
+    SheetTexts Sheet(std::size_t i, const Progress& progress = {});
     // The same, giving up the held text of a 2003 workbook so that a huge one is never held
     // twice; the source is spent afterwards.
-    SheetTexts TakeSheet(std::size_t i);
+    SheetTexts TakeSheet(std::size_t i, const Progress& progress = {});
 
 private:
     WorkbookSource();

@@ -13,8 +13,8 @@ namespace vellorin {
 
 namespace {
 
-Translation TranslateXlsx(xlsx::XlsxWorkbook& workbook, std::size_t i) {
-    xlsx::TranslatedWorksheet sheet = workbook.Worksheet(i);
+Translation TranslateXlsx(xlsx::XlsxWorkbook& workbook, std::size_t i, const Progress& progress) {
+    xlsx::TranslatedWorksheet sheet = workbook.Worksheet(i, progress);
     std::string styles = workbook.StylesText() + sheet.MergedStyles;
     return {std::move(styles), std::move(sheet)};
 }

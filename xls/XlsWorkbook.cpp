@@ -213,14 +213,14 @@ std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::
     return parts;
 }
 
-XlsWorkbook::Texts XlsWorkbook::Worksheet(std::size_t i) {
+XlsWorkbook::Texts XlsWorkbook::Worksheet(std::size_t i, const Progress& progress) {
     const Entry& entry = mWorksheets.at(i);
     xlsx::XlsxWorkbook package(xlsx::Package::FromParts(PackageParts(i), mFileName));
     mBytes.DropCachedPages(); // the file is not read again for this worksheet
     // The package names every sheet; its worksheets are the one asked for.
     (void)entry;
     Texts texts;
-    texts.Sheet = package.Worksheet(0);
+    texts.Sheet = package.Worksheet(0, progress);
     texts.Styles = package.StylesText() + texts.Sheet.MergedStyles;
     return texts;
 }

@@ -7,6 +7,7 @@
 #include "CompoundFile.h"
 #include "FileBytes.h"
 #include "Globals.h"
+#include "Progress.h"
 #include "SheetWriter.h"
 
 #include <memory>
@@ -33,8 +34,9 @@ public:
         std::string Styles; // the inner text of <Styles>, merged-area styles included
         xlsx::TranslatedWorksheet Sheet;
     };
-    // Worksheet i translated, with the styles text it goes with.
-    Texts Worksheet(std::size_t i);
+    // Worksheet i translated, with the styles text it goes with. `progress` follows the
+    // .xlsx reader's reading of the worksheet's part.
+    Texts Worksheet(std::size_t i, const Progress& progress = {});
 
     // The parts of the .xlsx package worksheet i is read through (for tests and tools).
     std::vector<std::pair<std::string, std::string>> PackageParts(std::size_t i);

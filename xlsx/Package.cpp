@@ -79,11 +79,15 @@ InflatedPart::~InflatedPart() {
 
 InflatedPart::InflatedPart(InflatedPart&& other) noexcept
     : mOwned(std::move(other.mOwned)), mData(mOwned.empty() ? other.mData : mOwned.data()),
-      mSize(other.mSize), mReleased(other.mReleased), mTaken(other.mTaken) {
+      mSize(other.mSize), mReleased(other.mReleased), mTaken(other.mTaken),
+      mWatcher(std::move(other.mWatcher)) {
     other.mData = nullptr;
 }
 
 void InflatedPart::Release(std::size_t end) {
+    if (mWatcher) {
+        mWatcher(end);
+    }
     // In whole huge pages, which the memory may be made of.
     constexpr std::size_t page = std::size_t{2} << 20;
     const std::size_t whole = end / page * page;

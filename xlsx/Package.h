@@ -41,6 +41,11 @@ public:
     void Release(std::size_t end);
     // True once the text is no longer whole as inflated: read the part afresh.
     bool Released() const { return mTaken || mReleased > 0; }
+    // `watcher` is told the end given to every Release from now on: how far the last
+    // reading has come.
+    void WatchReleases(std::function<void(std::size_t end)> watcher) {
+        mWatcher = std::move(watcher);
+    }
 
 private:
     std::string mOwned; // the text, when it is not a mapping
@@ -48,6 +53,7 @@ private:
     std::size_t mSize;
     std::size_t mReleased = 0;
     bool mTaken = false;
+    std::function<void(std::size_t)> mWatcher;
 };
 
 class Package {

@@ -36,6 +36,30 @@ std::string ExcelNameOfDefinedName(std::string_view name) {
     return std::string(name);
 }
 
+// Tells how far a reading of a part has come from the bytes it has passed, at most once
+// every half percent, and never less than it told before.
+class PartMeter {
+public:
+    PartMeter(Progress progress, std::uint64_t size)
+        : mProgress(std::move(progress)), mSize(static_cast<double>(size)) {}
+
+    void Passed(std::uint64_t bytes) {
+        if (!mProgress || mSize <= 0) {
+            return;
+        }
+        const double fraction = std::min(1.0, static_cast<double>(bytes) / mSize);
+        if (fraction >= mNext) {
+            mProgress(fraction);
+            mNext = fraction + 0.005;
+        }
+    }
+
+private:
+    Progress mProgress;
+    double mSize;
+    double mNext = 0;
+};
+
 std::string FileNameOf(std::string path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -245,7 +269,7 @@ std::string XlsxWorkbook::StylesText() {
     return std::string(element);
 }
 
-TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i) {
+TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i, const Progress& progress) {
     const Sheet& sheet = mSheets.at(i);
     WorksheetInput input;
     input.Name = sheet.Name;
@@ -278,10 +302,32 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i) {
     // The part is read several times (its layout, the corners of merged areas, its cells):
     // inflated once, whole, when that is safe, and given back as its cells are read.
     std::optional<InflatedPart> whole = mPackage.TakeWhole(sheet.Part);
+    // Progress follows the reading of the cells, the last and longest; the readings of the
+    // layout and the merged corners before it are quick. Inflating a part whole takes
+    // about a fifth of the time it takes to read its cells after it.
+    const double inflated = whole ? 0.2 : 0.0;
+    if (progress && whole) {
+        progress(inflated);
+    }
+    PartMeter meter(StepOf(progress, inflated, 1.0),
+                    whole ? whole->Text().size() : mPackage.DeclaredSize(sheet.Part));
+    if (progress && whole) {
+        whole->WatchReleases([&meter](std::size_t end) { meter.Passed(end); });
+    }
     constexpr std::size_t kPiece = 64 * 1024;
-    const auto read = [this, &sheet, &whole](const PartReader::Sink& sink, bool last) {
+    const auto read = [this, &sheet, &whole, &progress, &meter](const PartReader::Sink& sink,
+                                                                bool last) {
         if (!whole || whole->Released()) {
-            mPackage.Stream(sheet.Part, sink);
+            if (!last || !progress) {
+                mPackage.Stream(sheet.Part, sink);
+                return;
+            }
+            std::uint64_t passed = 0;
+            mPackage.Stream(sheet.Part, [&sink, &meter, &passed](std::string_view piece) {
+                sink(piece);
+                passed += piece.size();
+                meter.Passed(passed);
+            });
             return;
         }
         const std::string_view text = whole->Text();
@@ -299,6 +345,9 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i) {
     TranslatedWorksheet translated = TranslateWorksheet(part, input);
     NoteRelatedLosses(mPackage, relationships, translated.Losses);
     NoteWorkbookNames(mShared->GlobalNames, sheet.Name, translated.Losses);
+    if (progress) {
+        progress(1.0);
+    }
     return translated;
 }
 

@@ -5,6 +5,7 @@
 
 #include "LossReport.h"
 #include "Package.h"
+#include "Progress.h"
 #include "SheetWriter.h"
 
 #include <cstdint>
@@ -36,7 +37,8 @@ public:
     // The inner text of the <Styles> element.
     std::string StylesText();
     // Worksheet i translated, with what its package holds that the text cannot carry.
-    TranslatedWorksheet Worksheet(std::size_t i);
+    // `progress` follows the inflating of its part and the reading of its cells.
+    TranslatedWorksheet Worksheet(std::size_t i, const Progress& progress = {});
 
 private:
     struct Sheet {

@@ -199,3 +199,52 @@ TEST(SourceCode, WrittenInPiecesItIsTheSameText) {
 
 } // namespace
 } // namespace vellorin
+
+namespace vellorin {
+namespace {
+
+// Fractions told must never fall, stay within 0..1, pass through the middle and end at 1.
+void ExpectRisingToTheEnd(const std::vector<double>& told, const char* step) {
+    ASSERT_FALSE(told.empty()) << step;
+    int between = 0;
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        EXPECT_TRUE(told[i] >= 0.0 && told[i] <= 1.0) << step << " " << told[i];
+        EXPECT_TRUE(i == 0 || told[i] >= told[i - 1]) << step << " at " << i;
+        between += told[i] > 0.0 && told[i] < 1.0 ? 1 : 0;
+    }
+    EXPECT_GE(between, 2) << step;
+    EXPECT_EQ(told.back(), 1.0) << step;
+}
+
+TEST(SourceCode, ConvertingTellsItsProgressAndWritesTheSameSource) {
+    // Some megabytes of rows and a few hundred thousand cells, so that both the reading of
+    // the rows and the writing of the source are told in steps.
+    std::string rows;
+    for (int row = 1; row <= 60000; ++row) {
+        rows += "<Row>";
+        for (int cell = 0; cell < 5; ++cell) {
+            rows += "<Cell ss:StyleID=\"s1\"><Data ss:Type=\"String\">row " + std::to_string(row) +
+                    "</Data></Cell>";
+        }
+        rows += "</Row>";
+    }
+    const std::string sheet = "<Worksheet ss:Name=\"Big\"><Table>" + rows + "</Table></Worksheet>";
+    const std::string styles = "<Style ss:ID=\"s1\"><Font ss:Bold=\"1\"/></Style>";
+
+    std::vector<double> parsed;
+    std::vector<double> written;
+    TWorksheet heard;
+    heard.Convert(sheet, styles, [&parsed](double fraction) { parsed.push_back(fraction); });
+    std::string source;
+    heard.WriteSourceCode([&source](std::string_view piece) { source.append(piece); },
+                          [&written](double fraction) { written.push_back(fraction); });
+    ExpectRisingToTheEnd(parsed, "parse");
+    ExpectRisingToTheEnd(written, "source");
+
+    TWorksheet unheard;
+    unheard.Convert(sheet, styles);
+    EXPECT_EQ(source, unheard.SourceCode());
+}
+
+} // namespace
+} // namespace vellorin

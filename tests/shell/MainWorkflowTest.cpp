@@ -13,11 +13,14 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace vellorin;
 
@@ -209,6 +212,60 @@ private slots:
         QCOMPARE(log.Entries.size(), 4);
         QCOMPARE(log.Entries.mid(2), (QStringList{"show 239,232", "hide 239,232"}));
         QVERIFY(!h.ProgWheel()->IsSpinning());
+    }
+
+    void ReadingAndConvertingShowTheirPercentages() {
+        // A workbook of some megabytes, so that both the reading and the conversion are told
+        // in steps.
+        QByteArray rows;
+        for (int row = 1; row <= 50000; ++row) {
+            rows += "   <Row>\r\n    <Cell><Data ss:Type=\"String\">row " +
+                    QByteArray::number(row) +
+                    " of a long ledger</Data></Cell>\r\n"
+                    "    <Cell><Data ss:Type=\"Number\">" +
+                    QByteArray::number(row) + "</Data></Cell>\r\n   </Row>\r\n";
+        }
+        const QByteArray workbook = "<?xml version=\"1.0\"?>\r\n<Workbook>\r\n <Styles>\r\n"
+                                    "  <Style ss:ID=\"Default\"/>\r\n </Styles>\r\n"
+                                    " <Worksheet ss:Name=\"Ledger\">\r\n  <Table>\r\n" +
+                                    rows + "  </Table>\r\n </Worksheet>\r\n</Workbook>\r\n";
+        MainHarness h;
+        QStringList shown;
+        QObject::connect(&h.Window(), &Main::ProgressShown,
+                         [&shown](const QString& text) { shown << text; });
+        // Every text is a stage, with its whole percent where the work tells it.
+        const QRegularExpression form(QStringLiteral("^(Reading|Converting)( (\\d+)%)?$"));
+        const auto percents = [&shown, &form](const QString& stage) {
+            QList<int> found;
+            for (const QString& text : shown) {
+                const QRegularExpressionMatch match = form.match(text);
+                if (match.captured(1) == stage && match.hasCaptured(3)) {
+                    found << match.captured(3).toInt();
+                }
+            }
+            return found;
+        };
+
+        h.ChooseFile(h.WriteFile(QStringLiteral("Ledger.xml"), workbook));
+        QCOMPARE(h.Rows(), QStringList{"Ledger"});
+        QCOMPARE(shown.first(), QStringLiteral("Reading"));
+        QCOMPARE(shown.last(), QString());
+        const QList<int> reading = percents(QStringLiteral("Reading"));
+        QVERIFY2(!reading.isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(std::is_sorted(reading.begin(), reading.end()));
+        QVERIFY(reading.first() > 0 && reading.last() <= 100);
+
+        shown.clear();
+        h.ClickRow(0);
+        h.Press("btnProcess");
+        QCOMPARE(h.PP1()->currentIndex(), 1);
+        for (const QString& text : shown.mid(0, shown.size() - 1)) {
+            QVERIFY2(form.match(text).hasMatch(), qPrintable(text));
+        }
+        const QList<int> converting = percents(QStringLiteral("Converting"));
+        QVERIFY2(converting.size() >= 2, qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(std::is_sorted(converting.begin(), converting.end()));
+        QVERIFY(converting.last() <= 100);
     }
 
     void CancellingTheOpenDialogChangesNothing() {
