@@ -154,7 +154,7 @@ int Convert(const Options& options) {
 
 int main(int argc, char** argv) {
     CLI::App app{
-        "Converts a worksheet of an Excel workbook (.xlsx, .xlsm, or XML Spreadsheet 2003) "
+        "Converts a worksheet of an Excel workbook (.xlsx, .xlsm, .xls, or XML Spreadsheet 2003) "
         "into generated source that rebuilds it through xlWorkbook.",
         "vellorin-convert"};
     Options options;
