@@ -620,21 +620,8 @@ public:
             startTag.find_first_of("\"'") != std::string_view::npos) {
             throw NotPlain{};
         }
-        std::size_t after = start.End;
-        std::size_t dataEnd = start.End;
-        if (!start.SelfClosing) {
-            const SheetDataTag end = FindSheetDataEnd(text, start.End);
-            if (end.Begin == std::string_view::npos) {
-                throw NotPlain{}; // no end to the cell data
-            }
-            dataEnd = end.Begin;
-            after = end.End;
-        }
-        // A second cell data element is read by XmlParser, as it reads every shape.
-        if (text.find("sheetData", after) != std::string_view::npos) {
-            throw NotPlain{};
-        }
         if (start.SelfClosing) {
+            CheckNothingAfter(text, start.End);
             std::unique_ptr<Run> run = mObtain();
             run->StartsData = run->EndsData = true;
             mDeliver(std::move(run));
@@ -644,29 +631,39 @@ public:
         std::size_t from = start.End;
         bool started = false;
         while (true) {
-            std::size_t cut = dataEnd;
-            if (dataEnd - from > kRun) {
-                // After the last row end in a run's worth of text (more for a longer row).
-                std::size_t window = kRun;
-                while ((cut = AfterLastRowEnd(text.substr(from, window))) ==
-                       std::string_view::npos) {
-                    if (window >= kMostHeld || from + window >= dataEnd) {
-                        throw NotPlain{};
-                    }
-                    window = std::min(2 * window, dataEnd - from);
+            // A run's worth of rows, or up to the end of the cell data when that comes
+            // first; more for a row longer than a run. Each stretch of the text is looked
+            // through about once for the end tag.
+            std::size_t cut = std::string_view::npos;
+            std::size_t after = std::string_view::npos;
+            for (std::size_t window = kRun; cut == std::string_view::npos; window *= 2) {
+                const std::size_t reach = std::min(text.size(), from + window);
+                const SheetDataTag end =
+                    FindSheetDataEnd(text.substr(0, std::min(text.size(), reach + kCarry)), from);
+                if (end.Begin != std::string_view::npos) {
+                    cut = end.Begin;
+                    after = end.End;
+                } else if (const std::size_t rows =
+                               AfterLastRowEnd(text.substr(from, reach - from));
+                           rows != std::string_view::npos) {
+                    cut = from + rows;
+                } else if (reach == text.size() || window >= kMostHeld) {
+                    throw NotPlain{}; // no end to the cell data, or a row without end
                 }
-                cut += from;
             }
             std::unique_ptr<Run> run = mObtain();
             run->StartsData = !started;
-            run->EndsData = cut == dataEnd;
+            run->EndsData = after != std::string_view::npos;
             run->Rows = data + from;
             run->Size = cut - from;
             run->PartEnd = cut;
             started = true;
             mParser.Parse(*run);
+            if (run->EndsData) {
+                CheckNothingAfter(text, after);
+            }
             mDeliver(std::move(run));
-            if (cut == dataEnd) {
+            if (after != std::string_view::npos) {
                 return;
             }
             from = cut;
@@ -674,6 +671,13 @@ public:
     }
 
 private:
+    // A second cell data element is read by XmlParser, as it reads every shape.
+    static void CheckNothingAfter(std::string_view text, std::size_t after) {
+        if (text.find("sheetData", after) != std::string_view::npos) {
+            throw NotPlain{};
+        }
+    }
+
     InflatedPart& mPart;
     std::function<std::unique_ptr<Run>()> mObtain;
     std::function<void(std::unique_ptr<Run>)> mDeliver;
