@@ -1,0 +1,129 @@
+#include "SheetPartWriter.h"
+
+#include "BiffNames.h"
+#include "XlsError.h"
+#include "XmlText.h"
+
+#include <algorithm>
+#include <span>
+
+namespace vellorin::xls {
+
+namespace {
+
+std::span<const std::uint8_t> Bytes(std::string_view data, std::size_t at, std::size_t size) {
+    if (at > data.size()) {
+        return {};
+    }
+    size = std::min(size, data.size() - at);
+    return {reinterpret_cast<const std::uint8_t*>(data.data() + at), size};
+}
+
+} // namespace
+
+std::optional<std::string> SheetPartWriter::Decode(std::string_view rgce, std::string_view rgcb,
+                                                   std::uint16_t row, std::uint16_t col,
+                                                   FormulaKind kind) {
+    mContext.Kind = kind;
+    try {
+        return DecodeFormula(Bytes(rgce, 0, rgce.size()), Bytes(rgcb, 0, rgcb.size()), row, col,
+                             mContext);
+    } catch (const XlsError&) {
+        return std::nullopt; // the cell keeps its value
+    }
+}
+
+void SheetPartWriter::Formula(const Record& record) {
+    const std::string_view data = record.Data;
+    if (data.size() < 22) {
+        return;
+    }
+    PendingFormula formula;
+    formula.Row = Read16(data, 0);
+    formula.Col = Read16(data, 2);
+    formula.Xf = Read16(data, 4);
+    if (Read16(data, 12) == 0xFFFF) {
+        switch (Read8(data, 6)) {
+        case 0:
+            formula.Type = "str";
+            formula.WantsString = true;
+            break;
+        case 1:
+            formula.Type = "b";
+            formula.Value = Read8(data, 8) ? "1" : "0";
+            break;
+        case 2:
+            formula.Type = "e";
+            formula.Value = CellError(Read8(data, 8));
+            break;
+        default:
+            formula.Type = "str";
+            break;
+        }
+    } else {
+        formula.Value = NumberText(ReadDouble(data, 6));
+    }
+    const std::size_t size = Read16(data, 20);
+    formula.Rgce.assign(data.substr(22, std::min(size, data.size() - 22)));
+    formula.Rgcb.assign(data.substr(std::min(data.size(), 22 + size)));
+    mPending = std::move(formula);
+}
+
+void SheetPartWriter::FlushPendingFormula(const std::string* cachedString) {
+    if (!mPending) {
+        return;
+    }
+    PendingFormula formula = std::move(*mPending);
+    mPending.reset();
+    std::string value = formula.Value;
+    if (cachedString) {
+        value = XmlText(*cachedString);
+    }
+    std::string text;
+    std::string arrayRef;
+    const auto anchor = [&]() -> std::optional<FormulaAnchor> {
+        try {
+            return FindFormulaAnchor(Bytes(formula.Rgce, 0, formula.Rgce.size()));
+        } catch (const XlsError&) {
+            return std::nullopt;
+        }
+    }();
+    if (anchor) {
+        const auto found = mShared.find({anchor->Row, anchor->Col});
+        if (!anchor->Table && found != mShared.end()) {
+            const SharedFormula& shared = found->second;
+            if (shared.Array) {
+                if (anchor->Row == formula.Row && anchor->Col == formula.Col) {
+                    if (auto decoded = Decode(shared.Rgce, shared.Rgcb, formula.Row, formula.Col,
+                                              FormulaKind::Array)) {
+                        text = *decoded;
+                        AppendA1Range(arrayRef, shared.FirstRow, shared.FirstCol, shared.LastRow,
+                                      shared.LastCol);
+                    }
+                }
+            } else if (auto decoded = Decode(shared.Rgce, shared.Rgcb, formula.Row, formula.Col,
+                                             FormulaKind::Shared)) {
+                text = *decoded;
+            }
+        }
+    } else if (auto decoded = Decode(formula.Rgce, formula.Rgcb, formula.Row, formula.Col,
+                                     FormulaKind::Cell)) {
+        text = *decoded;
+    }
+    std::string& out = Cell(formula.Row, formula.Col, formula.Xf,
+                            formula.Type == "str" && !text.empty() ? "str"
+                            : formula.Type == "str"                ? "inlineStr"
+                                                                   : formula.Type);
+    if (!text.empty()) {
+        out += arrayRef.empty() ? "<f>" : "<f t=\"array\" ref=\"" + arrayRef + "\">";
+        AppendXmlText(out, text);
+        out += "</f>";
+        CloseCell(out, formula.Type == "str" ? value : formula.Value);
+    } else if (formula.Type == "str") {
+        out += "<is><t>" + value + "</t></is></c>";
+    } else {
+        CloseCell(out, formula.Value);
+    }
+}
+
+} // namespace vellorin::xls

@@ -1,0 +1,138 @@
+#pragma once
+// The worksheet part written from one sheet substream: the records are handled as they
+// come (SheetPartWriter.cpp, SheetPartFormulas.cpp, SheetPartComments.cpp) and the part is
+// written at the end (SheetPartFinish.cpp). Internal to the .xls reader.
+
+#include "ConditionalFormats.h"
+#include "FormulaDecoder.h"
+#include "Globals.h"
+#include "HugePages.h"
+#include "RecordReader.h"
+#include "SheetPart.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vellorin::xls {
+
+// A cell's error as Excel shows it; a code BIFF8 does not define shows #N/A.
+std::string CellError(std::uint8_t code);
+// Numbers as Excel writes them in a package: 17 significant digits.
+std::string NumberText(double value);
+
+class SheetPartWriter {
+public:
+    SheetPartWriter(const Globals& globals, std::size_t sheetIndex,
+                    const std::vector<std::size_t>& cellXf)
+        : mGlobals(globals), mCellXf(cellXf) {
+        mContext = globals.Formulas;
+        mContext.CurrentSheet = static_cast<int>(sheetIndex);
+    }
+
+    void Handle(const Record& record);
+    SheetPartResult Finish();
+    // Room for the cells of a substream of `bytes`: address space, touched as it is written.
+    void ReserveCells(std::uint64_t bytes) {
+        if (bytes < (std::uint64_t{1} << 30)) {
+            ReserveLarge(mCellText, 3 * static_cast<std::size_t>(bytes));
+            // Its fresh pages are made ready on another thread as the cells are written.
+            mCellWarmer.emplace(mCellText.data(), mCellText.capacity(), kWarmAhead);
+        }
+    }
+
+private:
+    struct RowInfo {
+        bool Present = false;
+        std::uint16_t Height = 0; // twips
+        bool CustomHeight = false;
+        bool Hidden = false;
+        bool Formatted = false;
+        std::uint16_t Xf = 0;
+    };
+
+    struct SharedFormula {
+        std::uint16_t FirstRow, LastRow;
+        std::uint8_t FirstCol, LastCol;
+        std::string Rgce, Rgcb;
+        bool Array = false;
+    };
+
+    std::string& Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+                      std::string_view type);
+    void CloseCell(std::string& out, std::string_view value);
+    void Formula(const Record& record);
+    void FlushPendingFormula(const std::string* cachedString);
+    std::optional<std::string> Decode(std::string_view rgce, std::string_view rgcb,
+                                      std::uint16_t row, std::uint16_t col, FormulaKind kind);
+
+    const Globals& mGlobals;
+    const std::vector<std::size_t>& mCellXf;
+    FormulaContext mContext;
+
+    std::map<std::uint32_t, RowInfo> mRows;
+    // The <c> elements in the order they come, in one text; each stretch of it holds cells
+    // of one row. Cells come row by row, so a row is mostly one stretch, and the rows'
+    // stretches come in order.
+    struct Stretch {
+        std::uint32_t Row = 0;
+        std::size_t Begin = 0, End = 0;
+    };
+    std::string mCellText;
+    std::vector<Stretch> mStretches;
+    static constexpr std::size_t kWarmAhead = std::size_t{8} << 20;
+    std::optional<PageWarmer> mCellWarmer;
+    std::map<std::pair<std::uint16_t, std::uint16_t>, SharedFormula> mShared; // by anchor
+    std::string mMergeXml;
+    std::size_t mMergeCount = 0;
+
+    // A FORMULA record waits for the SHRFMLA, ARRAY or STRING records that follow it.
+    struct PendingFormula {
+        std::uint16_t Row = 0, Col = 0, Xf = 0;
+        std::string Rgce, Rgcb;
+        std::string Value; // cached number, or the type of the cached value below
+        std::string Type;  // "" number, "b", "e", "str"
+        bool WantsString = false;
+    };
+    std::optional<PendingFormula> mPending;
+
+    struct ColumnInfo {
+        std::uint16_t First = 0, Last = 0, Width = 0, Xf = 0, Flags = 0;
+    };
+    std::vector<ColumnInfo> mColumnInfo;
+    std::string Columns(double& defaultWidth) const;
+    double mDefaultRowHeight = -1;
+    std::optional<std::uint16_t> mDefColWidth, mStandardWidth;
+    std::uint16_t mWindowFlags = 0x06B6;
+    bool mHasWindow = false;
+    std::uint32_t mZoom = 100;
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> mSplit;
+    bool mProtected = false;
+    bool mAutoFilter = false; // AUTOFILTERINFO: the range is the sheet's _FilterDatabase name
+    std::string AutoFilterRange() const;
+    ConditionalFormatReader mConditional;
+    std::size_t mCharts = 0, mPictures = 0;
+    std::vector<std::string> mPivotRanges;
+    // Comments: NOTE records name the cell, the author and the OBJ whose TXO holds the text.
+    struct Note {
+        std::uint16_t Row = 0, Col = 0, Object = 0;
+        std::string Author;
+    };
+    std::vector<Note> mNotes;
+    std::map<std::uint16_t, std::string> mNoteTexts; // by OBJ id
+    std::optional<std::uint16_t> mCommentObject;     // the comment OBJ last read
+    // OBJ, TXO and NOTE: charts and pictures are counted, comments kept with their text.
+    void ObjectRecord(const Record& record);
+    std::string CommentsPart() const;
+    std::string mValidationXml; // <dataValidation> elements
+    std::size_t mValidationCount = 0;
+    std::string mLinkXml;                  // <hyperlink> elements
+    std::vector<std::string> mLinkTargets; // their targets outside the workbook
+};
+
+} // namespace vellorin::xls
