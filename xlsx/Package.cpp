@@ -72,14 +72,14 @@ std::string Trimmed(std::string_view part) {
 } // namespace
 
 InflatedPart::~InflatedPart() {
-    if (mData && mOwned.empty()) {
+    if (mData && mMapped) {
         munmap(mData, mSize);
     }
 }
 
 InflatedPart::InflatedPart(InflatedPart&& other) noexcept
-    : mOwned(std::move(other.mOwned)), mData(mOwned.empty() ? other.mData : mOwned.data()),
-      mSize(other.mSize), mReleased(other.mReleased), mTaken(other.mTaken),
+    : mOwned(std::move(other.mOwned)), mData(other.mMapped ? other.mData : mOwned.data()),
+      mSize(other.mSize), mMapped(other.mMapped), mReleased(other.mReleased), mTaken(other.mTaken),
       mWatcher(std::move(other.mWatcher)) {
     other.mData = nullptr;
 }

@@ -24,7 +24,7 @@ namespace vellorin::xlsx {
 class InflatedPart {
 public:
     // Takes the mapping [data, data + size).
-    InflatedPart(char* data, std::size_t size) : mData(data), mSize(size) {}
+    InflatedPart(char* data, std::size_t size) : mData(data), mSize(size), mMapped(true) {}
     explicit InflatedPart(std::string text)
         : mOwned(std::move(text)), mData(mOwned.data()), mSize(mOwned.size()) {}
     ~InflatedPart();
@@ -51,6 +51,7 @@ private:
     std::string mOwned; // the text, when it is not a mapping
     char* mData;
     std::size_t mSize;
+    bool mMapped = false;
     std::size_t mReleased = 0;
     bool mTaken = false;
     std::function<void(std::size_t)> mWatcher;
