@@ -1,11 +1,13 @@
 #include "FileBytes.h"
 
 #include "FileDescriptor.h"
+#include "HugePages.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -41,6 +43,52 @@ std::string Quoted(const std::string& path) {
 std::size_t PageSize() {
     static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     return size;
+}
+
+// A regular file of `size` bytes (as it was when looked at) read straight into one string of
+// that size, a slice at a time, while another thread has the string's fresh pages ahead
+// made ready: on a large file, taking those pages costs more than reading. A file that
+// grows meanwhile is read on to its end, and one cut short ends where it does.
+std::string ReadSized(int fd, const std::string& name, std::size_t size, std::uint64_t limit,
+                      const Progress& progress) {
+    constexpr std::size_t kSlice = std::size_t{1} << 20;
+    std::string text;
+    ReserveLarge(text, size);
+    PageWarmer warmer(text.data(), text.capacity(), 16 * kSlice);
+    const std::function<void(std::size_t)> told = ProgressOfBytes(progress, size);
+    while (true) {
+        const std::size_t at = text.size();
+        ssize_t got = 0;
+        if (at < size) {
+            const std::size_t want = std::min(kSlice, size - at);
+            text.resize(at + want);
+            got = ::read(fd, text.data() + at, want);
+            text.resize(at + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        } else {
+            // Past the size the file had: it grew meanwhile. Read aside, so that the string
+            // grows only by what comes.
+            char beyond[4096];
+            got = ::read(fd, beyond, sizeof beyond);
+            text.append(beyond, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw Failure(name, std::strerror(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        if (text.size() > limit) {
+            throw StreamTooLarge(name, limit);
+        }
+        warmer.Reached(text);
+        if (told) {
+            told(text.size());
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -102,7 +150,8 @@ FileBytes FileBytes::ReadDescriptor(int fd, const std::string& name, std::uint64
     return bytes;
 }
 
-FileBytes FileBytes::Read(const std::string& path, std::uint64_t limit, bool mayMap) {
+FileBytes FileBytes::Read(const std::string& path, std::uint64_t limit, bool mayMap,
+                          const Progress& progress) {
     const std::string name = Quoted(path);
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
@@ -122,11 +171,14 @@ FileBytes FileBytes::Read(const std::string& path, std::uint64_t limit, bool may
     if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
         throw TooLarge(name, static_cast<std::uint64_t>(info.st_size), limit);
     }
-    if (!mayMap || !S_ISREG(info.st_mode) || info.st_size == 0) {
-        // Not to be mapped, a pipe, or a file that tells no size (such as those under /proc).
+    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
+        // A pipe, or a file that tells no size (such as those under /proc).
         return ReadDescriptor(fd.Get(), name, limit);
     }
     const auto size = static_cast<std::size_t>(info.st_size);
+    if (!mayMap) {
+        return FromString(ReadSized(fd.Get(), name, size, limit, progress));
+    }
     void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
     if (map == MAP_FAILED) {
         if (errno == ENOMEM) {

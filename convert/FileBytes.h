@@ -1,7 +1,10 @@
 #pragma once
 // The bytes of a workbook file, held as cheaply as the file allows: a regular file is
-// mapped read-only (no copy, and its pages can be handed back while it is consumed); a
-// stream is read into memory. Either way no more than a set limit is ever taken in.
+// mapped read-only (no copy, and its pages can be handed back while it is consumed), or
+// read into one buffer of its size; a stream is read into memory. Either way no more than
+// a set limit is ever taken in.
+
+#include "Progress.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -27,8 +30,10 @@ public:
     // passes the limit. Throws InputTooLarge, or std::runtime_error naming the file and
     // the reason (missing, unreadable, a directory, ...). With `mayMap` false the file is
     // read into memory: a mapping raises SIGBUS when another program cuts the file short
-    // while it is read, which only a process that can stop at once may risk.
-    static FileBytes Read(const std::string& path, std::uint64_t limit, bool mayMap = true);
+    // while it is read, which only a process that can stop at once may risk. A regular
+    // file read into memory tells `progress` the share of its size read so far.
+    static FileBytes Read(const std::string& path, std::uint64_t limit, bool mayMap = true,
+                          const Progress& progress = {});
     // Reads an open descriptor (standard input) to its end; `name` is used in messages.
     static FileBytes ReadDescriptor(int fd, const std::string& name, std::uint64_t limit);
     // Bytes already in memory.

@@ -140,9 +140,9 @@ std::string WorkbookTextFromBytes(std::string bytes) {
     return ConvertToUtf8(bytes, conversion.skip, conversion.from);
 }
 
-std::string ReadWholeFile(const std::string& path, std::uint64_t limit) {
+std::string ReadWholeFile(const std::string& path, std::uint64_t limit, const Progress& progress) {
     // The window must outlive a file cut short while it is read: no mapping.
-    return FileBytes::Read(path, limit, false).TakeString();
+    return FileBytes::Read(path, limit, false, progress).TakeString();
 }
 
 } // namespace vellorin

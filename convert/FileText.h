@@ -22,6 +22,8 @@ bool IsTakenUnchanged(std::string_view bytes);
 // Reads a whole file of at most `limit` bytes. Throws InputTooLarge (FileBytes.h) for a
 // larger one, before reading it; std::runtime_error naming the file and the reason
 // (missing, unreadable, a directory, a device, ...); std::bad_alloc when memory runs out.
-std::string ReadWholeFile(const std::string& path, std::uint64_t limit = DefaultInputLimit());
+// `progress` is told the share of the file read so far.
+std::string ReadWholeFile(const std::string& path, std::uint64_t limit = DefaultInputLimit(),
+                          const Progress& progress = {});
 
 } // namespace vellorin

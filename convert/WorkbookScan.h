@@ -27,7 +27,7 @@ void NormaliseWorkbookTextInPlace(std::string& text,
                                   const std::function<void(std::size_t)>& consumed = {});
 
 // Never fails: text without worksheets or styles gives empty lists and texts. `progress`
-// follows the normalisation, which is most of the work.
+// follows the normalisation, then the copying out of the worksheets.
 WorkbookScan ScanWorkbook(std::string text, const Progress& progress = {});
 
 std::string WorksheetDisplayName(std::string_view sheet);

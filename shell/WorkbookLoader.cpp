@@ -9,9 +9,19 @@
 
 namespace vellorin {
 
+namespace {
+
+// The share of opening a 2003 text spent reading the file, the rest going to the scan: on a
+// generated workbook of 200 MB the reading takes a fifth to a quarter (50 to 80 ms of 230 to
+// 300).
+constexpr double kReadingShare = 0.25;
+
+} // namespace
+
 LoadedWorkbook LoadWorkbook(const QString& path, const Progress& progress) {
     const std::string fileName = QFile::encodeName(path).toStdString();
-    std::string bytes = ReadWholeFile(fileName);
+    std::string bytes =
+        ReadWholeFile(fileName, DefaultInputLimit(), StepOf(progress, 0, kReadingShare));
     // Every format but the 2003 text goes to its reader at the front door.
     if (!WorkbookSource::IsSpreadsheetText(bytes)) {
         LoadedWorkbook workbook;
@@ -22,7 +32,8 @@ LoadedWorkbook LoadWorkbook(const QString& path, const Progress& progress) {
         workbook.Sheets.resize(workbook.SheetNames.size());
         return workbook;
     }
-    WorkbookScan scan = ScanWorkbook(WorkbookTextFromBytes(std::move(bytes)), progress);
+    WorkbookScan scan =
+        ScanWorkbook(WorkbookTextFromBytes(std::move(bytes)), StepOf(progress, kReadingShare, 1));
     LoadedWorkbook workbook;
     for (const std::string& name : scan.SheetNames) {
         workbook.SheetNameLosses.push_back(WorkbookNamesOf(scan.RawFileText, name));

@@ -45,7 +45,8 @@ SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index,
 // Reads the file and cuts it into worksheets and styles. Throws std::runtime_error
 // naming the reason when the file cannot be read or decoded, std::bad_alloc when memory
 // runs out. A file holding no worksheets is returned with empty lists. `progress` follows
-// the normalising of a 2003 text; a package's worksheets are read as they are converted.
+// the reading of the file and, for a 2003 text, its normalising and the cutting out of its
+// worksheets, as one rising share; a package's worksheets are read as they are converted.
 LoadedWorkbook LoadWorkbook(const QString& path, const Progress& progress = {});
 
 } // namespace vellorin

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace vellorin {
 namespace {
@@ -67,6 +69,24 @@ TEST(FileText, ReadingFailuresNameTheFileAndTheReason) {
     EXPECT_EQ(ReadWholeFile(path.string(), 3), std::string("a\0b", 3));
     EXPECT_THROW(ReadWholeFile(path.string(), 2), InputTooLarge);
     std::filesystem::remove(path);
+}
+
+TEST(FileText, ReadingTellsTheShareOfTheFileReadAsItGoes) {
+    const auto path = std::filesystem::temp_directory_path() / "vellorin-read-progress.xml";
+    std::string bytes(std::size_t{3} << 20, 'x');
+    for (std::size_t i = 0; i < bytes.size(); i += 4099) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::vector<double> told;
+    EXPECT_EQ(ReadWholeFile(path.string(), DefaultInputLimit(),
+                            [&told](double fraction) { told.push_back(fraction); }),
+              bytes);
+    std::filesystem::remove(path);
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_LT(told.front(), 0.5);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 1.0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -41,6 +42,31 @@ TEST(WorkbookScan, CutsWorksheetsInOrderAndFindsStyles) {
     EXPECT_EQ(scan.SheetNames, (std::vector<std::string>{"One", "Two"}));
     EXPECT_EQ(scan.RawStyles, "<Style ss:ID=\"s1\"/>");
     EXPECT_EQ(scan.RawFileText.find('\n'), std::string::npos);
+}
+
+// Worksheets of some megabytes are copied out a slice at a time when progress is told.
+TEST(WorkbookScan, ProgressRisesToTheEndAndLeavesTheScanAsItWas) {
+    std::string rows;
+    for (int row = 0; row < 60000; ++row) {
+        rows += " <Row>\r\n  <Cell><Data ss:Type=\"Number\">" + std::to_string(row) +
+                "</Data></Cell>\r\n </Row>\r\n";
+    }
+    const std::string text = "<Styles><Style ss:ID=\"s1\"/></Styles>\r\n"
+                             "<Worksheet ss:Name=\"A\"><Table>" +
+                             rows + "</Table></Worksheet>\r\n<Worksheet ss:Name=\"B\"><Table>" +
+                             rows + "</Table></Worksheet>";
+    std::vector<double> told;
+    const WorkbookScan toldScan =
+        ScanWorkbook(text, [&told](double fraction) { told.push_back(fraction); });
+    const WorkbookScan plain = ScanWorkbook(text);
+    EXPECT_EQ(toldScan.Sheets, plain.Sheets);
+    EXPECT_EQ(toldScan.SheetNames, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(toldScan.RawStyles, plain.RawStyles);
+    EXPECT_EQ(toldScan.RawFileText, plain.RawFileText);
+    ASSERT_GE(told.size(), 4u);
+    EXPECT_LT(told.front(), 0.5);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 1.0);
 }
 
 TEST(WorkbookScan, UnclosedWorksheetYieldsItsMarkerAndScanningGoesOn) {

@@ -252,8 +252,11 @@ private slots:
         QCOMPARE(shown.last(), QString());
         const QList<int> reading = percents(QStringLiteral("Reading"));
         QVERIFY2(!reading.isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+        // One percentage from the first slice of the file read (a megabyte of six, told
+        // long before the normalising starts) to the last worksheet cut out.
         QVERIFY(std::is_sorted(reading.begin(), reading.end()));
-        QVERIFY(reading.first() > 0 && reading.last() <= 100);
+        QVERIFY2(reading.first() < 10 && reading.last() == 100,
+                 qPrintable(shown.join(QLatin1Char('|'))));
 
         shown.clear();
         h.ClickRow(0);
