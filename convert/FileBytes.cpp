@@ -45,6 +45,20 @@ std::size_t PageSize() {
     return size;
 }
 
+// Up to `want` bytes read into `to` (0 at the end of the file), trying again when a signal
+// interrupts the read.
+std::size_t ReadOnce(int fd, char* to, std::size_t want, const std::string& name) {
+    while (true) {
+        const ssize_t got = ::read(fd, to, want);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            throw Failure(name, std::strerror(errno));
+        }
+    }
+}
+
 // A regular file of `size` bytes (as it was when looked at) read straight into one string of
 // that size, a slice at a time, while another thread has the string's fresh pages ahead
 // made ready: on a large file, taking those pages costs more than reading. A file that
@@ -58,24 +72,18 @@ std::string ReadSized(int fd, const std::string& name, std::size_t size, std::ui
     const std::function<void(std::size_t)> told = ProgressOfBytes(progress, size);
     while (true) {
         const std::size_t at = text.size();
-        ssize_t got = 0;
+        std::size_t got = 0;
         if (at < size) {
             const std::size_t want = std::min(kSlice, size - at);
             text.resize(at + want);
-            got = ::read(fd, text.data() + at, want);
-            text.resize(at + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+            got = ReadOnce(fd, text.data() + at, want, name);
+            text.resize(at + got);
         } else {
             // Past the size the file had: it grew meanwhile. Read aside, so that the string
             // grows only by what comes.
             char beyond[4096];
-            got = ::read(fd, beyond, sizeof beyond);
-            text.append(beyond, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw Failure(name, std::strerror(errno));
+            got = ReadOnce(fd, beyond, sizeof beyond, name);
+            text.append(beyond, got);
         }
         if (got == 0) {
             break;
@@ -122,18 +130,12 @@ FileBytes FileBytes::ReadDescriptor(int fd, const std::string& name, std::uint64
             used = 0;
         }
         Piece& piece = pieces.back();
-        const ssize_t got = ::read(fd, piece.bytes.get() + used, piece.size - used);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw Failure(name, std::strerror(errno));
-        }
+        const std::size_t got = ReadOnce(fd, piece.bytes.get() + used, piece.size - used, name);
         if (got == 0) {
             break;
         }
-        used += static_cast<std::size_t>(got);
-        total += static_cast<std::uint64_t>(got);
+        used += got;
+        total += got;
         if (total > limit) {
             throw StreamTooLarge(name, limit);
         }
