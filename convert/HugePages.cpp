@@ -67,6 +67,19 @@ void ReserveLarge(std::string& text, std::size_t size) {
     PreferHugePages(text.data(), text.capacity());
 }
 
+void AppendInSlices(std::string& text, std::string_view from,
+                    const std::function<void(std::size_t copied)>& copied) {
+    constexpr std::size_t kSlice = std::size_t{4} << 20;
+    PageWarmer warmer(text.data(), text.capacity(), 4 * kSlice);
+    for (std::size_t at = 0; at < from.size(); at += kSlice) {
+        text.append(from.substr(at, kSlice));
+        warmer.Reached(text);
+        if (copied) {
+            copied(std::min(at + kSlice, from.size()));
+        }
+    }
+}
+
 PageWarmer::PageWarmer(char* begin, std::size_t size, std::size_t ahead)
     : mBegin(begin), mSize(size), mAhead(std::max(ahead, 2 * kHugePage)) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)

@@ -4,8 +4,10 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace vellorin {
@@ -75,5 +77,11 @@ private:
     bool mStop = false;      // guarded
     std::thread mThread;
 };
+
+// Appends `from` to `text` a slice at a time while a PageWarmer readies the fresh pages of
+// the room reserved in `text`: zeroing them costs more than copying into them. `copied`,
+// when given, is told after each slice how many bytes of `from` are in.
+void AppendInSlices(std::string& text, std::string_view from,
+                    const std::function<void(std::size_t copied)>& copied = {});
 
 } // namespace vellorin

@@ -17,14 +17,13 @@ TWorksheet::TWorksheet() {
 void TWorksheet::Convert(std::string sheet, std::string styleSheet, const Progress& progress) {
     Reset();
     SetStyleSheet(std::move(styleSheet));
+    // The rows are told as they are read; the callback is the caller's, for this call only.
+    struct Listening {
+        const Progress*& Listener;
+        ~Listening() { Listener = nullptr; }
+    } listening{mProgress};
     mProgress = progress ? &progress : nullptr;
-    try {
-        SetSheetConsumed(std::move(sheet));
-    } catch (...) {
-        mProgress = nullptr;
-        throw;
-    }
-    mProgress = nullptr;
+    SetSheetConsumed(std::move(sheet));
     if (progress) {
         progress(1.0);
     }

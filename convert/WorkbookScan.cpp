@@ -131,14 +131,15 @@ std::size_t NormaliseInto(const char* src, std::size_t size, char* dst, Consumed
 
 void NormaliseWorkbookTextInPlace(std::string& text,
                                   const std::function<void(std::size_t)>& consumed) {
-    if (!consumed) {
-        text.resize(
-            NormaliseInto<false>(text.data(), text.size(), text.data(), [](std::size_t) {}));
-        return;
-    }
     const std::size_t size = text.size();
-    text.resize(NormaliseInto<false>(text.data(), size, text.data(), consumed));
-    consumed(size);
+    text.resize(NormaliseInto<false>(text.data(), size, text.data(), [&consumed](std::size_t n) {
+        if (consumed) {
+            consumed(n);
+        }
+    }));
+    if (consumed) {
+        consumed(size);
+    }
 }
 
 std::string NormaliseWorkbookText(std::string_view text,
@@ -235,27 +236,12 @@ namespace {
 // (125 to 210 ms, the copying 30 to 55 ms).
 constexpr double kNormalisingShare = 0.7;
 
-// Copies `from` onto the end of `into` a slice at a time, telling `copied` after each
-// slice `before` plus the bytes copied.
-void CopyInSlices(std::string& into, std::string_view from, std::size_t before,
-                  const std::function<void(std::size_t)>& copied) {
-    constexpr std::size_t kSlice = std::size_t{4} << 20;
-    for (std::size_t at = 0; at < from.size(); at += kSlice) {
-        into.append(from.substr(at, kSlice));
-        copied(before + std::min(at + kSlice, from.size()));
-    }
-}
-
 } // namespace
 
 WorkbookScan ScanWorkbook(std::string text, const Progress& progress) {
     WorkbookScan scan;
-    if (progress) {
-        NormaliseWorkbookTextInPlace(
-            text, ProgressOfBytes(StepOf(progress, 0, kNormalisingShare), text.size()));
-    } else {
-        NormaliseWorkbookTextInPlace(text);
-    }
+    NormaliseWorkbookTextInPlace(
+        text, ProgressOfBytes(StepOf(progress, 0, kNormalisingShare), text.size()));
     scan.RawFileText = std::move(text);
     const std::string_view all = scan.RawFileText;
     const std::vector<SheetRange> ranges = FindWorksheets(all);
@@ -271,12 +257,12 @@ WorkbookScan ScanWorkbook(std::string text, const Progress& progress) {
         std::string& sheet = scan.Sheets.emplace_back();
         ReserveLarge(sheet, range.End - range.Begin);
         const std::string_view from = all.substr(range.Begin, range.End - range.Begin);
-        if (copied) {
-            CopyInSlices(sheet, from, done, copied);
-            done += from.size();
-        } else {
-            sheet.assign(from);
-        }
+        AppendInSlices(sheet, from, [&copied, done](std::size_t n) {
+            if (copied) {
+                copied(done + n);
+            }
+        });
+        done += from.size();
         scan.SheetNames.push_back(WorksheetDisplayName(sheet));
     }
     scan.RawStyles = std::string(styles);

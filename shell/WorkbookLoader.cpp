@@ -47,14 +47,7 @@ LoadedWorkbook LoadWorkbook(const QString& path, const Progress& progress) {
 std::string CopyOfText(const std::string& text) {
     std::string copy;
     ReserveLarge(copy, text.size());
-    // In slices, while another thread has the fresh pages ahead made ready: zeroing them
-    // costs more than copying into them.
-    constexpr std::size_t kSlice = std::size_t{4} << 20;
-    PageWarmer warmer(copy.data(), copy.capacity(), 4 * kSlice);
-    for (std::size_t at = 0; at < text.size(); at += kSlice) {
-        copy.append(text, at, kSlice);
-        warmer.Reached(copy);
-    }
+    AppendInSlices(copy, text);
     return copy;
 }
 

@@ -75,12 +75,8 @@ WorkbookSource WorkbookSource::Open(std::string bytes, const std::string& fileNa
     WorkbookSource source;
     source.mImpl->FileName = fileName;
     source.mImpl->Text = WorkbookTextFromBytes(std::move(bytes));
-    if (progress) {
-        NormaliseWorkbookTextInPlace(source.mImpl->Text,
-                                     ProgressOfBytes(progress, source.mImpl->Text.size()));
-    } else {
-        NormaliseWorkbookTextInPlace(source.mImpl->Text);
-    }
+    NormaliseWorkbookTextInPlace(source.mImpl->Text,
+                                 ProgressOfBytes(progress, source.mImpl->Text.size()));
     source.IndexText();
     return source;
 }
