@@ -157,23 +157,30 @@ bool CompoundFile::HasStream(const char* name) const {
 }
 
 std::string CompoundFile::Read(std::uint64_t offset, std::size_t size) const {
+    std::string out(static_cast<std::size_t>(
+                        std::min<std::uint64_t>(size, offset < mSize ? mSize - offset : 0)),
+                    '\0');
+    out.resize(ReadInto(offset, out.data(), out.size()));
+    return out;
+}
+
+std::size_t CompoundFile::ReadInto(std::uint64_t offset, char* out, std::size_t size) const {
     if (offset >= mSize) {
-        return {};
+        return 0;
     }
     size = static_cast<std::size_t>(std::min<std::uint64_t>(size, mSize - offset));
-    std::string out(size, '\0');
     if (size == 0) {
-        return out;
+        return 0;
     }
     const Gsf& gsf = LoadGsf();
     if (gsf.InputSeek(mHandles->Stream, static_cast<gsf_off_t>(offset), G_SEEK_SET) ||
-        !gsf.InputRead(mHandles->Stream, size, reinterpret_cast<guint8*>(out.data()))) {
+        !gsf.InputRead(mHandles->Stream, size, reinterpret_cast<guint8*>(out))) {
         throw XlsError(mFileName +
                        ": the compound file is damaged (its workbook stream cannot "
                        "be read at offset " +
                        std::to_string(offset) + ")");
     }
-    return out;
+    return size;
 }
 
 } // namespace vellorin::xls

@@ -26,6 +26,8 @@ public:
     // Bytes [offset, offset + size) of the workbook stream, fewer at its end. Throws XlsError
     // when the container cannot give them.
     std::string Read(std::uint64_t offset, std::size_t size) const;
+    // The same into [out, out + size); returns how many bytes it wrote.
+    std::size_t ReadInto(std::uint64_t offset, char* out, std::size_t size) const;
     // True when the stream is the Excel 5.0/95 "Book" stream rather than "Workbook".
     bool OldBookStream() const { return mOldBook; }
     // True when the container holds a stream of this name at its root.

@@ -21,16 +21,47 @@ bool RecordReader::Fill(std::size_t need) {
     if (mOffset + need > mFile.StreamSize()) {
         return false;
     }
-    std::string kept;
+    // What is left of the buffer moves to its front, and the rest is read after it, in the
+    // same room.
+    std::size_t kept = 0;
     if (mOffset >= mBufferStart && mOffset < have) {
-        kept = mBuffer.substr(static_cast<std::size_t>(mOffset - mBufferStart));
+        kept = static_cast<std::size_t>(have - mOffset);
+        mBuffer.erase(0, mBuffer.size() - kept);
     }
-    const std::uint64_t from = mOffset + kept.size();
-    std::string more = mFile.Read(from, std::max(mChunk, need - kept.size()));
-    mBuffer = std::move(kept);
-    mBuffer += more;
+    const std::size_t wanted = std::max(mChunk, need - kept);
+    mBuffer.resize(kept + wanted);
+    const std::size_t read = mFile.ReadInto(mOffset + kept, mBuffer.data() + kept, wanted);
+    mBuffer.resize(kept + read);
     mBufferStart = mOffset;
     return mBuffer.size() >= need;
+}
+
+bool RecordReader::Peek(Glance& glance) {
+    if (!Fill(4)) {
+        return false;
+    }
+    std::size_t at = static_cast<std::size_t>(mOffset - mBufferStart);
+    glance.Type = Read16(mBuffer, at);
+    glance.Length = Read16(mBuffer, at + 2);
+    const std::size_t start = std::min<std::size_t>(glance.Length, 8);
+    if (!Fill(4 + start)) {
+        return false;
+    }
+    at = static_cast<std::size_t>(mOffset - mBufferStart);
+    glance.Start = std::string_view(mBuffer).substr(at + 4, start);
+    return true;
+}
+
+void RecordReader::Skip() {
+    Glance glance;
+    if (!Peek(glance)) {
+        mOffset = mFile.StreamSize();
+        return;
+    }
+    mOffset += 4 + std::uint64_t{glance.Length};
+    while (Peek(glance) && glance.Type == RecordType::Continue) {
+        mOffset += 4 + std::uint64_t{glance.Length};
+    }
 }
 
 std::uint16_t RecordReader::PeekType() {

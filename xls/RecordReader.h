@@ -33,6 +33,17 @@ public:
     bool NextJoined(Record& record);
     std::uint64_t Offset() const { return mOffset; }
 
+    // A look at the next record without reading it: its type, its length and its first
+    // bytes (up to 8). False at the end of the stream, or when its header is cut short.
+    struct Glance {
+        std::uint16_t Type = 0;
+        std::uint16_t Length = 0;
+        std::string_view Start;
+    };
+    bool Peek(Glance& glance);
+    // Steps over the next record and the CONTINUE records that follow it.
+    void Skip();
+
 private:
     bool
     Fill(std::size_t need); // makes `need` bytes available from mOffset, if the stream has them

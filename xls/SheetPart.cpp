@@ -42,31 +42,31 @@ SheetPeek PeekSheet(const CompoundFile& file, const SheetEntry& sheet,
     return peek;
 }
 
-SheetPartResult WriteSheetPart(const CompoundFile& file, const Globals& globals,
-                               std::size_t sheetIndex, const std::vector<std::size_t>& cellXf,
-                               const std::string& fileName) {
-    const SheetEntry& sheet = globals.Sheets.at(sheetIndex);
-    if (sheet.Offset >= file.StreamSize()) {
-        throw XlsError(fileName + ": sheet \"" + sheet.Name +
-                       "\" starts past the end of the workbook stream");
-    }
+namespace {
+
+// Hands `handle` every record of the sheet's substream but those of the charts embedded in
+// it, and those that `glance` has seen enough of at a look (RecordReader::Glance): they are
+// stepped over unread.
+template <typename Handle, typename Glance>
+void ReadSheetRecords(const CompoundFile& file, const SheetEntry& sheet,
+                      const std::string& fileName, Handle&& handle, Glance&& glance) {
     RecordReader reader(file, sheet.Offset, fileName);
     Record record;
     if (!reader.Next(record) || record.Type != RecordType::Bof) {
         throw XlsError(fileName + ": sheet \"" + sheet.Name +
                        "\" does not start with a BOF record");
     }
-    SheetPartWriter writer(globals, sheetIndex, cellXf);
-    // The substream runs to the next one, or to the end of the stream.
-    std::uint64_t end = file.StreamSize();
-    for (const SheetEntry& other : globals.Sheets) {
-        if (other.Offset > sheet.Offset && other.Offset < end) {
-            end = other.Offset;
-        }
-    }
-    writer.ReserveCells(end - sheet.Offset);
     int depth = 1;
-    while (depth > 0 && reader.NextJoined(record)) {
+    RecordReader::Glance look;
+    while (depth > 0) {
+        if (depth == 1 && reader.Peek(look) && look.Type != RecordType::Bof &&
+            look.Type != RecordType::Eof && glance(look)) {
+            reader.Skip();
+            continue;
+        }
+        if (!reader.NextJoined(record)) {
+            break;
+        }
         if (record.Type == RecordType::Bof) {
             ++depth; // an embedded chart's substream
             continue;
@@ -76,10 +76,85 @@ SheetPartResult WriteSheetPart(const CompoundFile& file, const Globals& globals,
             continue;
         }
         if (depth == 1) {
-            writer.Handle(record);
+            handle(record);
         }
     }
-    return writer.Finish();
+}
+
+} // namespace
+
+SheetPartResult WriteSheetPart(const CompoundFile& file, std::shared_ptr<const Globals> globals,
+                               std::size_t sheetIndex,
+                               std::shared_ptr<const std::vector<std::size_t>> cellXf,
+                               const std::string& fileName,
+                               const std::function<void()>& forgetFile) {
+    const SheetEntry& sheet = globals->Sheets.at(sheetIndex);
+    if (sheet.Offset >= file.StreamSize()) {
+        throw XlsError(fileName + ": sheet \"" + sheet.Name +
+                       "\" starts past the end of the workbook stream");
+    }
+    // The layout first: in the part it comes before the cells, in the records mostly after.
+    auto writer = std::make_shared<SheetPartWriter>(*globals, sheetIndex, *cellXf);
+    writer->SetPass(SheetPartWriter::Pass::Layout);
+    ReadSheetRecords(
+        file, sheet, fileName, [&writer](const Record& r) { writer->Handle(r); },
+        [&writer](const RecordReader::Glance& look) { return writer->Glance(look); });
+    if (forgetFile) {
+        forgetFile();
+    }
+    if (writer->CellsInRowOrder()) {
+        SheetPartResult result = writer->FinishLayout();
+        result.Write = [&file, globals, cellXf, writer, &sheet, fileName,
+                        forgetFile](const PieceSink& sink) {
+            PipePieces(
+                [&](const PieceSink& pieces) {
+                    writer->BeginCells(pieces);
+                    constexpr std::size_t kForgetEvery = std::size_t{8} << 20;
+                    std::size_t read = 0;
+                    ReadSheetRecords(
+                        file, sheet, fileName,
+                        [&](const Record& r) {
+                            writer->Handle(r);
+                            writer->PassOnCells();
+                            read += r.Data.size() + 4;
+                            if (forgetFile && read >= kForgetEvery) {
+                                forgetFile();
+                                read = 0;
+                            }
+                        },
+                        [&writer](const RecordReader::Glance& look) {
+                            return writer->Glance(look);
+                        });
+                    writer->EndCells();
+                },
+                sink);
+        };
+        return result;
+    }
+    // Cells out of row order are held, and put in order at the end.
+    SheetPartWriter all(*globals, sheetIndex, *cellXf);
+    // The substream runs to the next one, or to the end of the stream.
+    std::uint64_t end = file.StreamSize();
+    for (const SheetEntry& other : globals->Sheets) {
+        if (other.Offset > sheet.Offset && other.Offset < end) {
+            end = other.Offset;
+        }
+    }
+    all.ReserveCells(end - sheet.Offset);
+    ReadSheetRecords(
+        file, sheet, fileName, [&all](const Record& r) { all.Handle(r); },
+        [](const RecordReader::Glance&) { return false; });
+    SheetPartResult result = all.FinishLayout();
+    auto xml = std::make_shared<const std::string>(all.Finish());
+    result.SizeHint = xml->size();
+    result.Write = [xml](const PieceSink& sink) {
+        constexpr std::size_t kPiece = 64 * 1024;
+        const std::string_view text = *xml;
+        for (std::size_t at = 0; at < text.size(); at += kPiece) {
+            sink(text.substr(at, kPiece));
+        }
+    };
+    return result;
 }
 
 } // namespace vellorin::xls

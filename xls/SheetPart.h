@@ -5,15 +5,24 @@
 
 #include "CompoundFile.h"
 #include "Globals.h"
+#include "PiecePipe.h"
 #include "StylesPart.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vellorin::xls {
 
 struct SheetPartResult {
-    std::string Xml;
+    // The part is written afresh, cells and all, each time `Write` is called: on a thread of
+    // its own, so that its reader reads what is written while the rest is being written.
+    // `Skeleton` is the part with its cell data left out, and `SizeHint` about its size.
+    std::function<void(const PieceSink& sink)> Write;
+    std::string Skeleton;
+    std::uint64_t SizeHint = 0;
     // The <dxf> elements its conditional formats refer to, and how many.
     std::string DifferentialFormats;
     std::size_t DifferentialCount = 0;
@@ -37,9 +46,15 @@ struct SheetPeek {
 SheetPeek PeekSheet(const CompoundFile& file, const SheetEntry& sheet, const std::string& fileName);
 
 // `sheetIndex`: the sheet's place among all BOUNDSHEETs. `cellXf` maps XF indexes to the
-// styles part's cellXfs (see StylesPart).
-SheetPartResult WriteSheetPart(const CompoundFile& file, const Globals& globals,
-                               std::size_t sheetIndex, const std::vector<std::size_t>& cellXf,
-                               const std::string& fileName);
+// styles part's cellXfs (see StylesPart). The layout records are read now, the cells each
+// time the part is written; `file` must outlive the result's Write. `forgetFile`, when
+// given, gives back the memory of the file's pages read so far (they are read again when
+// needed): called after the layout and as the cells are read, so that the file is never
+// held whole beside what is made of it.
+SheetPartResult WriteSheetPart(const CompoundFile& file, std::shared_ptr<const Globals> globals,
+                               std::size_t sheetIndex,
+                               std::shared_ptr<const std::vector<std::size_t>> cellXf,
+                               const std::string& fileName,
+                               const std::function<void()>& forgetFile = {});
 
 } // namespace vellorin::xls

@@ -92,10 +92,35 @@ std::string SheetPartWriter::AutoFilterRange() const {
     return {};
 }
 
-SheetPartResult SheetPartWriter::Finish() {
-    FlushPendingFormula(nullptr);
+double SheetPartWriter::DefaultRowHeight() const {
+    return mDefaultRowHeight >= 0 ? mDefaultRowHeight : 12.75;
+}
+
+void SheetPartWriter::AppendRowStart(std::string& out, std::uint32_t row,
+                                     const RowInfo* info) const {
+    out += "<row r=\"" + std::to_string(row + 1) + "\"";
+    if (!info) {
+        return;
+    }
+    const double height = info->Height / 20.0;
+    if (info->CustomHeight || height != DefaultRowHeight()) {
+        out += " ht=\"" + NumberText(height) + "\"";
+    }
+    if (info->CustomHeight) {
+        out += " customHeight=\"1\"";
+    }
+    if (info->Hidden) {
+        out += " hidden=\"1\"";
+    }
+    if (info->Formatted) {
+        const std::size_t style = info->Xf < mCellXf.size() ? mCellXf[info->Xf] : 0;
+        out += " s=\"" + std::to_string(style) + "\" customFormat=\"1\"";
+    }
+}
+
+SheetPartResult SheetPartWriter::FinishLayout() {
     SheetPartResult result;
-    std::string& out = result.Xml;
+    std::string& out = mHeadXml;
     out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
@@ -133,97 +158,33 @@ SheetPartResult SheetPartWriter::Finish() {
     double defaultWidth = 0;
     const std::string columns = Columns(defaultWidth);
     out += "<sheetFormatPr defaultColWidth=\"" + NumberText(defaultWidth) + "\"";
-    const double defaultHeight = mDefaultRowHeight >= 0 ? mDefaultRowHeight : 12.75;
-    out += " defaultRowHeight=\"" + NumberText(defaultHeight) + "\"/>";
+    out += " defaultRowHeight=\"" + NumberText(DefaultRowHeight()) + "\"/>";
     if (!columns.empty()) {
         out += "<cols>" + columns + "</cols>";
     }
-    // The part is written in room reserved once: the cells' text and the row tags around it.
-    mCellWarmer.reset();
-    if (!mStretches.empty()) {
-        mStretches.back().End = mCellText.size();
-    }
-    // Cells of a row that came apart are put together, each row's in the order they came.
-    const auto byRow = [](const Stretch& a, const Stretch& b) { return a.Row < b.Row; };
-    const bool inOrder = std::is_sorted(mStretches.begin(), mStretches.end(), byRow);
-    if (!inOrder) {
-        std::stable_sort(mStretches.begin(), mStretches.end(), byRow);
-    }
-    const std::string head = std::move(out);
-    ReserveLarge(out, head.size() + mCellText.size() + mMergeXml.size() + 4096 +
-                          (mStretches.size() + mRows.size()) * 96);
-    out += head;
-    const PageWarmer warmer(out.data(), out.capacity(), out.capacity());
-    out += "<sheetData>";
-    auto cells = mStretches.begin();
-    auto rows = mRows.begin();
-    const std::string_view cellText = mCellText;
-    std::size_t released = 0;
-    while (cells != mStretches.end() || rows != mRows.end()) {
-        std::uint32_t row = 0;
-        const RowInfo* info = nullptr;
-        if (rows == mRows.end() || (cells != mStretches.end() && cells->Row < rows->first)) {
-            row = cells->Row;
-        } else {
-            row = rows->first;
-            info = &rows->second;
-            ++rows;
-        }
-        out += "<row r=\"" + std::to_string(row + 1) + "\"";
-        if (info) {
-            const double height = info->Height / 20.0;
-            if (info->CustomHeight || height != defaultHeight) {
-                out += " ht=\"" + NumberText(height) + "\"";
-            }
-            if (info->CustomHeight) {
-                out += " customHeight=\"1\"";
-            }
-            if (info->Hidden) {
-                out += " hidden=\"1\"";
-            }
-            if (info->Formatted) {
-                const std::size_t style = info->Xf < mCellXf.size() ? mCellXf[info->Xf] : 0;
-                out += " s=\"" + std::to_string(style) + "\" customFormat=\"1\"";
-            }
-        }
-        if (cells != mStretches.end() && cells->Row == row) {
-            out += '>';
-            for (; cells != mStretches.end() && cells->Row == row; ++cells) {
-                out += cellText.substr(cells->Begin, cells->End - cells->Begin);
-            }
-            // Cells copied in the order they were written are given back as they go.
-            constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
-            if (inOrder && cells != mStretches.end() && cells->Begin >= released + kReleaseStep) {
-                ReleasePages(mCellText.data() + released, cells->Begin - released);
-                released = cells->Begin;
-            }
-            out += "</row>";
-        } else {
-            out += "/>";
-        }
-    }
-    std::string().swap(mCellText);
-    mStretches = {};
-    out += "</sheetData>";
+
+    std::string& tail = mTailXml;
+    tail.clear();
     if (mProtected) {
-        out += "<sheetProtection sheet=\"1\"/>";
+        tail += "<sheetProtection sheet=\"1\"/>";
     }
     if (const std::string range = mAutoFilter ? AutoFilterRange() : ""; !range.empty()) {
-        out += "<autoFilter ref=\"" + range + "\"/>";
+        tail += "<autoFilter ref=\"" + range + "\"/>";
     }
     if (mMergeCount > 0) {
-        out += "<mergeCells count=\"" + std::to_string(mMergeCount) + "\">" + mMergeXml +
-               "</mergeCells>";
+        tail += "<mergeCells count=\"" + std::to_string(mMergeCount) + "\">" + mMergeXml +
+                "</mergeCells>";
     }
-    out += mConditional.Xml();
+    tail += mConditional.Xml();
     if (mValidationCount > 0) {
-        out += "<dataValidations count=\"" + std::to_string(mValidationCount) + "\">" +
-               mValidationXml + "</dataValidations>";
+        tail += "<dataValidations count=\"" + std::to_string(mValidationCount) + "\">" +
+                mValidationXml + "</dataValidations>";
     }
     if (!mLinkXml.empty()) {
-        out += "<hyperlinks>" + mLinkXml + "</hyperlinks>";
-        result.HyperlinkTargets = std::move(mLinkTargets);
+        tail += "<hyperlinks>" + mLinkXml + "</hyperlinks>";
+        result.HyperlinkTargets = mLinkTargets;
     }
+    tail += "</worksheet>";
     if (!mNotes.empty()) {
         result.RelatedParts.push_back({"xl/comments1.xml", "comments", CommentsPart()});
     }
@@ -246,8 +207,123 @@ SheetPartResult SheetPartWriter::Finish() {
     }
     result.DifferentialFormats = mConditional.DifferentialFormats();
     result.DifferentialCount = mConditional.DifferentialCount();
-    out += "</worksheet>";
+    result.Skeleton = mHeadXml + "<sheetData/>" + mTailXml;
+    // The cell data runs to about three times the records it comes from.
+    result.SizeHint = mHeadXml.size() + mTailXml.size() + 3 * mCellRecordBytes;
     return result;
+}
+
+std::string SheetPartWriter::Finish() {
+    FlushPendingFormula(nullptr);
+    // The part is written in room reserved once: the cells' text and the row tags around it.
+    mCellWarmer.reset();
+    if (!mStretches.empty()) {
+        mStretches.back().End = mCellText.size();
+    }
+    // Cells of a row that came apart are put together, each row's in the order they came.
+    const auto byRow = [](const Stretch& a, const Stretch& b) { return a.Row < b.Row; };
+    const bool inOrder = std::is_sorted(mStretches.begin(), mStretches.end(), byRow);
+    if (!inOrder) {
+        std::stable_sort(mStretches.begin(), mStretches.end(), byRow);
+    }
+    std::string out;
+    ReserveLarge(out, mHeadXml.size() + mCellText.size() + mTailXml.size() + 4096 +
+                          (mStretches.size() + mRows.size()) * 96);
+    out += mHeadXml;
+    const PageWarmer warmer(out.data(), out.capacity(), out.capacity());
+    out += "<sheetData>";
+    auto cells = mStretches.begin();
+    auto rows = mRows.begin();
+    const std::string_view cellText = mCellText;
+    std::size_t released = 0;
+    while (cells != mStretches.end() || rows != mRows.end()) {
+        std::uint32_t row = 0;
+        const RowInfo* info = nullptr;
+        if (rows == mRows.end() || (cells != mStretches.end() && cells->Row < rows->first)) {
+            row = cells->Row;
+        } else {
+            row = rows->first;
+            info = &rows->second;
+            ++rows;
+        }
+        AppendRowStart(out, row, info);
+        if (cells != mStretches.end() && cells->Row == row) {
+            out += '>';
+            for (; cells != mStretches.end() && cells->Row == row; ++cells) {
+                out += cellText.substr(cells->Begin, cells->End - cells->Begin);
+            }
+            // Cells copied in the order they were written are given back as they go.
+            constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
+            if (inOrder && cells != mStretches.end() && cells->Begin >= released + kReleaseStep) {
+                ReleasePages(mCellText.data() + released, cells->Begin - released);
+                released = cells->Begin;
+            }
+            out += "</row>";
+        } else {
+            out += "/>";
+        }
+    }
+    std::string().swap(mCellText);
+    mStretches = {};
+    out += "</sheetData>";
+    out += mTailXml;
+    return out;
+}
+
+void SheetPartWriter::BeginCells(const PieceSink& sink) {
+    mPass = Pass::Cells;
+    mSink = &sink;
+    mPending.reset();
+    mShared.clear();
+    mRowOpen = false;
+    mNextRow = mRows.begin();
+    mCellText.clear();
+    mCellText.reserve(2 * kPiece);
+    mCellText += mHeadXml;
+    mCellText += "<sheetData>";
+}
+
+void SheetPartWriter::OpenRow(std::uint32_t row) {
+    if (mRowOpen) {
+        mCellText += "</row>";
+    }
+    // Rows with a ROW record and no cells, before this one.
+    for (; mNextRow != mRows.end() && mNextRow->first < row; ++mNextRow) {
+        AppendRowStart(mCellText, mNextRow->first, &mNextRow->second);
+        mCellText += "/>";
+    }
+    const RowInfo* info = nullptr;
+    if (mNextRow != mRows.end() && mNextRow->first == row) {
+        info = &mNextRow->second;
+        ++mNextRow;
+    }
+    AppendRowStart(mCellText, row, info);
+    mCellText += '>';
+    mRowOpen = true;
+    mOpenRow = row;
+}
+
+void SheetPartWriter::PassOnCells() {
+    if (mCellText.size() >= kPiece) {
+        (*mSink)(mCellText);
+        mCellText.clear();
+    }
+}
+
+void SheetPartWriter::EndCells() {
+    FlushPendingFormula(nullptr);
+    if (mRowOpen) {
+        mCellText += "</row>";
+    }
+    for (; mNextRow != mRows.end(); ++mNextRow) {
+        AppendRowStart(mCellText, mNextRow->first, &mNextRow->second);
+        mCellText += "/>";
+    }
+    mCellText += "</sheetData>";
+    mCellText += mTailXml;
+    (*mSink)(mCellText);
+    std::string().swap(mCellText);
+    mSink = nullptr;
 }
 
 } // namespace vellorin::xls

@@ -56,7 +56,11 @@ std::string NumberText(double value) {
 
 std::string& SheetPartWriter::Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                                    std::string_view type) {
-    if (mStretches.empty() || mStretches.back().Row != row) {
+    if (mPass == Pass::Cells) {
+        if (!mRowOpen || mOpenRow != row) {
+            OpenRow(row);
+        }
+    } else if (mStretches.empty() || mStretches.back().Row != row) {
         if (!mStretches.empty()) {
             mStretches.back().End = mCellText.size();
         }
@@ -93,6 +97,53 @@ void SheetPartWriter::CloseCell(std::string& out, std::string_view value) {
         out += "</v>";
     }
     out += "</c>";
+}
+
+bool SheetPartWriter::IsCellRecord(std::uint16_t type) const {
+    switch (type) {
+    case RecordType::Number:
+    case RecordType::Rk:
+    case RecordType::LabelSst:
+    case RecordType::BoolErr:
+    case RecordType::Blank:
+    case RecordType::Label:
+    case RecordType::MulRk:
+    case RecordType::MulBlank:
+    case RecordType::Formula:
+    case RecordType::String:
+    case RecordType::ShrFmla:
+    case RecordType::Array:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SheetPartWriter::Glance(const RecordReader::Glance& look) {
+    switch (mPass) {
+    case Pass::All:
+        return false;
+    case Pass::Layout:
+        if (!IsCellRecord(look.Type)) {
+            return false;
+        }
+        // The cells are written by a cells pass, when they come row by row.
+        mCellRecordBytes += look.Length + 4;
+        if (look.Type != RecordType::String && look.Type != RecordType::ShrFmla &&
+            look.Type != RecordType::Array && look.Start.size() >= 2) {
+            const std::uint16_t row = Read16(look.Start, 0);
+            mCellsInOrder = mCellsInOrder && row >= mLastCellRow;
+            mLastCellRow = row;
+        }
+        return true;
+    case Pass::Cells:
+        if (IsCellRecord(look.Type)) {
+            return false;
+        }
+        FlushPendingFormula(nullptr); // a formula's own records follow it at once
+        return true;
+    }
+    return false;
 }
 
 void SheetPartWriter::Handle(const Record& record) {

@@ -35,8 +35,30 @@ public:
         mContext.CurrentSheet = static_cast<int>(sheetIndex);
     }
 
+    // Which records Handle reads: all of them (the cells held, and put in row order by
+    // Finish), the layout only (the cells only looked at), or the cells only, written in
+    // pieces as they come (they came in row order).
+    enum class Pass { All, Layout, Cells };
+    void SetPass(Pass pass) { mPass = pass; }
+
     void Handle(const Record& record);
-    SheetPartResult Finish();
+    // A look at a record before it is read: true when the look is all this pass needs of it
+    // (a layout pass needs only the row of a cell record, a cells pass nothing of the
+    // layout), so that it is stepped over unread.
+    bool Glance(const RecordReader::Glance& look);
+    // After a layout pass: true when the cells came in row order, so that a cells pass can
+    // write them as they come.
+    bool CellsInRowOrder() const { return mCellsInOrder; }
+    // After a layout or an all pass: the result, but for how the part is written; the text
+    // before and after the cell data is kept for Finish and the cells passes.
+    SheetPartResult FinishLayout();
+    // After an all pass and FinishLayout: the whole part.
+    std::string Finish();
+    // A cells pass writes the whole part to `sink`: BeginCells, Handle for every record with
+    // PassOnCells after each, EndCells. It can be made again and again.
+    void BeginCells(const PieceSink& sink);
+    void PassOnCells();
+    void EndCells();
     // Room for the cells of a substream of `bytes`: address space, touched as it is written.
     void ReserveCells(std::uint64_t bytes) {
         if (bytes < (std::uint64_t{1} << 30)) {
@@ -63,6 +85,10 @@ private:
         bool Array = false;
     };
 
+    bool IsCellRecord(std::uint16_t type) const;
+    double DefaultRowHeight() const;
+    void AppendRowStart(std::string& out, std::uint32_t row, const RowInfo* info) const;
+    void OpenRow(std::uint32_t row);
     std::string& Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                       std::string_view type);
     void CloseCell(std::string& out, std::string_view value);
@@ -75,10 +101,23 @@ private:
     const std::vector<std::size_t>& mCellXf;
     FormulaContext mContext;
 
+    Pass mPass = Pass::All;
     std::map<std::uint32_t, RowInfo> mRows;
+    // The layout pass looks at the cells' rows and sizes.
+    bool mCellsInOrder = true;
+    std::uint32_t mLastCellRow = 0;
+    std::uint64_t mCellRecordBytes = 0;
+    // The part's text before its cell data and after it (FinishLayout).
+    std::string mHeadXml, mTailXml;
+    // A cells pass: where the written text goes, a piece at a time, and the row being written.
+    static constexpr std::size_t kPiece = std::size_t{256} << 10;
+    const PieceSink* mSink = nullptr;
+    bool mRowOpen = false;
+    std::uint32_t mOpenRow = 0;
+    std::map<std::uint32_t, RowInfo>::const_iterator mNextRow;
     // The <c> elements in the order they come, in one text; each stretch of it holds cells
     // of one row. Cells come row by row, so a row is mostly one stretch, and the rows'
-    // stretches come in order.
+    // stretches come in order. In a cells pass: the piece being written.
     struct Stretch {
         std::uint32_t Row = 0;
         std::size_t Begin = 0, End = 0;

@@ -102,12 +102,14 @@ std::string XlsWorkbook::WorksheetStartTag(std::size_t i) const {
     return tag + ">";
 }
 
-std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::size_t i) {
+XlsWorkbook::Parts XlsWorkbook::MakeParts(std::size_t i) {
     const Entry& entry = mWorksheets.at(i);
-    const Globals globals = ReadGlobals(*mFile, mFileName, true);
-    const StylesPart cellStyles = WriteStylesPart(globals);
-    SheetPartResult sheet =
-        WriteSheetPart(*mFile, globals, entry.SheetIndex, cellStyles.CellXfIndex, mFileName);
+    const auto shared = std::make_shared<const Globals>(ReadGlobals(*mFile, mFileName, true));
+    const Globals& globals = *shared;
+    const auto cellXf =
+        std::make_shared<const std::vector<std::size_t>>(WriteStylesPart(globals).CellXfIndex);
+    SheetPartResult sheet = WriteSheetPart(*mFile, shared, entry.SheetIndex, cellXf, mFileName,
+                                           [this] { mBytes.DropCachedPages(); });
     StylesPart styles =
         WriteStylesPart(globals, sheet.DifferentialFormats, sheet.DifferentialCount);
 
@@ -180,7 +182,12 @@ std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::
                      "styles\" Target=\"styles.xml\"/><Relationship Id=\"rIdT\" Type=\"" +
                      typeBase + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
 
-    std::vector<std::pair<std::string, std::string>> parts;
+    Parts result;
+    result.Sheet.Name = "xl/worksheets/sheet.xml";
+    result.Sheet.Skeleton = std::move(sheet.Skeleton);
+    result.Sheet.Write = std::move(sheet.Write);
+    result.Sheet.SizeHint = sheet.SizeHint;
+    xlsx::Package::Parts& parts = result.Held;
     parts.emplace_back("_rels/.rels",
                        std::string(kXmlHead) +
                            "<Relationships "
@@ -192,7 +199,6 @@ std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::
     parts.emplace_back("xl/_rels/workbook.xml.rels", std::move(relationships));
     parts.emplace_back("xl/styles.xml", std::move(styles.Xml));
     parts.emplace_back("xl/sharedStrings.xml", SharedStringsPart(globals));
-    parts.emplace_back("xl/worksheets/sheet.xml", std::move(sheet.Xml));
     if (!sheet.RelatedParts.empty() || !sheet.HyperlinkTargets.empty()) {
         std::string related(kXmlHead);
         related += "<Relationships "
@@ -210,17 +216,27 @@ std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::
         }
         parts.emplace_back("xl/worksheets/_rels/sheet.xml.rels", related + "</Relationships>");
     }
-    return parts;
+    return result;
+}
+
+std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::size_t i) {
+    Parts parts = MakeParts(i);
+    std::string sheet;
+    parts.Sheet.Write([&sheet](std::string_view piece) { sheet += piece; });
+    parts.Held.emplace_back(parts.Sheet.Name, std::move(sheet));
+    return std::move(parts.Held);
 }
 
 XlsWorkbook::Texts XlsWorkbook::Worksheet(std::size_t i, const Progress& progress) {
-    const Entry& entry = mWorksheets.at(i);
-    xlsx::XlsxWorkbook package(xlsx::Package::FromParts(PackageParts(i), mFileName));
-    mBytes.DropCachedPages(); // the file is not read again for this worksheet
+    Parts parts = MakeParts(i);
+    std::vector<xlsx::Package::WrittenPart> written;
+    written.push_back(std::move(parts.Sheet));
+    xlsx::XlsxWorkbook package(
+        xlsx::Package::FromParts(std::move(parts.Held), mFileName, std::move(written)));
     // The package names every sheet; its worksheets are the one asked for.
-    (void)entry;
     Texts texts;
     texts.Sheet = package.Worksheet(0, progress);
+    mBytes.DropCachedPages(); // the file is not read again for this worksheet
     texts.Styles = package.StylesText() + texts.Sheet.MergedStyles;
     return texts;
 }

@@ -7,6 +7,7 @@
 #include "CompoundFile.h"
 #include "FileBytes.h"
 #include "Globals.h"
+#include "Package.h"
 #include "Progress.h"
 #include "SheetWriter.h"
 
@@ -42,6 +43,13 @@ public:
     std::vector<std::pair<std::string, std::string>> PackageParts(std::size_t i);
 
 private:
+    // The package's parts: those held, and the worksheet's, written as it is read.
+    struct Parts {
+        xlsx::Package::Parts Held;
+        xlsx::Package::WrittenPart Sheet;
+    };
+    Parts MakeParts(std::size_t i);
+
     struct Entry {
         std::size_t SheetIndex; // among all BOUNDSHEETs
         bool Protected = false;

@@ -40,6 +40,7 @@ struct Package::Archive {
     ZipArchive Zip;
     bool InMemory = false;
     Parts Memory;
+    std::vector<WrittenPart> Written;
 };
 
 namespace {
@@ -124,11 +125,12 @@ Package::Package(FileBytes bytes, std::string fileName)
     (void)source.release(); // the archive owns it now
 }
 
-Package Package::FromParts(Parts parts, std::string fileName) {
+Package Package::FromParts(Parts parts, std::string fileName, std::vector<WrittenPart> written) {
     Package package;
     package.mArchive = std::make_unique<Archive>();
     package.mArchive->InMemory = true;
     package.mArchive->Memory = std::move(parts);
+    package.mArchive->Written = std::move(written);
     package.mFileName = std::move(fileName);
     return package;
 }
@@ -143,19 +145,39 @@ const std::string* Package::MemoryPart(std::string_view part) const {
     return nullptr;
 }
 
+const Package::WrittenPart* Package::Written(std::string_view part) const {
+    const std::string name = Trimmed(part);
+    for (const WrittenPart& written : mArchive->Written) {
+        if (SamePartName(written.Name, name)) {
+            return &written;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string_view> Package::Skeleton(std::string_view part) const {
+    if (const WrittenPart* written = mArchive->InMemory ? Written(part) : nullptr) {
+        return written->Skeleton;
+    }
+    return std::nullopt;
+}
+
 Package::~Package() = default;
 Package::Package(Package&&) noexcept = default;
 Package& Package::operator=(Package&&) noexcept = default;
 
 bool Package::Has(std::string_view part) const {
     if (mArchive->InMemory) {
-        return MemoryPart(part) != nullptr;
+        return MemoryPart(part) != nullptr || Written(part) != nullptr;
     }
     return zip_name_locate(mArchive->Zip.get(), Trimmed(part).c_str(), ZIP_FL_NOCASE) >= 0;
 }
 
 std::uint64_t Package::DeclaredSize(std::string_view part) const {
     if (mArchive->InMemory) {
+        if (const WrittenPart* written = Written(part)) {
+            return written->SizeHint;
+        }
         const std::string* content = MemoryPart(part);
         return content ? content->size() : 0;
     }
@@ -175,6 +197,9 @@ std::vector<std::string> Package::PartNames() const {
     if (mArchive->InMemory) {
         for (const auto& [name, content] : mArchive->Memory) {
             names.push_back(name);
+        }
+        for (const WrittenPart& written : mArchive->Written) {
+            names.push_back(written.Name);
         }
         return names;
     }
@@ -283,6 +308,10 @@ void Package::Stream(std::string_view part,
                      const std::function<void(std::string_view)>& sink) const {
     const std::string name = Trimmed(part);
     if (mArchive->InMemory) {
+        if (const WrittenPart* written = Written(part)) {
+            written->Write(sink);
+            return;
+        }
         const std::string* content = MemoryPart(part);
         if (!content) {
             throw XlsxError(mFileName + ": the package has no part " + name);

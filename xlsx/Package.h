@@ -74,7 +74,18 @@ public:
     // A package made of parts already in memory (name, content), as a reader of another
     // format builds it: nothing to inflate or check.
     using Parts = std::vector<std::pair<std::string, std::string>>;
-    static Package FromParts(Parts parts, std::string fileName);
+    // A part written afresh each time it is read, instead of held: a worksheet whose cells
+    // are translated from another format as they are read. `Write` hands the whole part to
+    // its sink in pieces; `Skeleton` is the part with its cell data left out (see
+    // SkeletonReader), which its layout is read from; `SizeHint` is about its size.
+    struct WrittenPart {
+        std::string Name;
+        std::string Skeleton;
+        std::function<void(const std::function<void(std::string_view)>& sink)> Write;
+        std::uint64_t SizeHint = 0;
+    };
+    static Package FromParts(Parts parts, std::string fileName,
+                             std::vector<WrittenPart> written = {});
     ~Package();
     Package(Package&&) noexcept;
     Package& operator=(Package&&) noexcept;
@@ -100,12 +111,17 @@ public:
     // The part whole, to be read where it lies: inflated as Inflate does, or, in a package
     // of parts in memory, the part itself, which the package then holds no more.
     std::optional<InflatedPart> TakeWhole(std::string_view part);
-    // The part in pieces of at most 64 KB, handed to `sink` as they are inflated.
+    // The part with its cell data left out, when the package can give it without reading
+    // the cells (a written part); else nothing.
+    std::optional<std::string_view> Skeleton(std::string_view part) const;
+    // The part in pieces, handed to `sink` as they are inflated (at most 64 KB each) or
+    // written.
     void Stream(std::string_view part, const std::function<void(std::string_view)>& sink) const;
 
 private:
     Package() = default;
     const std::string* MemoryPart(std::string_view part) const;
+    const WrittenPart* Written(std::string_view part) const;
     struct Archive;
     std::unique_ptr<Archive> mArchive;
     std::string mFileName;

@@ -735,7 +735,11 @@ TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetIn
     // last row they reach), then its cells; each reading comes from the part inflated whole
     // when the package could, else from a stream inflated afresh.
     SkeletonReader skeleton;
-    part.Read([&skeleton](std::string_view piece) { skeleton.Add(piece); });
+    if (part.Skeleton) {
+        skeleton.Add(*part.Skeleton);
+    } else {
+        part.Read([&skeleton](std::string_view piece) { skeleton.Add(piece); });
+    }
     SheetLayout layout = ReadSheetLayout(skeleton.Finish(), input, &result.Losses);
     result.MergedStyles = MergedAreaStyles(part, input, layout);
     std::string& out = result.Text;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +58,9 @@ struct PartReader {
     // The part inflated whole, when it is: its last reading may read it where it lies
     // instead of copying it piece by piece (Read reads it afresh after that).
     InflatedPart* Whole = nullptr;
+    // The part with its cell data left out, when the package can give it without reading
+    // the cells: the layout is read from it instead of from a reading of the whole part.
+    std::optional<std::string_view> Skeleton = std::nullopt;
 };
 
 TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetInput& input);

@@ -169,7 +169,9 @@ void XlsxWorkbook::ReadSheets(const XmlNode& workbook) {
             entry.Hidden = state == "hidden" || state == "veryHidden";
             entry.Position = at;
             const std::uint64_t size = mPackage.DeclaredSize(entry.Part);
-            if (size > 0 && size <= ListingPeekLimit) {
+            if (const auto skeleton = mPackage.Skeleton(entry.Part)) {
+                entry.Protected = WorksheetIsProtected(*skeleton);
+            } else if (size > 0 && size <= ListingPeekLimit) {
                 try {
                     entry.Protected = WorksheetIsProtected(mPackage.Read(entry.Part));
                 } catch (const XlsxError&) {
@@ -342,6 +344,7 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i, const Progress& progr
                     whole ? whole->Text().size() : mPackage.DeclaredSize(sheet.Part),
                     [&read](const PartReader::Sink& sink) { read(sink, true); }};
     part.Whole = whole ? &*whole : nullptr;
+    part.Skeleton = mPackage.Skeleton(sheet.Part);
     TranslatedWorksheet translated = TranslateWorksheet(part, input);
     NoteRelatedLosses(mPackage, relationships, translated.Losses);
     NoteWorkbookNames(mShared->GlobalNames, sheet.Name, translated.Losses);

@@ -84,6 +84,49 @@ TEST(XlsWorkbook, CellsOutOfRowOrderComeOutInRowsAsExcelReadsThem) {
     EXPECT_NE(text.find("<Row ss:Index=\"3\">"), std::string::npos) << text;
 }
 
+TEST(XlsWorkbook, ALongSheetInRowOrderKeepsEveryRowAndCellWhereItCame) {
+    // Cells in row order are written as they are read, in pieces: rows with a ROW record and
+    // no cells keep their place between them and after them, a formula's cached string stays
+    // with it across the pieces, and the sheet ends where its substream does.
+    const std::string rgce = std::string("\x17\x01\x00x", 4);
+    const auto row = [](std::uint16_t index, std::uint16_t twips, std::uint16_t flags) {
+        return Record(0x0208, U16(index) + U16(0) + U16(0) + U16(twips) + U16(0) + U16(0) +
+                                  U16(flags) + U16(15));
+    };
+    std::string records = row(1, 600, 0x0140); // 30 points, set by hand, no cells
+    constexpr std::uint16_t kRows = 4000;
+    for (std::uint16_t r = 2; r < kRows + 2; ++r) {
+        records += Cell(0x0203, r, 0, F64(r));
+        records += Cell(0x0006, r, 1,
+                        std::string("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) + U16(0) + U32(0) +
+                            U16(static_cast<std::uint16_t>(rgce.size())) + rgce);
+        records += Record(0x0207, BiffText("cached" + std::to_string(r)));
+    }
+    records += row(kRows + 10, 255, 0x0120); // hidden, after the last cells
+    const std::string text = SheetText(WorkbookStream(
+        {{"Data", records}, {"Other", Cell(0x0204, 0, 0, BiffText("elsewhere"))}}, Sst({})));
+    EXPECT_EQ(text.find("elsewhere"), std::string::npos) << "the next sheet's cells came in";
+    ASSERT_GT(text.size(), std::size_t{512} << 10) << "the part fits one piece";
+    std::size_t rows = 0;
+    for (std::size_t at = text.find("<Row"); at != std::string::npos;
+         at = text.find("<Row", at + 1)) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, kRows + 2u);
+    EXPECT_NE(text.find("<Row ss:Index=\"2\" ss:AutoFitHeight=\"0\" ss:Height=\"30\"/>"),
+              std::string::npos);
+    EXPECT_LT(text.find("ss:Height=\"30\""), text.find(">2</Data>"));
+    EXPECT_NE(text.find("<Row ss:Index=\"" + std::to_string(kRows + 11) + "\" ss:Hidden=\"1\""),
+              std::string::npos);
+    for (std::uint16_t r = 2; r < kRows + 2; r += 997) {
+        const std::string cell = "<Data ss:Type=\"Number\">" + std::to_string(r) +
+                                 "</Data></Cell><Cell ss:Formula=\"=&quot;x&quot;\"><Data "
+                                 "ss:Type=\"String\">cached" +
+                                 std::to_string(r) + "</Data>";
+        EXPECT_NE(text.find(cell), std::string::npos) << cell;
+    }
+}
+
 TEST(XlsWorkbook, CellsInAFormattedRowKeepTheirOwnFormat) {
     // XF 2: a cell format with the number format 0.00, used by the row and by A1; B1 has the
     // Normal format.
