@@ -723,6 +723,82 @@ std::string DecodeFormula(std::span<const std::uint8_t> rgce, std::span<const st
     return Decoder(rgce, rgcb, row, col, context, scratch).Run();
 }
 
+bool CellFormulaKey(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
+                    std::uint16_t row, std::uint16_t col, std::string& key) {
+    key.assign(reinterpret_cast<const char*>(rgce.data()), rgce.size());
+    std::string distances;
+    const auto field = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(rgce[at] | rgce[at + 1] << 8);
+    };
+    // A relative corner's row and column are cleared in the key and their distances from the
+    // cell kept after it, signed, so that a reference that wraps around the sheet's edge
+    // never matches one that does not.
+    const auto corner = [&](std::size_t rowAt, std::size_t colAt) {
+        const std::uint16_t colWord = field(colAt);
+        const auto keep = [&distances](std::int32_t distance) {
+            distances.append(reinterpret_cast<const char*>(&distance), sizeof distance);
+        };
+        if (colWord & 0x8000) {
+            keep(static_cast<std::int32_t>(field(rowAt)) - row);
+            key[rowAt] = key[rowAt + 1] = '\0';
+        }
+        if (colWord & 0x4000) {
+            keep(static_cast<std::int32_t>(colWord & 0x00FF) - col);
+            key[colAt] = '\0';
+        }
+    };
+    std::size_t at = 0;
+    while (at < rgce.size()) {
+        const PtgInfo* info = FindPtg(rgce[at]);
+        if (info == nullptr || info->Relative || at + 1 + info->Size > rgce.size()) {
+            return false;
+        }
+        const std::size_t data = at + 1;
+        std::size_t next = data + info->Size;
+        switch (info->Kind) {
+        case PtgKind::Anchor:
+        case PtgKind::Extended:
+            return false;
+        case PtgKind::String: {
+            const std::size_t count = rgce[data];
+            next += (rgce[data + 1] & 0x01) ? 2 * count : count;
+            break;
+        }
+        case PtgKind::Attribute:
+            if (rgce[data] & 0x04) { // Choose: a jump table follows
+                next += (static_cast<std::size_t>(field(data + 1)) + 1) * 2;
+            }
+            break;
+        case PtgKind::Ref:
+            corner(data, data + 2);
+            break;
+        case PtgKind::Area:
+            corner(data, data + 4);
+            corner(data + 2, data + 6);
+            break;
+        case PtgKind::Ref3d:
+            corner(data + 2, data + 4);
+            break;
+        case PtgKind::Area3d:
+            corner(data + 2, data + 6);
+            corner(data + 4, data + 8);
+            break;
+        default:
+            break;
+        }
+        if (next > rgce.size()) {
+            return false;
+        }
+        at = next;
+    }
+    const auto size = static_cast<std::uint32_t>(rgce.size());
+    key.insert(0, reinterpret_cast<const char*>(&size), sizeof size);
+    key += distances;
+    key += '|';
+    key.append(reinterpret_cast<const char*>(rgcb.data()), rgcb.size());
+    return true;
+}
+
 std::optional<FormulaAnchor> FindFormulaAnchor(std::span<const std::uint8_t> rgce) {
     if (rgce.empty() || (rgce[0] != 0x01 && rgce[0] != 0x02)) {
         return std::nullopt;

@@ -123,6 +123,14 @@ std::vector<std::string> ExternalBookNames(const FormulaContext& context);
 std::string DecodeFormula(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
                           std::uint16_t row, std::uint16_t col, const FormulaContext& context);
 
+// What makes a cell's formula the same as another's moved from one cell to the other: its
+// tokens with the row and column of each relative reference taken as the distance from the
+// cell (row, col), and its extra bytes. Two cells whose formulas have equal keys have formulas
+// that read the same in R1C1. False, with `key` undefined, when the tokens cannot be walked
+// (the formula is then decoded on its own).
+bool CellFormulaKey(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
+                    std::uint16_t row, std::uint16_t col, std::string& key);
+
 // A cell formula that is only a pointer to the shared or array formula (or data table) it
 // belongs to: rgce is a single PtgExp (or PtgTbl) naming that formula's anchor cell.
 struct FormulaAnchor {

@@ -208,8 +208,9 @@ SheetPartResult SheetPartWriter::FinishLayout() {
     result.DifferentialFormats = mConditional.DifferentialFormats();
     result.DifferentialCount = mConditional.DifferentialCount();
     result.Skeleton = mHeadXml + "<sheetData/>" + mTailXml;
-    // The cell data runs to about three times the records it comes from.
-    result.SizeHint = mHeadXml.size() + mTailXml.size() + 3 * mCellRecordBytes;
+    // The cell data runs to about twice the records it comes from (2.1 times for the bench
+    // workbook of bench/generate-xls.py).
+    result.SizeHint = mHeadXml.size() + mTailXml.size() + 2 * mCellRecordBytes;
     return result;
 }
 
@@ -275,6 +276,8 @@ void SheetPartWriter::BeginCells(const PieceSink& sink) {
     mSink = &sink;
     mPending.reset();
     mShared.clear();
+    mGroups.clear();
+    mSharedGroups = 0;
     mRowOpen = false;
     mNextRow = mRows.begin();
     mCellText.clear();

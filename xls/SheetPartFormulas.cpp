@@ -81,6 +81,7 @@ void SheetPartWriter::FlushPendingFormula(const std::string* cachedString) {
     }
     std::string text;
     std::string arrayRef;
+    std::size_t sharedIndex = 0; // the shared group the cell's formula belongs to, from 1
     const auto anchor = [&]() -> std::optional<FormulaAnchor> {
         try {
             return FindFormulaAnchor(Bytes(formula.Rgce, 0, formula.Rgce.size()));
@@ -106,15 +107,47 @@ void SheetPartWriter::FlushPendingFormula(const std::string* cachedString) {
                 text = *decoded;
             }
         }
+    } else if (mPass == Pass::Cells && CellFormulaKey(Bytes(formula.Rgce, 0, formula.Rgce.size()),
+                                                      Bytes(formula.Rgcb, 0, formula.Rgcb.size()),
+                                                      formula.Row, formula.Col, mFormulaKey)) {
+        // A formula filled down or across: the second of its kind becomes the anchor of a
+        // shared group, and those after it are written as its members, not decoded again.
+        if (mGroups.size() >= kMostGroups) {
+            mGroups.clear();
+        }
+        const auto [group, fresh] = mGroups.try_emplace(mFormulaKey, 0);
+        if (!fresh && group->second > 0) {
+            sharedIndex = group->second;
+        } else if (auto decoded = Decode(formula.Rgce, formula.Rgcb, formula.Row, formula.Col,
+                                         FormulaKind::Cell)) {
+            text = *decoded;
+            if (!fresh) {
+                group->second = ++mSharedGroups;
+                sharedIndex = group->second;
+            }
+        } else {
+            mGroups.erase(group);
+        }
     } else if (auto decoded = Decode(formula.Rgce, formula.Rgcb, formula.Row, formula.Col,
                                      FormulaKind::Cell)) {
         text = *decoded;
     }
+    const bool hasFormula = !text.empty() || sharedIndex > 0;
     std::string& out = Cell(formula.Row, formula.Col, formula.Xf,
-                            formula.Type == "str" && !text.empty() ? "str"
-                            : formula.Type == "str"                ? "inlineStr"
-                                                                   : formula.Type);
-    if (!text.empty()) {
+                            formula.Type == "str" && hasFormula ? "str"
+                            : formula.Type == "str"             ? "inlineStr"
+                                                                : formula.Type);
+    if (sharedIndex > 0) {
+        out += "<f t=\"shared\" si=\"" + std::to_string(sharedIndex) + "\"";
+        if (text.empty()) {
+            out += "/>";
+        } else {
+            out += '>';
+            AppendXmlText(out, text);
+            out += "</f>";
+        }
+        CloseCell(out, formula.Type == "str" ? value : formula.Value);
+    } else if (!text.empty()) {
         out += arrayRef.empty() ? "<f>" : "<f t=\"array\" ref=\"" + arrayRef + "\">";
         AppendXmlText(out, text);
         out += "</f>";

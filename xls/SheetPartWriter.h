@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,12 @@ private:
         bool WantsString = false;
     };
     std::optional<PendingFormula> mPending;
+    // A cells pass writes formulas filled down or across as shared groups: by the key of a
+    // cell's formula (CellFormulaKey), 0 when one was seen, else the group's index.
+    std::unordered_map<std::string, std::size_t> mGroups;
+    std::size_t mSharedGroups = 0;
+    std::string mFormulaKey;
+    static constexpr std::size_t kMostGroups = 1 << 16;
 
     struct ColumnInfo {
         std::uint16_t First = 0, Last = 0, Width = 0, Xf = 0, Flags = 0;

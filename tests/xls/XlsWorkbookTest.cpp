@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace vellorin::test {
@@ -103,9 +104,19 @@ TEST(XlsWorkbook, ALongSheetInRowOrderKeepsEveryRowAndCellWhereItCame) {
         records += Record(0x0207, BiffText("cached" + std::to_string(r)));
     }
     records += row(kRows + 10, 255, 0x0120); // hidden, after the last cells
-    const std::string text = SheetText(WorkbookStream(
-        {{"Data", records}, {"Other", Cell(0x0204, 0, 0, BiffText("elsewhere"))}}, Sst({})));
+    XlsWorkbook workbook(
+        CompoundFileWith(WorkbookStream(
+            {{"Data", records}, {"Other", Cell(0x0204, 0, 0, BiffText("elsewhere"))}}, Sst({}))),
+        "book.xls");
+    std::vector<double> told;
+    const std::string text =
+        workbook.Worksheet(0, [&told](double fraction) { told.push_back(fraction); }).Sheet.Text;
     EXPECT_EQ(text.find("elsewhere"), std::string::npos) << "the next sheet's cells came in";
+    // Progress rises with the cells read, to the end.
+    ASSERT_GE(told.size(), 3u) << "one a piece";
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GE(told.back(), 0.99);
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](double f) { return f > 0.2 && f < 0.9; }));
     ASSERT_GT(text.size(), std::size_t{512} << 10) << "the part fits one piece";
     std::size_t rows = 0;
     for (std::size_t at = text.find("<Row"); at != std::string::npos;
@@ -125,6 +136,36 @@ TEST(XlsWorkbook, ALongSheetInRowOrderKeepsEveryRowAndCellWhereItCame) {
                                  std::to_string(r) + "</Data>";
         EXPECT_NE(text.find(cell), std::string::npos) << cell;
     }
+}
+
+TEST(XlsWorkbook, FormulasFilledDownReadAsEachCellsOwn) {
+    // =C<r>+1 in column D, relative both ways: the first cells are decoded, the rest written
+    // as members of a shared group. A5 refers to IV5, the column before it wrapped round the
+    // sheet's edge, which is not the same formula as theirs.
+    const auto formula = [](std::uint16_t row, std::uint16_t col, std::uint16_t refCol) {
+        const std::string rgce = "\x24" + U16(row) +
+                                 U16(static_cast<std::uint16_t>(0xC000 | refCol)) + "\x1E" +
+                                 U16(1) + "\x03";
+        return Cell(0x0006, row, col,
+                    F64(0) + U16(0) + U32(0) + U16(static_cast<std::uint16_t>(rgce.size())) + rgce);
+    };
+    std::string records;
+    for (std::uint16_t r = 0; r < 4; ++r) {
+        records += formula(r, 3, 2);
+    }
+    records += formula(4, 0, 255);
+    records += formula(5, 3, 3); // =D6+1 in D6: another formula among them
+    records += formula(6, 3, 2);
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}, Sst({})));
+    std::vector<std::string> formulas;
+    for (std::size_t at = text.find("ss:Formula=\""); at != std::string::npos;
+         at = text.find("ss:Formula=\"", at + 1)) {
+        const std::size_t begin = at + 12;
+        formulas.push_back(text.substr(begin, text.find('"', begin) - begin));
+    }
+    const std::vector<std::string> expected = {"=RC[-1]+1",  "=RC[-1]+1", "=RC[-1]+1", "=RC[-1]+1",
+                                               "=RC[255]+1", "=RC+1",     "=RC[-1]+1"};
+    EXPECT_EQ(formulas, expected) << text;
 }
 
 TEST(XlsWorkbook, CellsInAFormattedRowKeepTheirOwnFormat) {
