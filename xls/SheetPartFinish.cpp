@@ -124,6 +124,7 @@ SheetPartResult SheetPartWriter::FinishLayout() {
     out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+    out += SheetPropertiesXml();
     out += "<sheetViews><sheetView workbookViewId=\"0\"";
     if (mHasWindow) {
         if (!(mWindowFlags & 0x02)) {
@@ -184,6 +185,7 @@ SheetPartResult SheetPartWriter::FinishLayout() {
         tail += "<hyperlinks>" + mLinkXml + "</hyperlinks>";
         result.HyperlinkTargets = mLinkTargets;
     }
+    tail += PageSetupXml();
     tail += "</worksheet>";
     if (!mNotes.empty()) {
         result.RelatedParts.push_back({"xl/comments1.xml", "comments", CommentsPart()});

@@ -392,6 +392,22 @@ void SheetPartWriter::Handle(const Record& record) {
         mLinkXml += "/>";
         break;
     }
+    case RecordType::Setup:
+    case RecordType::Header:
+    case RecordType::Footer:
+    case RecordType::LeftMargin:
+    case RecordType::RightMargin:
+    case RecordType::TopMargin:
+    case RecordType::BottomMargin:
+    case RecordType::HCenter:
+    case RecordType::VCenter:
+    case RecordType::PrintGridlines:
+    case RecordType::PrintHeaders:
+    case RecordType::HorizontalPageBreaks:
+    case RecordType::VerticalPageBreaks:
+    case RecordType::WsBool:
+        PageSetupRecord(record);
+        break;
     default:
         break;
     }

@@ -179,6 +179,26 @@ private:
     std::size_t mValidationCount = 0;
     std::string mLinkXml;                  // <hyperlink> elements
     std::vector<std::string> mLinkTargets; // their targets outside the workbook
+    // Page setup (SheetPartPageSetup.cpp): SETUP, HEADER, FOOTER, the margins, centring,
+    // printed gridlines and headings, the manual page breaks and WSBOOL's fit to page.
+    struct PageBreak {
+        std::uint16_t At = 0, First = 0, Last = 0; // the row or column after it; its extent
+    };
+    struct PageSetup {
+        std::string Setup; // the SETUP record's data, "" without one
+        std::string Header, Footer;
+        double Left = 0.75, Right = 0.75, Top = 1, Bottom = 1; // inches
+        bool CenterHorizontal = false, CenterVertical = false, Gridlines = false, Headings = false,
+             FitToPage = false;
+        std::vector<PageBreak> RowBreaks, ColumnBreaks;
+    };
+    PageSetup mPageSetup;
+    void PageSetupRecord(const Record& record);
+    // The printOptions, pageMargins, pageSetup, headerFooter, rowBreaks and colBreaks
+    // elements, each only when it says more than the defaults.
+    std::string PageSetupXml() const;
+    // The <sheetPr> element, or "".
+    std::string SheetPropertiesXml() const;
 };
 
 } // namespace vellorin::xls

@@ -3,6 +3,7 @@
 #include "Formula.h"
 #include "LossKinds.h"
 #include "PackageLosses.h"
+#include "PageSetup.h"
 #include "TextOut.h"
 #include "XmlTree.h"
 
@@ -257,6 +258,7 @@ void ReadHyperlinks(const XmlNode& root, const WorksheetInput& input, SheetLayou
 void ReadOptions(const XmlNode& root, const WorksheetInput& input, SheetLayout& layout) {
     std::string& out = layout.Options;
     out = "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">";
+    out += PageSetupOptions(root);
     const XmlNode* views = root.Child("sheetViews");
     const XmlNode* view = views ? views->Child("sheetView") : nullptr;
     if (view) {
@@ -665,6 +667,7 @@ SheetLayout ReadSheetLayout(std::string_view skeleton, const WorksheetInput& inp
     ReadMerges(root, layout);
     ReadHyperlinks(root, input, layout);
     ReadOptions(root, input, layout);
+    layout.PageBreaks = PageBreaksElement(root);
     ReadValidationAndFilter(root, layout);
     ReadConditionalFormats(root, input, layout);
     if (losses) {
@@ -697,6 +700,7 @@ void WriteTableStart(std::string& out, const SheetLayout& layout) {
 
 void WriteSheetTail(std::string& out, const SheetLayout& layout, const WorksheetInput&) {
     out += layout.Options;
+    out += layout.PageBreaks;
     out += layout.Trailing;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Everything of a worksheet part but its cell data: columns, merges, hyperlinks, views,
-// protection, conditional formats, validation and filters, read from the part with the
-// <sheetData> element cut out, and written as the 2003 elements around the rows.
+// protection, page setup, conditional formats, validation and filters, read from the part
+// with the <sheetData> element cut out, and written as the 2003 elements around the rows.
 
 #include "SheetWriter.h"
 
@@ -58,8 +58,9 @@ struct SheetLayout {
     const std::string& InheritedStyle(std::int64_t col) const;
     std::vector<MergeArea> Merges;
     std::map<std::pair<std::int64_t, std::int64_t>, std::string> Hyperlinks; // cell -> HRef
-    std::string Options;  // the WorksheetOptions element
-    std::string Trailing; // DataValidation, AutoFilter and ConditionalFormatting elements
+    std::string Options;    // the WorksheetOptions element
+    std::string PageBreaks; // the PageBreaks element of the manual page breaks, or ""
+    std::string Trailing;   // DataValidation, AutoFilter and ConditionalFormatting elements
     // The style IDs of merged areas that have a style of their own, by anchor cell.
     std::map<std::pair<std::int64_t, std::int64_t>, std::string> MergedStyleIds;
 };
