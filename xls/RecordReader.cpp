@@ -36,7 +36,7 @@ bool RecordReader::Fill(std::size_t need) {
     return mBuffer.size() >= need;
 }
 
-bool RecordReader::Peek(Glance& glance) {
+bool RecordReader::PeekAcross(Glance& glance) {
     if (!Fill(4)) {
         return false;
     }

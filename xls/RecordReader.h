@@ -55,6 +55,7 @@ private:
     std::string mBuffer;
     std::uint64_t mBufferStart = 0;
     std::size_t mChunk;
+    bool PeekAcross(Glance& glance); // Peek, reading more of the stream first
 };
 
 inline std::uint16_t Read16(std::string_view data, std::size_t at) {
@@ -78,6 +79,19 @@ inline std::uint8_t Read8(std::string_view data, std::size_t at) {
 }
 
 double ReadDouble(std::string_view data, std::size_t at);
+
+inline bool RecordReader::Peek(Glance& glance) {
+    // Mostly the record lies in the buffer already.
+    const std::uint64_t at = mOffset - mBufferStart;
+    if (mOffset < mBufferStart || at + 12 > mBuffer.size()) {
+        return PeekAcross(glance);
+    }
+    const std::string_view bytes = std::string_view(mBuffer).substr(at);
+    glance.Type = Read16(bytes, 0);
+    glance.Length = Read16(bytes, 2);
+    glance.Start = bytes.substr(4, glance.Length < 8 ? glance.Length : 8);
+    return true;
+}
 
 // A cell range as BIFF8 stores it (Ref8): 0-based, first and last row and column.
 struct CellRange {
