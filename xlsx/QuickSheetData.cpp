@@ -1,19 +1,18 @@
 #include "QuickSheetData.h"
 
+#include "HandOver.h"
 #include "Package.h"
 #include "SheetParts.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -685,93 +684,23 @@ private:
 };
 
 // Runs handed from the thread that reads and parses to the one that tells the handler.
-// At most a few wait, so memory stays bounded whichever side is slower.
-class RunQueue {
-public:
-    struct Stopped {};
+using RunQueue = HandOver<std::unique_ptr<Run>, 3>;
 
-    void Push(std::unique_ptr<Run> run) {
-        std::unique_lock lock(mMutex);
-        mChanged.wait(lock, [this] { return mStopped || mRuns.size() < kMostWaiting; });
-        if (mStopped) {
-            throw Stopped{};
-        }
-        mRuns.push_back(std::move(run));
-        mChanged.notify_all();
-    }
+// A run to fill: one told already, whose room is warm, or a new one.
+std::unique_ptr<Run> ObtainRun(RunQueue& queue) {
+    std::optional<std::unique_ptr<Run>> spare = queue.Spare();
+    return spare ? std::move(*spare) : std::make_unique<Run>();
+}
 
-    // After the last run: how the reading ended (null when it went well).
-    void Close(std::exception_ptr failure) {
-        const std::lock_guard lock(mMutex);
-        mClosed = true;
-        mFailure = std::move(failure);
-        mChanged.notify_all();
-    }
-
-    // The next run, or null after the last.
-    std::unique_ptr<Run> Pop() {
-        std::unique_lock lock(mMutex);
-        mChanged.wait(lock, [this] { return mClosed || !mRuns.empty(); });
-        if (mRuns.empty()) {
-            return nullptr;
-        }
-        std::unique_ptr<Run> run = std::move(mRuns.front());
-        mRuns.pop_front();
-        mChanged.notify_all();
-        return run;
-    }
-
-    // A run to fill: one told already, whose room is warm, or a new one.
-    std::unique_ptr<Run> Obtain() {
-        {
-            const std::lock_guard lock(mMutex);
-            if (!mSpare.empty()) {
-                std::unique_ptr<Run> run = std::move(mSpare.back());
-                mSpare.pop_back();
-                return run;
-            }
-        }
-        return std::make_unique<Run>();
-    }
-
-    void Recycle(std::unique_ptr<Run> run) {
-        run->StartsData = run->EndsData = false;
-        run->Text.clear();
-        run->Rows = nullptr;
-        run->Size = run->PartEnd = 0;
-        run->Events.clear();
-        run->Attributes.clear();
-        const std::lock_guard lock(mMutex);
-        mSpare.push_back(std::move(run));
-    }
-
-    // The teller stops listening: the reader gives up at its next run.
-    void Stop() {
-        const std::lock_guard lock(mMutex);
-        mStopped = true;
-        mChanged.notify_all();
-    }
-
-    bool IsStopped() {
-        const std::lock_guard lock(mMutex);
-        return mStopped;
-    }
-
-    std::exception_ptr Failure() {
-        const std::lock_guard lock(mMutex);
-        return mFailure;
-    }
-
-private:
-    static constexpr std::size_t kMostWaiting = 3;
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::deque<std::unique_ptr<Run>> mRuns;
-    std::vector<std::unique_ptr<Run>> mSpare;
-    bool mClosed = false;
-    bool mStopped = false;
-    std::exception_ptr mFailure;
-};
+void RecycleRun(RunQueue& queue, std::unique_ptr<Run> run) {
+    run->StartsData = run->EndsData = false;
+    run->Text.clear();
+    run->Rows = nullptr;
+    run->Size = run->PartEnd = 0;
+    run->Events.clear();
+    run->Attributes.clear();
+    queue.GiveBack(std::move(run));
+}
 
 } // namespace
 
@@ -786,7 +715,7 @@ bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler, bool last
         lastReading && part.Whole && !part.Whole->Released() ? part.Whole : nullptr;
     std::thread reader([&read, &queue, whole] {
         try {
-            const auto obtain = [&queue] { return queue.Obtain(); };
+            const auto obtain = [&queue] { return ObtainRun(queue); };
             const auto deliver = [&queue](std::unique_ptr<Run> run) { queue.Push(std::move(run)); };
             if (whole) {
                 InPlaceCutter(*whole, obtain, deliver).Cut();
@@ -814,12 +743,13 @@ bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler, bool last
             Reader.join();
         }
     } joiner{queue, reader};
-    while (std::unique_ptr<Run> run = queue.Pop()) {
+    while (std::optional<std::unique_ptr<Run>> next = queue.Pop()) {
+        std::unique_ptr<Run> run = std::move(*next);
         Tell(*run, handler);
         if (whole && run->PartEnd > 0) {
             whole->Release(run->PartEnd);
         }
-        queue.Recycle(std::move(run));
+        RecycleRun(queue, std::move(run));
     }
     if (const std::exception_ptr failure = queue.Failure()) {
         try {
