@@ -104,31 +104,34 @@ SheetPartResult WriteSheetPart(const CompoundFile& file, std::shared_ptr<const G
     }
     if (writer->CellsInRowOrder()) {
         SheetPartResult result = writer->FinishLayout();
-        result.Write = [&file, globals, cellXf, writer, &sheet, fileName,
-                        forgetFile](const PieceSink& sink) {
-            PipePieces(
-                [&](const PieceSink& pieces) {
-                    writer->BeginCells(pieces);
-                    constexpr std::size_t kForgetEvery = std::size_t{8} << 20;
-                    std::size_t read = 0;
-                    ReadSheetRecords(
-                        file, sheet, fileName,
-                        [&](const Record& r) {
-                            writer->Handle(r);
-                            writer->PassOnCells();
-                            read += r.Data.size() + 4;
-                            if (forgetFile && read >= kForgetEvery) {
-                                forgetFile();
-                                read = 0;
-                            }
-                        },
-                        [&writer](const RecordReader::Glance& look) {
-                            return writer->Glance(look);
-                        });
-                    writer->EndCells();
+        // The writer reads the globals and the cell formats it was made with: they live as
+        // long as it is written.
+        const auto writeCells = [&file, globals, cellXf, writer, &sheet, fileName,
+                                 forgetFile](const PieceSink& pieces) {
+            writer->BeginCells(pieces);
+            constexpr std::size_t kForgetEvery = std::size_t{8} << 20;
+            std::size_t read = 0;
+            ReadSheetRecords(
+                file, sheet, fileName,
+                [&](const Record& r) {
+                    writer->Handle(r);
+                    writer->PassOnCells();
+                    read += r.Data.size() + 4;
+                    if (forgetFile && read >= kForgetEvery) {
+                        forgetFile();
+                        read = 0;
+                    }
                 },
-                sink);
+                [&writer](const RecordReader::Glance& look) { return writer->Glance(look); });
+            writer->EndCells();
         };
+        // A few pieces are written on the reader's own thread; more on one of their own.
+        constexpr std::uint64_t kLeastPiped = std::uint64_t{1} << 20;
+        if (result.SizeHint < kLeastPiped) {
+            result.Write = writeCells;
+        } else {
+            result.Write = [writeCells](const PieceSink& sink) { PipePieces(writeCells, sink); };
+        }
         return result;
     }
     // Cells out of row order are held, and put in order at the end.

@@ -95,7 +95,7 @@ TEST(XlsWorkbook, ALongSheetInRowOrderKeepsEveryRowAndCellWhereItCame) {
                                   U16(flags) + U16(15));
     };
     std::string records = row(1, 600, 0x0140); // 30 points, set by hand, no cells
-    constexpr std::uint16_t kRows = 4000;
+    constexpr std::uint16_t kRows = 12000;     // enough to be written on a thread of its own
     for (std::uint16_t r = 2; r < kRows + 2; ++r) {
         records += Cell(0x0203, r, 0, F64(r));
         records += Cell(0x0006, r, 1,
