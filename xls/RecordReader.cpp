@@ -28,7 +28,9 @@ bool RecordReader::Fill(std::size_t need) {
         kept = static_cast<std::size_t>(have - mOffset);
         mBuffer.erase(0, mBuffer.size() - kept);
     }
-    const std::size_t wanted = std::max(mChunk, need - kept);
+    const std::uint64_t left = mFile.StreamSize() - (mOffset + kept);
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::max(mChunk, need - kept), left));
     mBuffer.resize(kept + wanted);
     const std::size_t read = mFile.ReadInto(mOffset + kept, mBuffer.data() + kept, wanted);
     mBuffer.resize(kept + read);

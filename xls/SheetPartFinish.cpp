@@ -283,7 +283,7 @@ void SheetPartWriter::BeginCells(const PieceSink& sink) {
     mRowOpen = false;
     mNextRow = mRows.begin();
     mCellText.clear();
-    mCellText.reserve(2 * kPiece);
+    mCellText.reserve(std::min<std::size_t>(2 * kPiece, mHeadXml.size() + 2 * mCellRecordBytes));
     mCellText += mHeadXml;
     mCellText += "<sheetData>";
 }
