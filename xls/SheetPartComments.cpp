@@ -69,7 +69,7 @@ std::string SheetPartWriter::CommentsPart() const {
         }
         list += "<comment ref=\"" + A1(note.Row, note.Col) + "\" authorId=\"" +
                 std::to_string(author->second) + "\"><text><r><t xml:space=\"preserve\">";
-        AppendXmlText(list, text->second);
+        AppendXmlString(list, text->second);
         list += "</t></r></text></comment>";
     }
     std::string out =

@@ -77,7 +77,7 @@ void SheetPartWriter::FlushPendingFormula(const std::string* cachedString) {
     mPending.reset();
     std::string value = formula.Value;
     if (cachedString) {
-        value = XmlText(*cachedString);
+        value = XmlString(*cachedString);
     }
     std::string text;
     std::string arrayRef;

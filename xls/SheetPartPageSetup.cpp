@@ -227,10 +227,10 @@ std::string SheetPartWriter::PageSetupXml() const {
     if (!page.Header.empty() || !page.Footer.empty()) {
         out += "<headerFooter>";
         if (!page.Header.empty()) {
-            out += "<oddHeader>" + XmlText(page.Header) + "</oddHeader>";
+            out += "<oddHeader>" + XmlString(page.Header) + "</oddHeader>";
         }
         if (!page.Footer.empty()) {
-            out += "<oddFooter>" + XmlText(page.Footer) + "</oddFooter>";
+            out += "<oddFooter>" + XmlString(page.Footer) + "</oddFooter>";
         }
         out += "</headerFooter>";
     }

@@ -192,7 +192,7 @@ void SheetPartWriter::Handle(const Record& record) {
             CloseCell(Cell(row, col, xf, ""), "");
         } else {
             Cell(row, col, xf, "inlineStr") +=
-                "<is><t>" + XmlText(TextAt(data, record.Continues, 6)) + "</t></is></c>";
+                "<is><t>" + XmlString(TextAt(data, record.Continues, 6)) + "</t></is></c>";
         }
         break;
     }

@@ -28,7 +28,7 @@ std::string SharedStringsPart(const Globals& globals) {
         out += "<si>";
         if (text.Runs.empty()) {
             out += "<t xml:space=\"preserve\">";
-            AppendXmlText(out, text.Text);
+            AppendXmlString(out, text.Text);
             out += "</t>";
         } else {
             // Runs cut the text at UTF-16 positions; the text before the first run has the
@@ -53,7 +53,7 @@ std::string SharedStringsPart(const Globals& globals) {
                     }
                 }
                 out += "<t xml:space=\"preserve\">";
-                AppendXmlText(out, std::string_view(text.Text).substr(from, to - from));
+                AppendXmlString(out, std::string_view(text.Text).substr(from, to - from));
                 out += "</t></r>";
             };
             for (const auto& [first, fontIndex] : text.Runs) {

@@ -67,6 +67,23 @@ TEST(XlsWorkbook, CellRecordsBecomeTheDataExcelWrites) {
     }
 }
 
+TEST(XlsWorkbook, TextsThatLookLikeEscapesStayAsWritten) {
+    // A binary workbook's strings hold no _xHHHH_ escapes: such text is the cell's own.
+    const std::string rgce = std::string("\x17\x01\x00x", 4);
+    std::string records;
+    records += Cell(0x00FD, 0, 0, U32(0));              // LABELSST
+    records += Cell(0x0204, 1, 0, BiffText("_x0041_")); // LABEL
+    records += Cell(0x0006, 2, 0,
+                    std::string("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) + U16(0) + U32(0) +
+                        U16(static_cast<std::uint16_t>(rgce.size())) + rgce);
+    records += Record(0x0207, BiffText("_x0043__x005F_")); // the formula's cached string
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}, Sst({"a_x0042_b"})));
+    for (const char* expected :
+         {">a_x0042_b</Data>", ">_x0041_</Data>", ">_x0043__x005F_</Data>"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+}
+
 TEST(XlsWorkbook, CellsOutOfRowOrderComeOutInRowsAsExcelReadsThem) {
     // Cells of row 3, then row 1, then row 3 again: each row whole, its cells in the order
     // they came.
