@@ -4,6 +4,7 @@
 
 #include "BiffString.h"
 #include "RecordTypes.h"
+#include "TextOut.h"
 #include "XmlText.h"
 
 #include <cmath>
@@ -28,14 +29,6 @@ constexpr std::uint16_t kNotesAtEnd = 0x0200;
 constexpr std::uint16_t kFitToPage = 0x0100;
 
 constexpr std::size_t kSetupSize = 34;
-
-void AppendAttribute(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += value;
-    out += '"';
-}
 
 // A 16-bit printer value as a package holds it: sign-extended and read as unsigned, so that
 // -4 is "4294967292".
@@ -62,11 +55,12 @@ std::string BreaksXml(std::string_view element, const Breaks& breaks, std::uint1
         "<" + std::string(element) + " count=\"" + count + "\" manualBreakCount=\"" + count + "\">";
     for (const auto& brk : breaks) {
         out += "<brk";
-        AppendAttribute(out, "id", std::to_string(brk.At));
+        xlsx::AppendRawAttribute(out, "id", std::int64_t{brk.At});
         if (brk.First != 0) {
-            AppendAttribute(out, "min", std::to_string(brk.First));
+            xlsx::AppendRawAttribute(out, "min", std::int64_t{brk.First});
         }
-        AppendAttribute(out, "max", brk.Last >= last ? packageLast : std::to_string(brk.Last));
+        xlsx::AppendRawAttribute(out, "max",
+                                 brk.Last >= last ? packageLast : std::to_string(brk.Last));
         out += " man=\"1\"/>";
     }
     out += "</" + std::string(element) + ">";
@@ -166,12 +160,12 @@ std::string SheetPartWriter::PageSetupXml() const {
     if (page.Left != 0.75 || page.Right != 0.75 || page.Top != 1 || page.Bottom != 1 ||
         header != 0.5 || footer != 0.5) {
         out += "<pageMargins";
-        AppendAttribute(out, "left", NumberText(page.Left));
-        AppendAttribute(out, "right", NumberText(page.Right));
-        AppendAttribute(out, "top", NumberText(page.Top));
-        AppendAttribute(out, "bottom", NumberText(page.Bottom));
-        AppendAttribute(out, "header", NumberText(header));
-        AppendAttribute(out, "footer", NumberText(footer));
+        xlsx::AppendRawAttribute(out, "left", NumberText(page.Left));
+        xlsx::AppendRawAttribute(out, "right", NumberText(page.Right));
+        xlsx::AppendRawAttribute(out, "top", NumberText(page.Top));
+        xlsx::AppendRawAttribute(out, "bottom", NumberText(page.Bottom));
+        xlsx::AppendRawAttribute(out, "header", NumberText(header));
+        xlsx::AppendRawAttribute(out, "footer", NumberText(footer));
         out += "/>";
     }
 
@@ -180,44 +174,44 @@ std::string SheetPartWriter::PageSetupXml() const {
         std::string attributes;
         const bool printer = (flags & kNoPrinter) == 0;
         if (printer) {
-            AppendAttribute(attributes, "paperSize", std::to_string(Read16(setup, 0)));
-            AppendAttribute(attributes, "scale", std::to_string(Read16(setup, 2)));
+            xlsx::AppendRawAttribute(attributes, "paperSize", std::to_string(Read16(setup, 0)));
+            xlsx::AppendRawAttribute(attributes, "scale", std::to_string(Read16(setup, 2)));
         }
         if (flags & kUsePageNumber) {
-            AppendAttribute(attributes, "firstPageNumber",
-                            std::to_string(static_cast<std::int16_t>(Read16(setup, 4))));
-            AppendAttribute(attributes, "useFirstPageNumber", "1");
+            xlsx::AppendRawAttribute(attributes, "firstPageNumber",
+                                     std::to_string(static_cast<std::int16_t>(Read16(setup, 4))));
+            xlsx::AppendRawAttribute(attributes, "useFirstPageNumber", "1");
         }
         if (const std::uint16_t width = Read16(setup, 6); width != 1) {
-            AppendAttribute(attributes, "fitToWidth", std::to_string(width));
+            xlsx::AppendRawAttribute(attributes, "fitToWidth", std::to_string(width));
         }
         if (const std::uint16_t height = Read16(setup, 8); height != 1) {
-            AppendAttribute(attributes, "fitToHeight", std::to_string(height));
+            xlsx::AppendRawAttribute(attributes, "fitToHeight", std::to_string(height));
         }
         if (flags & kLeftToRight) {
-            AppendAttribute(attributes, "pageOrder", "overThenDown");
+            xlsx::AppendRawAttribute(attributes, "pageOrder", "overThenDown");
         }
         if (flags & kNoColour) {
-            AppendAttribute(attributes, "blackAndWhite", "1");
+            xlsx::AppendRawAttribute(attributes, "blackAndWhite", "1");
         }
         if (flags & kDraft) {
-            AppendAttribute(attributes, "draft", "1");
+            xlsx::AppendRawAttribute(attributes, "draft", "1");
         }
         if (flags & kNotes) {
-            AppendAttribute(attributes, "cellComments",
-                            flags & kNotesAtEnd ? "atEnd" : "asDisplayed");
+            xlsx::AppendRawAttribute(attributes, "cellComments",
+                                     flags & kNotesAtEnd ? "atEnd" : "asDisplayed");
         }
         if (printer) {
-            AppendAttribute(attributes, "orientation",
-                            flags & kNoOrientation ? "default"
-                            : flags & kPortrait    ? "portrait"
-                                                   : "landscape");
-            AppendAttribute(attributes, "horizontalDpi", PrinterValue(Read16(setup, 12)));
-            AppendAttribute(attributes, "verticalDpi", PrinterValue(Read16(setup, 14)));
-            AppendAttribute(attributes, "copies", std::to_string(Read16(setup, 32)));
+            xlsx::AppendRawAttribute(attributes, "orientation",
+                                     flags & kNoOrientation ? "default"
+                                     : flags & kPortrait    ? "portrait"
+                                                            : "landscape");
+            xlsx::AppendRawAttribute(attributes, "horizontalDpi", PrinterValue(Read16(setup, 12)));
+            xlsx::AppendRawAttribute(attributes, "verticalDpi", PrinterValue(Read16(setup, 14)));
+            xlsx::AppendRawAttribute(attributes, "copies", std::to_string(Read16(setup, 32)));
         } else if (!attributes.empty()) {
             // As Excel saves a sheet without printer settings.
-            AppendAttribute(attributes, "usePrinterDefaults", "0");
+            xlsx::AppendRawAttribute(attributes, "usePrinterDefaults", "0");
         }
         if (!attributes.empty()) {
             out += "<pageSetup" + attributes + "/>";
