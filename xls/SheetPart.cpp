@@ -44,6 +44,15 @@ SheetPeek PeekSheet(const CompoundFile& file, const SheetEntry& sheet,
 
 namespace {
 
+// A sheet's name in a one-line message: in quotes, its control characters as spaces.
+std::string QuotedName(std::string_view name) {
+    std::string quoted = "\"";
+    for (const char c : name) {
+        quoted += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    }
+    return quoted + "\"";
+}
+
 // Hands `handle` every record of the sheet's substream but those of the charts embedded in
 // it, and those that `glance` has seen enough of at a look (RecordReader::Glance): they are
 // stepped over unread.
@@ -53,8 +62,8 @@ void ReadSheetRecords(const CompoundFile& file, const SheetEntry& sheet,
     RecordReader reader(file, sheet.Offset, fileName);
     Record record;
     if (!reader.Next(record) || record.Type != RecordType::Bof) {
-        throw XlsError(fileName + ": sheet \"" + sheet.Name +
-                       "\" does not start with a BOF record");
+        throw XlsError(fileName + ": sheet " + QuotedName(sheet.Name) +
+                       " does not start with a BOF record");
     }
     int depth = 1;
     RecordReader::Glance look;
@@ -90,8 +99,8 @@ SheetPartResult WriteSheetPart(const CompoundFile& file, std::shared_ptr<const G
                                const std::function<void()>& forgetFile) {
     const SheetEntry& sheet = globals->Sheets.at(sheetIndex);
     if (sheet.Offset >= file.StreamSize()) {
-        throw XlsError(fileName + ": sheet \"" + sheet.Name +
-                       "\" starts past the end of the workbook stream");
+        throw XlsError(fileName + ": sheet " + QuotedName(sheet.Name) +
+                       " starts past the end of the workbook stream");
     }
     // The layout first: in the part it comes before the cells, in the records mostly after.
     auto writer = std::make_shared<SheetPartWriter>(*globals, sheetIndex, *cellXf);

@@ -373,6 +373,14 @@ const std::vector<HostileCase> kHostile = {
     {"record runs past the stream",
      [] { return CompoundFileWith(WorkbookStream({}, U16(0x0203) + U16(5000) + "abc")); },
      "runs past the end"},
+    {"sheet named across lines, offset past the end",
+     [] {
+         std::string stream = WorkbookStream({{"Line\nbreak", ""}});
+         const std::size_t at = stream.find(std::string("\x85\x00", 2));
+         stream.replace(at + 4, 4, U32(0x7FFFFFF0));
+         return CompoundFileWith(stream);
+     },
+     nullptr},
     {"sheet offset past the end",
      [] {
          std::string stream = WorkbookStream({{"S", ""}});
