@@ -10,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,33 @@ public:
         const std::lock_guard lock(mMutex);
         return mFailure;
     }
+
+    // The maker run on a thread of its own, which closes the hand-over when the making ends
+    // (with its failure, if any). When it goes out of scope, however the user's side ended,
+    // the maker is stopped and its thread waited for.
+    class Maker {
+    public:
+        template <typename Make>
+        Maker(HandOver& handOver, Make make)
+            : mHandOver(handOver), mThread([&handOver, make = std::move(make)]() mutable {
+                  try {
+                      make();
+                      handOver.Close(nullptr);
+                  } catch (...) {
+                      handOver.Close(std::current_exception());
+                  }
+              }) {}
+        ~Maker() {
+            mHandOver.Stop();
+            mThread.join();
+        }
+        Maker(const Maker&) = delete;
+        Maker& operator=(const Maker&) = delete;
+
+    private:
+        HandOver& mHandOver;
+        std::thread mThread;
+    };
 
 private:
     std::mutex mMutex;

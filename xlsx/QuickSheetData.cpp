@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vellorin::xlsx {
@@ -713,36 +712,23 @@ bool ReadSheetDataQuickly(const PartReader& part, XmlHandler& handler, bool last
     // runs are told.
     InflatedPart* const whole =
         lastReading && part.Whole && !part.Whole->Released() ? part.Whole : nullptr;
-    std::thread reader([&read, &queue, whole] {
-        try {
-            const auto obtain = [&queue] { return ObtainRun(queue); };
-            const auto deliver = [&queue](std::unique_ptr<Run> run) { queue.Push(std::move(run)); };
-            if (whole) {
-                InPlaceCutter(*whole, obtain, deliver).Cut();
-            } else {
-                Cutter cutter(obtain, deliver);
-                read([&cutter, &queue](std::string_view piece) {
-                    // Once the teller has stopped listening, the rest of the part is not read.
-                    if (queue.IsStopped()) {
-                        throw RunQueue::Stopped{};
-                    }
-                    cutter.Add(piece);
-                });
-                cutter.Finish();
+    const RunQueue::Maker reader(queue, [&read, &queue, whole] {
+        const auto obtain = [&queue] { return ObtainRun(queue); };
+        const auto deliver = [&queue](std::unique_ptr<Run> run) { queue.Push(std::move(run)); };
+        if (whole) {
+            InPlaceCutter(*whole, obtain, deliver).Cut();
+            return;
+        }
+        Cutter cutter(obtain, deliver);
+        read([&cutter, &queue](std::string_view piece) {
+            // Once the teller has stopped listening, the rest of the part is not read.
+            if (queue.IsStopped()) {
+                throw RunQueue::Stopped{};
             }
-            queue.Close(nullptr);
-        } catch (...) {
-            queue.Close(std::current_exception());
-        }
+            cutter.Add(piece);
+        });
+        cutter.Finish();
     });
-    struct Joiner {
-        RunQueue& Queue;
-        std::thread& Reader;
-        ~Joiner() {
-            Queue.Stop();
-            Reader.join();
-        }
-    } joiner{queue, reader};
     while (std::optional<std::unique_ptr<Run>> next = queue.Pop()) {
         std::unique_ptr<Run> run = std::move(*next);
         Tell(*run, handler);
