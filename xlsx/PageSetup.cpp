@@ -21,14 +21,6 @@ std::optional<std::string_view> AttributeOf(const XmlNode* node, std::string_vie
     return node ? node->Attribute(name) : std::nullopt;
 }
 
-bool IsOn(const XmlNode* node, std::string_view name, bool fallback = false) {
-    const auto text = AttributeOf(node, name);
-    if (!text) {
-        return fallback;
-    }
-    return *text == "1" || *text == "true";
-}
-
 // An integer attribute; `fallback` when it is missing or not a number.
 std::int64_t WholeNumber(const XmlNode* node, std::string_view name, std::int64_t fallback) {
     const auto text = AttributeOf(node, name);
@@ -102,7 +94,7 @@ std::string Breaks(const XmlNode* list, std::string_view element, std::string_vi
     }
     for (const XmlNode* brk : list->ChildrenNamed("brk")) {
         const std::int64_t at = WholeNumber(brk, "id", 0);
-        if (!IsOn(brk, "man") || at <= 0) {
+        if (!AttributeOn(brk, "man") || at <= 0) {
             continue;
         }
         out += '<';
@@ -128,7 +120,7 @@ std::string PageSetupOptions(const XmlNode& root) {
     // Paper, scale, orientation, resolution and copies are the printer's settings. A page
     // setup that says not to use the printer's holds none (Excel saves a sheet whose printer
     // settings are not valid so, with zeros), and Excel writes none of them.
-    const bool printer = setup && IsOn(setup, "usePrinterDefaults", true);
+    const bool printer = setup && AttributeOn(setup, "usePrinterDefaults", true);
     const std::string_view orientation =
         setup ? setup->AttributeOr("orientation", "default") : std::string_view("default");
 
@@ -136,13 +128,13 @@ std::string PageSetupOptions(const XmlNode& root) {
     if (printer && orientation == "landscape") {
         layout += " x:Orientation=\"Landscape\"";
     }
-    if (IsOn(options, "horizontalCentered")) {
+    if (AttributeOn(options, "horizontalCentered")) {
         layout += " x:CenterHorizontal=\"1\"";
     }
-    if (IsOn(options, "verticalCentered")) {
+    if (AttributeOn(options, "verticalCentered")) {
         layout += " x:CenterVertical=\"1\"";
     }
-    if (IsOn(setup, "useFirstPageNumber")) {
+    if (AttributeOn(setup, "useFirstPageNumber")) {
         layout += " x:StartPageNumber=\"" +
                   std::to_string(WholeNumber(setup, "firstPageNumber", 1)) + "\"";
     }
@@ -165,7 +157,7 @@ std::string PageSetupOptions(const XmlNode& root) {
     if (!page.empty()) {
         out += "<PageSetup>" + page + "</PageSetup>";
     }
-    if (IsOn(fit, "fitToPage")) {
+    if (AttributeOn(fit, "fitToPage")) {
         out += "<FitToPage/>";
     }
     std::string print;
@@ -179,10 +171,10 @@ std::string PageSetupOptions(const XmlNode& root) {
     if (setup && setup->AttributeOr("pageOrder", "") == "overThenDown") {
         print += "<LeftToRight/>";
     }
-    if (IsOn(setup, "blackAndWhite")) {
+    if (AttributeOn(setup, "blackAndWhite")) {
         print += "<BlackAndWhite/>";
     }
-    if (IsOn(setup, "draft")) {
+    if (AttributeOn(setup, "draft")) {
         print += "<DraftQuality/>";
     }
     const std::string_view comments =
@@ -212,10 +204,10 @@ std::string PageSetupOptions(const XmlNode& root) {
             AppendValue(print, "NumberofCopies", copies);
         }
     }
-    if (IsOn(options, "gridLines")) {
+    if (AttributeOn(options, "gridLines")) {
         print += "<Gridlines/>";
     }
-    if (IsOn(options, "headings")) {
+    if (AttributeOn(options, "headings")) {
         print += "<RowColHeadings/>";
     }
     if (!print.empty()) {

@@ -108,17 +108,6 @@ double Number(const XmlNode* node, std::string_view attribute, double fallback) 
     return ParseNumber(*text).value_or(fallback);
 }
 
-bool On(const XmlNode* node, std::string_view attribute, bool fallback = false) {
-    if (!node) {
-        return fallback;
-    }
-    const auto text = node->Attribute(attribute);
-    if (!text) {
-        return fallback;
-    }
-    return *text == "1" || *text == "true";
-}
-
 double MaxDigitWidth(const WorksheetInput& input) {
     return xlsx::MaxDigitWidth(input.Styles ? input.Styles->DefaultFontSize : 11, input.Macintosh);
 }
@@ -167,11 +156,11 @@ void ReadColumns(const XmlNode& root, const WorksheetInput& input, SheetLayout& 
             if (!style.empty() || !layout.TableStyleId.empty()) {
                 attributes += " ss:StyleID=\"" + (style.empty() ? "Default" : style) + "\"";
             }
-            const bool hidden = On(col, "hidden");
+            const bool hidden = AttributeOn(col, "hidden");
             if (hidden) {
                 attributes += " ss:Hidden=\"1\"";
             }
-            if (!On(col, "bestFit")) {
+            if (!AttributeOn(col, "bestFit")) {
                 attributes += " ss:AutoFitWidth=\"0\"";
             }
             // Widths compare as Excel measures them: in whole pixels of the default font.
@@ -266,7 +255,7 @@ void ReadOptions(const XmlNode& root, const WorksheetInput& input, SheetLayout& 
         if (zoom != 100 && zoom >= 10 && zoom <= 400) {
             out += "<Zoom>" + ExcelNumberText(zoom) + "</Zoom>";
         }
-        if (On(view, "tabSelected")) {
+        if (AttributeOn(view, "tabSelected")) {
             out += "<Selected/>";
         }
     }
@@ -274,10 +263,10 @@ void ReadOptions(const XmlNode& root, const WorksheetInput& input, SheetLayout& 
         out += "<Visible>SheetHidden</Visible>";
     }
     if (view) {
-        if (!On(view, "showGridLines", true)) {
+        if (!AttributeOn(view, "showGridLines", true)) {
             out += "<DoNotDisplayGridlines/>";
         }
-        if (!On(view, "showZeros", true)) {
+        if (!AttributeOn(view, "showZeros", true)) {
             out += "<DoNotDisplayZeros/>";
         }
         if (const XmlNode* pane = view->Child("pane")) {
@@ -357,13 +346,13 @@ std::string FormulaOfRule(const XmlNode& rule, std::string_view sqref) {
         return "AND(COUNTIF(" + range + ", A1)" + (type == "duplicateValues" ? ">1" : "=1") +
                ",NOT(ISBLANK(A1)))";
     }
-    const bool above = On(&rule, "aboveAverage", true);
+    const bool above = AttributeOn(&rule, "aboveAverage", true);
     const std::string_view deviations = rule.AttributeOr("stdDev", "");
     if (!deviations.empty() && deviations != "0") {
         return "(A1-AVERAGE(" + range + "))" + (above ? ">=" : "<=") + "STDEVP(" + range + ")*(" +
                (above ? "" : "-") + std::string(deviations) + ")";
     }
-    const bool equal = On(&rule, "equalAverage", false);
+    const bool equal = AttributeOn(&rule, "equalAverage", false);
     return std::string("A1") + (above ? ">" : "<") + (equal ? "=" : "") + "AVERAGE( IF(ISERROR(" +
            range + "), \"\", IF(ISBLANK(" + range + "), \"\", " + range + ")))";
 }
@@ -657,7 +646,7 @@ SheetLayout ReadSheetLayout(std::string_view skeleton, const WorksheetInput& inp
     const XmlNode root = ParseXmlTree(skeleton, input.PartName);
     SheetLayout layout;
     if (const XmlNode* protection = root.Child("sheetProtection")) {
-        layout.Protected = On(protection, "sheet");
+        layout.Protected = AttributeOn(protection, "sheet");
     }
     const XmlNode* format = root.Child("sheetFormatPr");
     layout.DefaultRowHeight = Number(format, "defaultRowHeight", 15);

@@ -33,6 +33,14 @@ std::optional<std::string_view> XmlNode::Attribute(std::string_view name) const 
     return std::nullopt;
 }
 
+bool AttributeOn(const XmlNode* node, std::string_view name, bool fallback) {
+    const std::optional<std::string_view> text = node ? node->Attribute(name) : std::nullopt;
+    if (!text) {
+        return fallback;
+    }
+    return *text == "1" || *text == "true";
+}
+
 std::string_view XmlNode::AttributeOr(std::string_view name, std::string_view fallback) const {
     return Attribute(name).value_or(fallback);
 }

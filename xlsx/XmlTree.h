@@ -26,6 +26,10 @@ struct XmlNode {
     std::string AllText() const;
 };
 
+// True when `node` has the boolean attribute `name` on ("1" or "true"); `fallback` when the
+// node or the attribute is missing.
+bool AttributeOn(const XmlNode* node, std::string_view name, bool fallback = false);
+
 // Parses a whole document. Throws XlsxError naming `partName` on malformed XML, a
 // document type declaration, or nesting deeper than `maxDepth`.
 XmlNode ParseXmlTree(std::string_view xml, std::string_view partName, std::size_t maxDepth = 256);

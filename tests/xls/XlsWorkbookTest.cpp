@@ -350,6 +350,14 @@ std::string LoopingDirectory() {
     return bytes;
 }
 
+// A workbook of one empty sheet whose BOUNDSHEET says it starts at `offset`.
+std::string SheetStartingAt(const std::string& name, std::uint32_t offset) {
+    std::string stream = WorkbookStream({{name, ""}});
+    const std::size_t at = stream.find(std::string("\x85\x00", 2));
+    stream.replace(at + 4, 4, U32(offset));
+    return CompoundFileWith(stream);
+}
+
 const std::vector<HostileCase> kHostile = {
     {"truncated compound file", [] { return WithSheet("").substr(0, 700); }, "book.xls:"},
     {"only the signature", [] { return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8); },
@@ -374,28 +382,9 @@ const std::vector<HostileCase> kHostile = {
      [] { return CompoundFileWith(WorkbookStream({}, U16(0x0203) + U16(5000) + "abc")); },
      "runs past the end"},
     {"sheet named across lines, offset past the end",
-     [] {
-         std::string stream = WorkbookStream({{"Line\nbreak", ""}});
-         const std::size_t at = stream.find(std::string("\x85\x00", 2));
-         stream.replace(at + 4, 4, U32(0x7FFFFFF0));
-         return CompoundFileWith(stream);
-     },
-     nullptr},
-    {"sheet offset past the end",
-     [] {
-         std::string stream = WorkbookStream({{"S", ""}});
-         const std::size_t at = stream.find(std::string("\x85\x00", 2));
-         stream.replace(at + 4, 4, U32(0x7FFFFFF0));
-         return CompoundFileWith(stream);
-     },
-     nullptr},
-    {"sheet offset pointing backwards at the globals",
-     [] {
-         std::string stream = WorkbookStream({{"S", ""}});
-         const std::size_t at = stream.find(std::string("\x85\x00", 2));
-         stream.replace(at + 4, 4, U32(0));
-         return CompoundFileWith(stream);
-     },
+     [] { return SheetStartingAt("Line\nbreak", 0x7FFFFFF0); }, nullptr},
+    {"sheet offset past the end", [] { return SheetStartingAt("S", 0x7FFFFFF0); }, nullptr},
+    {"sheet offset pointing backwards at the globals", [] { return SheetStartingAt("S", 0); },
      nullptr},
     {"string count of 2^31",
      [] {
