@@ -4,7 +4,10 @@
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
+#include <gsf/gsf-doc-meta-data.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-meta-names.h>
+#include <gsf/gsf-msole-utils.h>
 #include <gsf/gsf-utils.h>
 
 #include <dlfcn.h>
@@ -25,6 +28,11 @@ struct Gsf {
     decltype(&::gsf_input_size) InputSize = nullptr;
     decltype(&::gsf_input_seek) InputSeek = nullptr;
     decltype(&::gsf_input_read) InputRead = nullptr;
+    decltype(&::gsf_doc_meta_data_new) MetaDataNew = nullptr;
+    decltype(&::gsf_doc_meta_data_read_from_msole) MetaDataRead = nullptr;
+    decltype(&::gsf_doc_meta_data_lookup) MetaDataLookup = nullptr;
+    decltype(&::gsf_doc_prop_get_val) PropValue = nullptr;
+    decltype(&::g_value_get_string) ValueString = nullptr;
     decltype(&::g_object_unref) Unref = nullptr;
     decltype(&::g_error_free) ErrorFree = nullptr;
     decltype(&::g_log_set_handler) LogSetHandler = nullptr;
@@ -51,6 +59,11 @@ const Gsf& LoadGsf() {
                      Find(library, "gsf_input_size", gsf.InputSize) &&
                      Find(library, "gsf_input_seek", gsf.InputSeek) &&
                      Find(library, "gsf_input_read", gsf.InputRead) &&
+                     Find(library, "gsf_doc_meta_data_new", gsf.MetaDataNew) &&
+                     Find(library, "gsf_doc_meta_data_read_from_msole", gsf.MetaDataRead) &&
+                     Find(library, "gsf_doc_meta_data_lookup", gsf.MetaDataLookup) &&
+                     Find(library, "gsf_doc_prop_get_val", gsf.PropValue) &&
+                     Find(library, "g_value_get_string", gsf.ValueString) &&
                      Find(library, "g_object_unref", gsf.Unref) &&
                      Find(library, "g_error_free", gsf.ErrorFree) &&
                      Find(library, "g_log_set_handler", gsf.LogSetHandler);
@@ -154,6 +167,30 @@ bool CompoundFile::HasStream(const char* name) const {
     }
     gsf.Unref(child);
     return true;
+}
+
+std::string CompoundFile::CreatingApplication() const {
+    const Gsf& gsf = LoadGsf();
+    GsfInput* summary = gsf.ChildByName(mHandles->Root, "\005SummaryInformation");
+    if (!summary) {
+        return {};
+    }
+    GsfDocMetaData* meta = gsf.MetaDataNew();
+    std::string application;
+    // A damaged property set only loses the name.
+    if (GError* error = gsf.MetaDataRead(meta, summary)) {
+        gsf.ErrorFree(error);
+    } else if (const GsfDocProp* property = gsf.MetaDataLookup(meta, GSF_META_NAME_GENERATOR)) {
+        const GValue* value = gsf.PropValue(property);
+        if (value && G_VALUE_TYPE(value) == G_TYPE_STRING) {
+            if (const gchar* text = gsf.ValueString(value)) {
+                application = text;
+            }
+        }
+    }
+    gsf.Unref(meta);
+    gsf.Unref(summary);
+    return application;
 }
 
 std::string CompoundFile::Read(std::uint64_t offset, std::size_t size) const {

@@ -30,6 +30,9 @@ public:
     std::size_t ReadInto(std::uint64_t offset, char* out, std::size_t size) const;
     // True when the stream is the Excel 5.0/95 "Book" stream rather than "Workbook".
     bool OldBookStream() const { return mOldBook; }
+    // The application that last saved the file, as its summary information names it ("" when
+    // it names none).
+    std::string CreatingApplication() const;
     // True when the container holds a stream of this name at its root.
     bool HasStream(const char* name) const;
 

@@ -143,6 +143,9 @@ void ReadSst(const Record& record, std::vector<BiffString>& strings) {
 
 Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, bool withStrings) {
     Globals globals;
+    if (withStrings) {
+        globals.Application = file.CreatingApplication();
+    }
     if (file.OldBookStream()) {
         throw XlsError(OldVersionMessage(fileName, "Excel 5.0/95 (BIFF5)"));
     }

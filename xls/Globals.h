@@ -72,6 +72,7 @@ struct Globals {
     std::vector<std::uint32_t> Palette; // 0xRRGGBB for indexes 8..; empty: the standard one
     std::vector<NameRecord> Names;
     FormulaContext Formulas;
+    std::string Application; // the application that saved the file, from its summary
 };
 
 // Reads the globals substream. Throws XlsError (one line naming `fileName`) for a stream that

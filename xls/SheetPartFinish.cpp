@@ -15,7 +15,8 @@ namespace vellorin::xls {
 // default.
 std::string SheetPartWriter::Columns(double& defaultWidth) const {
     const std::uint16_t fontSize = mGlobals.Fonts.empty() ? 200 : mGlobals.Fonts.front().Height;
-    const double digit = xlsx::MaxDigitWidth(fontSize / 20.0, false);
+    const bool mac = mGlobals.Application.find("Macintosh") != std::string::npos;
+    const double digit = xlsx::MaxDigitWidth(fontSize / 20.0, mac);
     const auto withPadding = [digit](double characters) {
         return std::trunc((characters * digit + 5) / digit * 256) / 256;
     };
@@ -32,8 +33,11 @@ std::string SheetPartWriter::Columns(double& defaultWidth) const {
             byColumn[c] = &column;
         }
     }
-    defaultWidth = standard ? *standard : withPadding(2158 / 256.0);
-    const double unsetPixels = std::ceil((mDefColWidth.value_or(8) * digit + 5) / 8) * 8;
+    defaultWidth = standard ? *standard
+                 : mac      ? withPadding(mDefColWidth.value_or(8))
+                            : withPadding(2158 / 256.0);
+    const double unsetPixels = mac ? mDefColWidth.value_or(8) * digit + 5
+                                   : std::ceil((mDefColWidth.value_or(8) * digit + 5) / 8) * 8;
     const double unsetWidth = unsetPixels / digit;
     std::string out;
     const auto write = [&](std::uint32_t first, std::uint32_t last, const ColumnInfo* info) {

@@ -199,6 +199,14 @@ XlsWorkbook::Parts XlsWorkbook::MakeParts(std::size_t i) {
     parts.emplace_back("xl/_rels/workbook.xml.rels", std::move(relationships));
     parts.emplace_back("xl/styles.xml", std::move(styles.Xml));
     parts.emplace_back("xl/sharedStrings.xml", SharedStringsPart(globals));
+    // Excel for the Mac measures columns in its own pixels; the package says who saved it.
+    if (!globals.Application.empty()) {
+        parts.emplace_back("docProps/app.xml",
+                           std::string(kXmlHead) +
+                               "<Properties xmlns=\"http://schemas.openxmlformats.org/"
+                               "officeDocument/2006/extended-properties\"><Application>" +
+                               XmlText(globals.Application) + "</Application></Properties>");
+    }
     if (!sheet.RelatedParts.empty() || !sheet.HyperlinkTargets.empty()) {
         std::string related(kXmlHead);
         related += "<Relationships "

@@ -21,29 +21,29 @@ const fs::path PairsFolder = fs::path(VELLORIN_SOURCE_DIR) / ".." / "shared" / "
 
 // Worksheets whose 2003 twin Excel did not write the way this reader does, each with why.
 const std::set<std::string> KnownDifferences = {
-    // Twins saved from the .xlsx by Excel for the Mac: column widths in 72-dpi pixels and the
-    // .xlsx's own default width; Excel for Windows saving the .xls writes the width of every
-    // column without a COLINFO (the twins saved from the .xls itself show that).
-    "1904_1900/1",
-    "1904_1904/1",
-    "BlankSheetTypes/1",
-    "NumberFormatCondition/1",
-    "cell_style_simple/1",
-    "column_width/1",
-    "crlf_crlf/1",
-    "dpi_DPI72C11/1",
-    "dpi_DPI72C11/2",
-    "formulae_test_simple/1",
-    "metadata_2019/1",
-    "row_height/1",
-    "sized_boxen/1",
-    // Twins saved from the .xlsx by a Russian Excel: the built-in formats 37-40 in that
-    // locale's spelling, which the .xls does not hold.
+    // .xls files last saved by Excel for the Mac whose twins Excel for Windows saved from the
+    // .xls: column widths in 96-dpi pixels of the default font, where the Mac measures in its
+    // own 72-dpi pixels (as the twins of the other Mac files show). Nothing in the .xls tells
+    // which machine will save it next.
+    "custom_properties/1",
+    "merge_cells/1",
+    "named_ranges_2011/1",
+    "named_ranges_2011/2",
+    "number_format/1",
+    "number_format/2",
+    "number_format/3",
+    "number_format/4",
+    "number_format/5",
+    "rich_text_stress/1",
+    // The other way round: an .xls last saved by Excel for Windows, its twin by Excel for the
+    // Mac (and, in sheets 1-2, by a Russian one: fractions in that locale's spelling).
     "number_format_russian/1",
     "number_format_russian/2",
     "number_format_russian/3",
     "number_format_russian/4",
     "number_format_russian/5",
+    // A twin saved by a Russian Excel: the built-in formats 37-40 in that locale's spelling,
+    // which the .xls does not hold.
     "numfmt_1_russian/1",
 };
 

@@ -1,5 +1,8 @@
 #include "XlsFixture.h"
 
+#include <gsf/gsf-doc-meta-data.h>
+#include <gsf/gsf-meta-names.h>
+#include <gsf/gsf-msole-utils.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
@@ -71,7 +74,8 @@ std::string WorkbookStream(const std::vector<FixtureSheet>& sheets, const std::s
     return stream;
 }
 
-std::string CompoundFileWith(const std::string& stream, const char* streamName) {
+std::string CompoundFileWith(const std::string& stream, const char* streamName,
+                             const char* application) {
     gsf_init();
     GsfOutput* memory = gsf_output_memory_new();
     GsfOutfile* ole = gsf_outfile_msole_new(memory);
@@ -79,6 +83,18 @@ std::string CompoundFileWith(const std::string& stream, const char* streamName) 
     gsf_output_write(child, stream.size(), reinterpret_cast<const guint8*>(stream.data()));
     gsf_output_close(child);
     g_object_unref(child);
+    if (application) {
+        GsfDocMetaData* meta = gsf_doc_meta_data_new();
+        GValue* value = g_new0(GValue, 1);
+        g_value_init(value, G_TYPE_STRING);
+        g_value_set_string(value, application);
+        gsf_doc_meta_data_insert(meta, g_strdup(GSF_META_NAME_GENERATOR), value);
+        GsfOutput* summary = gsf_outfile_new_child(ole, "\005SummaryInformation", FALSE);
+        gsf_doc_meta_data_write_to_msole(meta, summary, FALSE);
+        gsf_output_close(summary);
+        g_object_unref(summary);
+        g_object_unref(meta);
+    }
     gsf_output_close(GSF_OUTPUT(ole));
     g_object_unref(ole);
     const std::size_t size = static_cast<std::size_t>(gsf_output_size(memory));

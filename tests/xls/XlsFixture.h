@@ -26,6 +26,8 @@ struct FixtureSheet {
 std::string WorkbookStream(const std::vector<FixtureSheet>& sheets, const std::string& globals = {},
                            const std::string& xfs = {});
 // The stream in a compound file, under `streamName`.
-std::string CompoundFileWith(const std::string& stream, const char* streamName = "Workbook");
+// `application`, when given, is the saving application its summary information names.
+std::string CompoundFileWith(const std::string& stream, const char* streamName = "Workbook",
+                             const char* application = nullptr);
 
 } // namespace vellorin::test

@@ -67,6 +67,37 @@ TEST(XlsWorkbook, CellRecordsBecomeTheDataExcelWrites) {
     }
 }
 
+// Excel for the Mac measures columns in 72-dpi pixels and takes DEFCOLWIDTH as the sheet's
+// default width; Excel for Windows measures in 96-dpi pixels, and columns without a COLINFO
+// take DEFCOLWIDTH rounded up to whole 8 pixels beside the standard default.
+TEST(XlsWorkbook, ColumnWidthsAreMeasuredAsTheSavingExcelMeasures) {
+    const std::string records = Record(0x0055, U16(10)) + // DEFCOLWIDTH
+                                Record(0x007D, U16(1) + U16(1) + U16(4266) + U16(15) + U16(2) +
+                                                   U16(0)); // B: 16.66 characters
+    const std::string stream = WorkbookStream({{"S", records}});
+    struct Case {
+        const char* Application;
+        std::vector<const char*> Expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {nullptr,
+              {"ss:DefaultColumnWidth=\"48\"", "<Column ss:AutoFitWidth=\"0\" ss:Width=\"60\"/>",
+               "<Column ss:AutoFitWidth=\"0\" ss:Width=\"87.75\"/>",
+               "<Column ss:AutoFitWidth=\"0\" ss:Width=\"60\" ss:Span=\"253\"/>"}},
+             {"Microsoft Excel", {"ss:DefaultColumnWidth=\"48\"", "ss:Width=\"87.75\""}},
+             {"Microsoft Macintosh Excel",
+              {"ss:DefaultColumnWidth=\"65\"",
+               "<Column ss:Index=\"2\" ss:AutoFitWidth=\"0\" ss:Width=\"100\"/></Table>"}},
+         }) {
+        SCOPED_TRACE(c.Application ? c.Application : "no summary");
+        XlsWorkbook workbook(CompoundFileWith(stream, "Workbook", c.Application), "book.xls");
+        const std::string text = workbook.Worksheet(0).Sheet.Text;
+        for (const char* expected : c.Expected) {
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        }
+    }
+}
+
 TEST(XlsWorkbook, TextsThatLookLikeEscapesStayAsWritten) {
     // A binary workbook's strings hold no _xHHHH_ escapes: such text is the cell's own.
     const std::string rgce = std::string("\x17\x01\x00x", 4);
