@@ -115,20 +115,21 @@ int Convert(const Options& options) {
         }
     }
 
-    WorkbookSource::SheetTexts texts = source.TakeSheet(chosen);
-
     // The report reads the same texts the converter parses; alone it needs no conversion.
+    // Without it, the worksheet is converted as its text comes, never held whole.
+    TWorksheet worksheet;
     std::string report;
     if (options.report) {
+        WorkbookSource::SheetTexts texts = source.TakeSheet(chosen);
         report = WorksheetReport(texts).Lines();
         if (!options.output) {
             std::cout << report << std::flush;
             return std::cout ? 0 : Fail("cannot write the report");
         }
+        worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
+    } else {
+        source.ConvertSheetInto(chosen, worksheet);
     }
-
-    TWorksheet worksheet;
-    worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
 
     if (options.output) {
         cli::AtomicFile file(*options.output);

@@ -1,5 +1,6 @@
 // Rows and cells: the table's rows are numbered, their Cell elements walked and decoded.
 
+#include "RowFeed.h"
 #include "Simd.h"
 #include "TWorksheet.h"
 #include "TagReader.h"
@@ -592,36 +593,76 @@ private:
 
 } // namespace
 
-void TWorksheet::DoTheRows(std::string_view all) {
-    RowReader reader(Cells);
-    // The text is cut at every row start marker: the piece before the first one, then one
-    // piece from each marker to the next. Each next marker is found as its piece comes up,
-    // so the piece is read while it is still in the cache.
+class RowFeed::Reader : public RowReader {
+public:
+    using RowReader::RowReader;
+};
+
+RowFeed::RowFeed(CellStore& cells) : mReader(std::make_unique<Reader>(cells)), mCells(cells) {}
+
+RowFeed::~RowFeed() = default;
+
+void RowFeed::Read(std::string_view piece) {
+    const bool first = mFirst;
+    mFirst = false;
+    if (piece.empty()) {
+        return;
+    }
+    // The piece before the first marker is never a plain row.
+    if (first || !mReader->ReadPlain(piece)) {
+        mReader->ReadGeneral(piece);
+    }
+}
+
+void RowFeed::Add(std::string_view text, bool last, const Progress* progress) {
     std::size_t begin = 0;
-    std::size_t next = FindNoCase(all, kRowStart);
-    // Progress is told once a megabyte; without a listener the mark is never reached.
-    constexpr std::size_t kTellEvery = std::size_t{1} << 20;
-    std::size_t tellAt = mProgress ? kTellEvery : npos;
-    for (std::size_t i = 0; begin != npos; ++i) {
-        if (begin >= tellAt) {
-            (*mProgress)(static_cast<double>(begin) / static_cast<double>(all.size()));
-            tellAt = begin + kTellEvery;
+    // Each next marker is found as its piece comes up, so the piece is read while it is
+    // still in the cache.
+    std::size_t next = FindNoCase(text, kRowStart);
+    if (!mCarry.empty() || mFirst) {
+        // The waiting piece goes on to the first marker here.
+        const std::size_t end = next == npos ? text.size() : next;
+        if (next == npos && !last) {
+            mCarry.append(text);
+            return;
         }
-        const std::size_t end = next == npos ? all.size() : next;
-        const std::string_view piece = all.substr(begin, end - begin);
-        Cells.LendUpTo(piece.data()); // nothing before the piece is read again
+        if (mCarry.empty()) {
+            Read(text.substr(0, end));
+        } else {
+            mCarry.append(text.substr(0, end));
+            Read(mCarry);
+            mCarry.clear();
+        }
         begin = next;
         if (next != npos) {
-            next = FindNoCase(all, kRowStart, next + 1);
-        }
-        if (piece.empty()) {
-            continue;
-        }
-        // The piece before the first marker is never a plain row.
-        if (i == 0 || !reader.ReadPlain(piece)) {
-            reader.ReadGeneral(piece);
+            next = FindNoCase(text, kRowStart, next + 1);
         }
     }
+    // Progress is told once a megabyte; without a listener the mark is never reached.
+    constexpr std::size_t kTellEvery = std::size_t{1} << 20;
+    std::size_t tellAt = progress ? kTellEvery : npos;
+    while (begin != npos) {
+        if (begin >= tellAt) {
+            (*progress)(static_cast<double>(begin) / static_cast<double>(text.size()));
+            tellAt = begin + kTellEvery;
+        }
+        if (next == npos && !last) {
+            mCarry.assign(text.substr(begin));
+            return;
+        }
+        const std::size_t end = next == npos ? text.size() : next;
+        const std::string_view piece = text.substr(begin, end - begin);
+        mCells.LendUpTo(piece.data()); // nothing before the piece is read again
+        begin = next;
+        if (next != npos) {
+            next = FindNoCase(text, kRowStart, next + 1);
+        }
+        Read(piece);
+    }
+}
+
+void TWorksheet::DoTheRows(std::string_view all) {
+    RowFeed(Cells).Add(all, true, mProgress);
 }
 
 } // namespace vellorin

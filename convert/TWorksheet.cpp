@@ -1,6 +1,7 @@
 #include "TWorksheet.h"
 
 #include "HugePages.h"
+#include "RowFeed.h"
 #include "SheetText.h"
 #include "StyleResolver.h"
 #include "TextOps.h"
@@ -39,6 +40,8 @@ void TWorksheet::Reset() {
     Conditions.clear();
     mLastColumn = 0;
     mStyleIndex.clear();
+    mFeed.reset();
+    mHeadRest.clear();
 }
 
 void TWorksheet::SetSheet(std::string text) {
@@ -74,13 +77,7 @@ void TWorksheet::Process() {
 void TWorksheet::Process(std::string& text) {
     SheetText sheet(text);
     sheet.MarkQuietStretch();
-    StripWorksheet(sheet);
-    StripTable(sheet);
-    StripColumns(sheet);
-    StripNames(sheet);
-    StripWorksheetOptions(sheet);
-    StripAutoHeight(sheet);
-    DoConFormat(sheet);
+    StripOutside(sheet);
     // A large text lends its buffer to the cells, which then take memory already in use.
     constexpr std::size_t kLeastLentText = std::size_t{4} << 20;
     if (text.size() < kLeastLentText) {
@@ -95,6 +92,64 @@ void TWorksheet::Process(std::string& text) {
         }
         Cells.EndLoan(std::move(text));
     }
+    CalculateStylesRequired();
+}
+
+void TWorksheet::StripOutside(SheetText& sheet) {
+    StripWorksheet(sheet);
+    StripTable(sheet);
+    StripColumns(sheet);
+    StripNames(sheet);
+    StripWorksheetOptions(sheet);
+    StripAutoHeight(sheet);
+    DoConFormat(sheet);
+}
+
+void TWorksheet::StripOutside(std::string& text) {
+    SheetText sheet(text);
+    StripOutside(sheet);
+    sheet.Settle();
+}
+
+// The head and the tail are cut as the whole text would be: the head closed as the text
+// closes, the tail opened as the text opens.
+void TWorksheet::BeginRows(std::string head) {
+    Reset();
+    head += "</Table></Worksheet>";
+    StripOutside(head);
+    mHeadRest = std::move(head);
+    DropRows();
+}
+
+void TWorksheet::DropRows() {
+    Cells.Clear();
+    mFeed = std::make_shared<RowFeed>(Cells);
+    mFeed->Add(mHeadRest, false);
+}
+
+void TWorksheet::AddRows(std::string& rows) {
+    if (!mFeed) {
+        return;
+    }
+    RemoveAll(rows, Marker(" ss:AutoFitHeight=\"0\""));
+    mFeed->Add(rows, false);
+}
+
+void TWorksheet::EndRows(std::string tail, std::string styleSheet) {
+    if (!mFeed) {
+        return;
+    }
+    tail.insert(0, "<Worksheet ><Table >");
+    StripOutside(tail);
+    mFeed->Add(tail, true);
+    mFeed.reset();
+    mHeadRest.clear();
+    // As Convert, nothing is kept without a styles text.
+    if (styleSheet.empty()) {
+        Reset();
+        return;
+    }
+    mStyleSheet = std::move(styleSheet);
     CalculateStylesRequired();
 }
 

@@ -6,6 +6,7 @@
 #include "Records.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 
 namespace vellorin {
 
+class RowFeed;
 class SheetText;
 class StyleResolver;
 
@@ -28,6 +30,18 @@ public:
     // parsed without a styles text. `progress` follows the reading of the rows, which is
     // most of the parse.
     void Convert(std::string sheet, std::string styleSheet, const Progress& progress = {});
+
+    // Converts a worksheet whose text comes in pieces, as a format reader writes it, so that
+    // the whole text is never held: BeginRows with the text before its first row, AddRows
+    // with whole rows as they come, EndRows with the text from "</Table>" on and the styles
+    // text. The result is Convert's for the text the pieces make when the elements the
+    // conversion cuts out (Names, Column, WorksheetOptions, ConditionalFormatting) stand
+    // outside the rows, as a format reader writes them. DropRows forgets the rows given so
+    // far, which then come again.
+    void BeginRows(std::string head);
+    void AddRows(std::string& rows); // may change the text
+    void DropRows();
+    void EndRows(std::string tail, std::string styleSheet);
 
     // Empties both texts and all record lists.
     void Reset();
@@ -65,6 +79,10 @@ public:
 private:
     void Process();
     void Process(std::string& text);
+    // Cuts out of the text what stands outside its rows, reading Column elements and
+    // conditional formats on the way.
+    void StripOutside(SheetText& text);
+    void StripOutside(std::string& text);
 
     void StripWorksheet(SheetText& text);
     void StripTable(SheetText& text);
@@ -86,6 +104,9 @@ private:
     structStyle ReturnNewStyle(StyleResolver& resolver, std::string_view styleId) const;
 
     std::string mSheet;
+    // The rows of a worksheet that comes in pieces, and what its text held before them.
+    std::shared_ptr<RowFeed> mFeed;
+    std::string mHeadRest;
     // Told how far the rows are read during a Convert that asked for it; empty otherwise.
     const Progress* mProgress = nullptr;
     CellStore Cells;

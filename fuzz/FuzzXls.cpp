@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes as a binary .xls workbook (a compound file). Every input either
 // converts or gives a one-line error; nothing crashes, hangs or grows without bound.
 
+#include "StreamedCheck.h"
 #include "TWorksheet.h"
 #include "WorkbookSource.h"
 
@@ -18,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             vellorin::WorkbookSource::SheetTexts texts = source.Sheet(i);
             vellorin::TWorksheet worksheet;
             worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
-            (void)worksheet.SourceCode();
+            const std::string code = worksheet.SourceCode();
+            if (i == 0) {
+                vellorin::fuzz::CheckConvertedAsItComes(source, i, code);
+            }
         }
     } catch (const std::runtime_error& e) {
         const std::string message = e.what();

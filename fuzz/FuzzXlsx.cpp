@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes as an .xlsx package. Every input either converts or gives a
 // one-line error; nothing crashes, hangs or grows without bound.
 
+#include "StreamedCheck.h"
 #include "TWorksheet.h"
 #include "TextOps.h"
 #include "TextOut.h"
@@ -42,8 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 vellorin::IsValidUtf8(texts.Sheet) && vellorin::IsValidUtf8(texts.Styles);
             vellorin::TWorksheet worksheet;
             worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
-            if (utf8 && !vellorin::IsValidUtf8(worksheet.SourceCode())) {
+            const std::string code = worksheet.SourceCode();
+            if (utf8 && !vellorin::IsValidUtf8(code)) {
                 __builtin_trap(); // UTF-8 texts give a UTF-8 source
+            }
+            if (i == 0) {
+                vellorin::fuzz::CheckConvertedAsItComes(source, i, code);
             }
         }
     } catch (const std::runtime_error& e) {

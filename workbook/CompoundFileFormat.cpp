@@ -13,8 +13,9 @@ namespace vellorin {
 
 namespace {
 
-Translation TranslateXls(xls::XlsWorkbook& workbook, std::size_t i, const Progress& progress) {
-    xls::XlsWorkbook::Texts texts = workbook.Worksheet(i, progress);
+Translation TranslateXls(xls::XlsWorkbook& workbook, std::size_t i, const Progress& progress,
+                         const xlsx::TextSink* sink) {
+    xls::XlsWorkbook::Texts texts = workbook.Worksheet(i, progress, sink);
     return {std::move(texts.Styles), std::move(texts.Sheet)};
 }
 

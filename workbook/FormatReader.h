@@ -13,6 +13,8 @@
 
 namespace vellorin {
 
+class TWorksheet;
+
 // The texts a TWorksheet converts for one worksheet.
 struct SheetTexts {
     std::string Styles; // the text between <Styles> and </Styles>
@@ -41,6 +43,9 @@ public:
     // for the same worksheet. `progress`, when not empty, is told how far the reading has
     // come, from the calling thread or one the reader starts.
     virtual SheetTexts Sheet(std::size_t i, const Progress& progress) = 0;
+    // Converts worksheet i into `worksheet`: by default from its texts; a reader that
+    // writes the text may hand it on as it goes, so that it is never held whole.
+    virtual void ConvertSheet(std::size_t i, TWorksheet& worksheet, const Progress& progress);
 };
 
 } // namespace vellorin

@@ -4,6 +4,7 @@
 
 #include "FormatReader.h"
 #include "SheetWriter.h"
+#include "TWorksheet.h"
 #include "WorkbookScan.h"
 
 #include <string>
@@ -18,7 +19,8 @@ struct Translation {
     xlsx::TranslatedWorksheet Sheet;
 };
 
-template <typename Workbook, Translation (*Translate)(Workbook&, std::size_t, const Progress&)>
+template <typename Workbook,
+          Translation (*Translate)(Workbook&, std::size_t, const Progress&, const xlsx::TextSink*)>
 class TranslatingReader final : public FormatReader {
 public:
     explicit TranslatingReader(Workbook workbook) : mWorkbook(std::move(workbook)) {}
@@ -32,7 +34,7 @@ public:
     }
 
     SheetTexts Sheet(std::size_t i, const Progress& progress) override {
-        Translation translated = Translate(mWorkbook, i, progress);
+        Translation translated = Translate(mWorkbook, i, progress, nullptr);
         SheetTexts texts;
         texts.Styles = std::move(translated.Styles);
         texts.Sheet = std::move(translated.Sheet.Text);
@@ -40,6 +42,26 @@ public:
         NormaliseWorkbookTextInPlace(texts.Styles);
         NormaliseWorkbookTextInPlace(texts.Sheet);
         return texts;
+    }
+
+    void ConvertSheet(std::size_t i, TWorksheet& worksheet, const Progress& progress) override {
+        // Each text is normalised on its own: every cut lies between a ">" and a "<".
+        xlsx::TextSink sink;
+        sink.Head = [&worksheet](std::string& head) {
+            NormaliseWorkbookTextInPlace(head);
+            worksheet.BeginRows(std::move(head));
+        };
+        sink.Rows = [&worksheet](std::string& rows) {
+            NormaliseWorkbookTextInPlace(rows);
+            worksheet.AddRows(rows);
+        };
+        sink.DropRows = [&worksheet] { worksheet.DropRows(); };
+        std::string tail;
+        sink.Tail = [&tail](std::string& text) { tail = std::move(text); };
+        Translation translated = Translate(mWorkbook, i, progress, &sink);
+        NormaliseWorkbookTextInPlace(tail);
+        NormaliseWorkbookTextInPlace(translated.Styles);
+        worksheet.EndRows(std::move(tail), std::move(translated.Styles));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "FileText.h"
 #include "PackageLosses.h"
+#include "TWorksheet.h"
 #include "TagReader.h"
 #include "TextOps.h"
 #include "TextOut.h"
@@ -183,6 +184,24 @@ WorkbookSource::SheetTexts WorkbookSource::TakeSheet(std::size_t i, const Progre
     texts.Sheet.erase(0, range.Begin);
     mImpl->Ranges.clear();
     return texts;
+}
+
+void WorkbookSource::ConvertSheetInto(std::size_t i, TWorksheet& worksheet,
+                                      const Progress& progress) {
+    if (!mImpl->Reader) {
+        SheetTexts texts = TakeSheet(i);
+        worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles), progress);
+        return;
+    }
+    if (i >= mNames.size()) {
+        throw std::out_of_range("no worksheet " + std::to_string(i));
+    }
+    NamingTheFile(mImpl->FileName, [&] { mImpl->Reader->ConvertSheet(i, worksheet, progress); });
+}
+
+void FormatReader::ConvertSheet(std::size_t i, TWorksheet& worksheet, const Progress& progress) {
+    SheetTexts texts = Sheet(i, progress);
+    worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
 }
 
 } // namespace vellorin

@@ -16,6 +16,7 @@
 namespace vellorin {
 
 struct WorkbookFormat;
+class TWorksheet;
 
 class WorkbookSource {
 public:
@@ -52,6 +53,10 @@ public:
     // The same, giving up the held text of a 2003 workbook so that a huge one is never held
     // twice; the source is spent afterwards.
     SheetTexts TakeSheet(std::size_t i, const Progress& progress = {});
+    // Converts worksheet i into `worksheet` without holding its whole text where the
+    // format's reader can hand it on as it writes it (a 2003 text's worksheet is taken as
+    // TakeSheet takes it). `progress` follows the reading and converting together.
+    void ConvertSheetInto(std::size_t i, TWorksheet& worksheet, const Progress& progress = {});
 
 private:
     WorkbookSource();

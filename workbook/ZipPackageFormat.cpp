@@ -13,8 +13,9 @@ namespace vellorin {
 
 namespace {
 
-Translation TranslateXlsx(xlsx::XlsxWorkbook& workbook, std::size_t i, const Progress& progress) {
-    xlsx::TranslatedWorksheet sheet = workbook.Worksheet(i, progress);
+Translation TranslateXlsx(xlsx::XlsxWorkbook& workbook, std::size_t i, const Progress& progress,
+                          const xlsx::TextSink* sink) {
+    xlsx::TranslatedWorksheet sheet = workbook.Worksheet(i, progress, sink);
     std::string styles = workbook.StylesText() + sheet.MergedStyles;
     return {std::move(styles), std::move(sheet)};
 }

@@ -235,7 +235,8 @@ std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::
     return std::move(parts.Held);
 }
 
-XlsWorkbook::Texts XlsWorkbook::Worksheet(std::size_t i, const Progress& progress) {
+XlsWorkbook::Texts XlsWorkbook::Worksheet(std::size_t i, const Progress& progress,
+                                          const xlsx::TextSink* sink) {
     Parts parts = MakeParts(i);
     std::vector<xlsx::Package::WrittenPart> written;
     written.push_back(std::move(parts.Sheet));
@@ -243,7 +244,7 @@ XlsWorkbook::Texts XlsWorkbook::Worksheet(std::size_t i, const Progress& progres
         xlsx::Package::FromParts(std::move(parts.Held), mFileName, std::move(written)));
     // The package names every sheet; its worksheets are the one asked for.
     Texts texts;
-    texts.Sheet = package.Worksheet(0, progress);
+    texts.Sheet = package.Worksheet(0, progress, sink);
     mBytes.DropCachedPages(); // the file is not read again for this worksheet
     texts.Styles = package.StylesText() + texts.Sheet.MergedStyles;
     return texts;

@@ -36,8 +36,10 @@ public:
         xlsx::TranslatedWorksheet Sheet;
     };
     // Worksheet i translated, with the styles text it goes with. `progress` follows the
-    // .xlsx reader's reading of the worksheet's part.
-    Texts Worksheet(std::size_t i, const Progress& progress = {});
+    // .xlsx reader's reading of the worksheet's part. With a sink, the worksheet's text goes
+    // to it as it is written.
+    Texts Worksheet(std::size_t i, const Progress& progress = {},
+                    const xlsx::TextSink* sink = nullptr);
 
     // The parts of the .xlsx package worksheet i is read through (for tests and tools).
     std::vector<std::pair<std::string, std::string>> PackageParts(std::size_t i);

@@ -224,9 +224,11 @@ std::string MergedAreaStyles(const PartReader& part, const WorksheetInput& input
 // Walks the rows and cells of <sheetData> and writes the 2003 Row and Cell elements.
 class SheetDataWriter : public XmlHandler {
 public:
+    // `sink`, when given, takes the rows written whenever they come to a stretch.
     SheetDataWriter(const WorksheetInput& input, const SheetLayout& layout, std::string& out,
-                    PageWarmer* warmer = nullptr)
-        : mInput(input), mLayout(layout), mOut(out), mMerges(layout.Merges), mWarmer(warmer) {
+                    PageWarmer* warmer = nullptr, const TextSink* sink = nullptr)
+        : mInput(input), mLayout(layout), mOut(out), mMerges(layout.Merges), mWarmer(warmer),
+          mSink(sink) {
         for (const auto& [cell, comment] : input.Comments) {
             mComments.push_back(cell);
         }
@@ -284,6 +286,11 @@ public:
             EndRow();
             if (mWarmer) {
                 mWarmer->Reached(mOut);
+            }
+            constexpr std::size_t kStretch = std::size_t{1} << 20;
+            if (mSink && mOut.size() >= kStretch) {
+                mSink->Rows(mOut);
+                mOut.clear();
             }
         } else if (name == "sheetData") {
             mInData = false;
@@ -690,6 +697,7 @@ private:
     std::string& mOut;
     MergeTracker mMerges;
     PageWarmer* mWarmer;
+    const TextSink* mSink;
     std::vector<std::pair<std::int64_t, std::int64_t>> mComments;
     std::size_t mNextComment = 0;
     std::map<std::string, SharedFormula> mShared; // by si
@@ -729,7 +737,8 @@ private:
 
 } // namespace
 
-TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetInput& input) {
+TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetInput& input,
+                                       const TextSink* sink) {
     TranslatedWorksheet result;
     // The part is read three times: its layout, the corners of its merged areas (up to the
     // last row they reach), then its cells; each reading comes from the part inflated whole
@@ -746,7 +755,7 @@ TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetIn
     // The 2003 text of a cell runs to about twice its package text. Address space reserved
     // beyond what is written is never touched, so it costs no memory, and the text is never
     // copied to grow. A declared size can lie, so only a believable one is trusted.
-    if (part.SizeHint < (std::uint64_t{1} << 30)) {
+    if (!sink && part.SizeHint < (std::uint64_t{1} << 30)) {
         ReserveLarge(out, 2 * static_cast<std::size_t>(part.SizeHint) + 4096);
     }
     out += "<Worksheet ss:Name=\"";
@@ -758,21 +767,40 @@ TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetIn
     out += '>';
     WriteSheetNames(out, input);
     WriteTableStart(out, layout);
+    if (sink) {
+        sink->Head(out);
+        out.clear();
+    }
     const std::size_t rowsBegin = out.size();
-    // The text's fresh pages are made ready on another thread while this one writes rows.
+    // The text's fresh pages are made ready on another thread while this one writes rows;
+    // rows handed on reuse the same room.
     constexpr std::size_t kWarmAhead = std::size_t{16} << 20;
-    PageWarmer warmer(out.data(), out.capacity(), kWarmAhead);
-    if (SheetDataWriter writer(input, layout, out, &warmer);
+    std::optional<PageWarmer> warmer;
+    if (!sink) {
+        warmer.emplace(out.data(), out.capacity(), kWarmAhead);
+    }
+    if (SheetDataWriter writer(input, layout, out, warmer ? &*warmer : nullptr, sink);
         !ReadSheetDataQuickly(part, writer, true)) {
         // Data of a shape the quick reader leaves alone: read the whole part again with expat,
         // which reads every shape and names what is malformed.
         out.resize(rowsBegin);
-        SheetDataWriter again(input, layout, out);
+        if (sink) {
+            sink->DropRows();
+        }
+        SheetDataWriter again(input, layout, out, nullptr, sink);
         ReadWholePart(part, again, input.PartName);
+    }
+    if (sink && !out.empty()) {
+        sink->Rows(out);
+        out.clear();
     }
     out += "</Table>";
     WriteSheetTail(out, layout, input);
     out += "</Worksheet>";
+    if (sink) {
+        sink->Tail(out);
+        out.clear();
+    }
     return result;
 }
 

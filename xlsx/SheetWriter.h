@@ -63,7 +63,20 @@ struct PartReader {
     std::optional<std::string_view> Skeleton = std::nullopt;
 };
 
-TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetInput& input);
+// Where a worksheet's text goes when it is handed on as it is written instead of held: the
+// text before its rows, then whole rows a stretch at a time (each stretch cut before a
+// "<Row"), then the text from "</Table>" on. When the reading of the part starts again, the
+// rows handed on so far are dropped. Each text is the sink's to change.
+struct TextSink {
+    std::function<void(std::string& head)> Head;
+    std::function<void(std::string& rows)> Rows;
+    std::function<void()> DropRows;
+    std::function<void(std::string& tail)> Tail;
+};
+
+// With a sink the text goes to it, and the result's Text stays empty.
+TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetInput& input,
+                                       const TextSink* sink = nullptr);
 // The same for a whole part text.
 TranslatedWorksheet TranslateWorksheet(std::string_view xml, const WorksheetInput& input);
 

@@ -271,7 +271,8 @@ std::string XlsxWorkbook::StylesText() {
     return std::string(element);
 }
 
-TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i, const Progress& progress) {
+TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i, const Progress& progress,
+                                            const TextSink* sink) {
     const Sheet& sheet = mSheets.at(i);
     WorksheetInput input;
     input.Name = sheet.Name;
@@ -345,7 +346,7 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i, const Progress& progr
                     [&read](const PartReader::Sink& sink) { read(sink, true); }};
     part.Whole = whole ? &*whole : nullptr;
     part.Skeleton = mPackage.Skeleton(sheet.Part);
-    TranslatedWorksheet translated = TranslateWorksheet(part, input);
+    TranslatedWorksheet translated = TranslateWorksheet(part, input, sink);
     NoteRelatedLosses(mPackage, relationships, translated.Losses);
     NoteWorkbookNames(mShared->GlobalNames, sheet.Name, translated.Losses);
     if (progress) {

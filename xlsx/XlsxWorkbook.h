@@ -37,8 +37,10 @@ public:
     // The inner text of the <Styles> element.
     std::string StylesText();
     // Worksheet i translated, with what its package holds that the text cannot carry.
-    // `progress` follows the inflating of its part and the reading of its cells.
-    TranslatedWorksheet Worksheet(std::size_t i, const Progress& progress = {});
+    // `progress` follows the inflating of its part and the reading of its cells. With a
+    // sink, the text goes to it as it is written.
+    TranslatedWorksheet Worksheet(std::size_t i, const Progress& progress = {},
+                                  const TextSink* sink = nullptr);
 
 private:
     struct Sheet {

@@ -1,0 +1,22 @@
+#pragma once
+// A format reader's worksheet converted as its text is written must give the source that its
+// whole text gives.
+
+#include "TWorksheet.h"
+#include "WorkbookSource.h"
+
+#include <cstddef>
+#include <string>
+
+namespace vellorin::fuzz {
+
+inline void CheckConvertedAsItComes(WorkbookSource& source, std::size_t i,
+                                    const std::string& wholeSource) {
+    TWorksheet streamed;
+    source.ConvertSheetInto(i, streamed);
+    if (streamed.SourceCode() != wholeSource) {
+        __builtin_trap();
+    }
+}
+
+} // namespace vellorin::fuzz
