@@ -1,15 +1,17 @@
 #include "CompoundFile.h"
 
+#include "Decryption.h"
 #include "XlsError.h"
 
+#include <gsf/gsf-doc-meta-data.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
-#include <gsf/gsf-doc-meta-data.h>
 #include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-meta-names.h>
 #include <gsf/gsf-msole-utils.h>
 #include <gsf/gsf-utils.h>
 
+#include <cstring>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -153,6 +155,9 @@ CompoundFile::CompoundFile(std::string_view bytes, const std::string& fileName)
                        std::to_string(bytes.size()) + ")");
     }
     mSize = static_cast<std::uint64_t>(size);
+    if (!mOldBook) {
+        mDecrypted = DecryptedWorkbookStream(*this, fileName);
+    }
 }
 
 CompoundFile::~CompoundFile() = default;
@@ -208,6 +213,10 @@ std::size_t CompoundFile::ReadInto(std::uint64_t offset, char* out, std::size_t 
     size = static_cast<std::size_t>(std::min<std::uint64_t>(size, mSize - offset));
     if (size == 0) {
         return 0;
+    }
+    if (mDecrypted) {
+        std::memcpy(out, mDecrypted->data() + offset, size);
+        return size;
     }
     const Gsf& gsf = LoadGsf();
     if (gsf.InputSeek(mHandles->Stream, static_cast<gsf_off_t>(offset), G_SEEK_SET) ||
