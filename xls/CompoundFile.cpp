@@ -1,15 +1,17 @@
 #include "CompoundFile.h"
 
+#include "BiffString.h"
+#include "Decryption.h"
+#include "RecordReader.h"
 #include "XlsError.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
-#include <gsf/gsf-doc-meta-data.h>
 #include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-meta-names.h>
-#include <gsf/gsf-msole-utils.h>
 #include <gsf/gsf-utils.h>
 
+#include <algorithm>
+#include <cstring>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -28,11 +30,6 @@ struct Gsf {
     decltype(&::gsf_input_size) InputSize = nullptr;
     decltype(&::gsf_input_seek) InputSeek = nullptr;
     decltype(&::gsf_input_read) InputRead = nullptr;
-    decltype(&::gsf_doc_meta_data_new) MetaDataNew = nullptr;
-    decltype(&::gsf_doc_meta_data_read_from_msole) MetaDataRead = nullptr;
-    decltype(&::gsf_doc_meta_data_lookup) MetaDataLookup = nullptr;
-    decltype(&::gsf_doc_prop_get_val) PropValue = nullptr;
-    decltype(&::g_value_get_string) ValueString = nullptr;
     decltype(&::g_object_unref) Unref = nullptr;
     decltype(&::g_error_free) ErrorFree = nullptr;
     decltype(&::g_log_set_handler) LogSetHandler = nullptr;
@@ -59,11 +56,6 @@ const Gsf& LoadGsf() {
                      Find(library, "gsf_input_size", gsf.InputSize) &&
                      Find(library, "gsf_input_seek", gsf.InputSeek) &&
                      Find(library, "gsf_input_read", gsf.InputRead) &&
-                     Find(library, "gsf_doc_meta_data_new", gsf.MetaDataNew) &&
-                     Find(library, "gsf_doc_meta_data_read_from_msole", gsf.MetaDataRead) &&
-                     Find(library, "gsf_doc_meta_data_lookup", gsf.MetaDataLookup) &&
-                     Find(library, "gsf_doc_prop_get_val", gsf.PropValue) &&
-                     Find(library, "g_value_get_string", gsf.ValueString) &&
                      Find(library, "g_object_unref", gsf.Unref) &&
                      Find(library, "g_error_free", gsf.ErrorFree) &&
                      Find(library, "g_log_set_handler", gsf.LogSetHandler);
@@ -82,6 +74,52 @@ const Gsf& LoadGsf() {
         }
     });
     return gsf;
+}
+
+// The application name (PIDSI_APPNAME) in a SummaryInformation property set: read here, not
+// by libgsf, whose reader loses memory on damaged property sets.
+std::string ApplicationName(std::string_view stream) {
+    // Byte order, version, system, class id, the number of sets, the first set's format id
+    // and offset.
+    if (stream.size() < 48 || Read16(stream, 0) != 0xFFFE || Read32(stream, 24) == 0 ||
+        Read32(stream, 44) >= stream.size()) {
+        return {};
+    }
+    // Its size and the number of properties, then an identifier and an offset (from the set's
+    // start) for each.
+    const std::string_view set = stream.substr(Read32(stream, 44));
+    const std::size_t count = std::min<std::size_t>(Read32(set, 4), set.size() / 8);
+    std::uint16_t codePage = 1252;
+    std::size_t name = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t id = Read32(set, 8 + 8 * k);
+        const std::size_t at = Read32(set, 12 + 8 * k);
+        constexpr std::uint16_t kShort = 0x0002;
+        if (id == 1 && Read16(set, at) == kShort) {
+            codePage = Read16(set, at + 4);
+        } else if (id == 0x12) {
+            name = at;
+        }
+    }
+    // A string of bytes in the code page (UTF-16 for code page 1200) or of UTF-16 units, its
+    // length counting a closing null.
+    constexpr std::uint16_t kBytes = 0x001E, kUnits = 0x001F;
+    const std::uint16_t type = Read16(set, name);
+    if (name == 0 || (type != kBytes && type != kUnits) || name + 8 > set.size()) {
+        return {};
+    }
+    const bool wide = type == kUnits || codePage == 1200;
+    const std::size_t unit = wide ? 2 : 1;
+    const std::size_t length =
+        std::min<std::size_t>(Read32(set, name + 4) * (type == kUnits ? 2 : 1),
+                              set.size() - name - 8) /
+        unit;
+    BiffString text;
+    StringCursor(std::string(1, wide ? '\x01' : '\0') +
+                 std::string(set.substr(name + 8, length * unit)))
+        .ReadCharacters(text, length);
+    const std::size_t end = text.Text.find('\0');
+    return end == std::string::npos ? text.Text : text.Text.substr(0, end);
 }
 
 } // namespace
@@ -153,6 +191,9 @@ CompoundFile::CompoundFile(std::string_view bytes, const std::string& fileName)
                        std::to_string(bytes.size()) + ")");
     }
     mSize = static_cast<std::uint64_t>(size);
+    if (!mOldBook) {
+        mDecrypted = DecryptedWorkbookStream(*this, fileName);
+    }
 }
 
 CompoundFile::~CompoundFile() = default;
@@ -175,22 +216,15 @@ std::string CompoundFile::CreatingApplication() const {
     if (!summary) {
         return {};
     }
-    GsfDocMetaData* meta = gsf.MetaDataNew();
-    std::string application;
-    // A damaged property set only loses the name.
-    if (GError* error = gsf.MetaDataRead(meta, summary)) {
-        gsf.ErrorFree(error);
-    } else if (const GsfDocProp* property = gsf.MetaDataLookup(meta, GSF_META_NAME_GENERATOR)) {
-        const GValue* value = gsf.PropValue(property);
-        if (value && G_VALUE_TYPE(value) == G_TYPE_STRING) {
-            if (const gchar* text = gsf.ValueString(value)) {
-                application = text;
-            }
-        }
+    // The property set is small; a damaged one only loses the name.
+    const gsf_off_t size = gsf.InputSize(summary);
+    std::string bytes(static_cast<std::size_t>(std::clamp<gsf_off_t>(size, 0, 1 << 20)), '\0');
+    if (gsf.InputSeek(summary, 0, G_SEEK_SET) ||
+        !gsf.InputRead(summary, bytes.size(), reinterpret_cast<guint8*>(bytes.data()))) {
+        bytes.clear();
     }
-    gsf.Unref(meta);
     gsf.Unref(summary);
-    return application;
+    return ApplicationName(bytes);
 }
 
 std::string CompoundFile::Read(std::uint64_t offset, std::size_t size) const {
@@ -208,6 +242,10 @@ std::size_t CompoundFile::ReadInto(std::uint64_t offset, char* out, std::size_t 
     size = static_cast<std::size_t>(std::min<std::uint64_t>(size, mSize - offset));
     if (size == 0) {
         return 0;
+    }
+    if (mDecrypted) {
+        std::memcpy(out, mDecrypted->data() + offset, size);
+        return size;
     }
     const Gsf& gsf = LoadGsf();
     if (gsf.InputSeek(mHandles->Stream, static_cast<gsf_off_t>(offset), G_SEEK_SET) ||

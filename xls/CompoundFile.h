@@ -1,9 +1,11 @@
 #pragma once
 // The workbook stream of an OLE2 compound file, read through libgsf. The stream is read in
-// pieces, from any offset, so that listing a workbook reads only its first substream.
+// pieces, from any offset, so that listing a workbook reads only its first substream; an
+// encrypted one is read and decrypted whole when the file is opened, and read from memory.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +18,8 @@ public:
 
     // Opens the compound file held in `bytes` (which must outlive this object) and finds its
     // workbook stream. Throws XlsError (one line, naming `fileName`) when the container is
-    // damaged or holds no workbook, EncryptedPackageError when it holds an encrypted package.
+    // damaged or holds no workbook, EncryptedPackageError when it holds an encrypted package,
+    // XlsError when its workbook stream is encrypted and the password does not open it.
     CompoundFile(std::string_view bytes, const std::string& fileName);
     ~CompoundFile();
     CompoundFile(CompoundFile&&) noexcept;
@@ -28,6 +31,8 @@ public:
     std::string Read(std::uint64_t offset, std::size_t size) const;
     // The same into [out, out + size); returns how many bytes it wrote.
     std::size_t ReadInto(std::uint64_t offset, char* out, std::size_t size) const;
+    // True when the stream was encrypted: its reads give the decrypted bytes.
+    bool Decrypted() const { return mDecrypted.has_value(); }
     // True when the stream is the Excel 5.0/95 "Book" stream rather than "Workbook".
     bool OldBookStream() const { return mOldBook; }
     // The application that last saved the file, as its summary information names it ("" when
@@ -42,6 +47,7 @@ private:
     std::uint64_t mSize = 0;
     bool mOldBook = false;
     std::string mFileName;
+    std::optional<std::string> mDecrypted;
 };
 
 } // namespace vellorin::xls

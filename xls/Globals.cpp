@@ -174,8 +174,13 @@ Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, bool 
             ended = true;
             break;
         case RecordType::FilePass:
-            throw XlsError(fileName +
-                           ": this workbook is protected with a password and cannot be read");
+            // Met when the file was opened, and the stream decrypted then; one met only now
+            // stands where no encryption may begin.
+            if (!file.Decrypted()) {
+                throw XlsError(fileName +
+                               ": this workbook is protected with a password and cannot be read");
+            }
+            break;
         case RecordType::BoundSheet: {
             SheetEntry sheet;
             sheet.Offset = Read32(data, 0);

@@ -3,6 +3,7 @@
 // read without harm.
 
 #include "XlsWorkbook.h"
+#include "XlsEncryptor.h"
 #include "XlsError.h"
 #include "XlsFixture.h"
 
@@ -405,6 +406,40 @@ const std::vector<HostileCase> kHostile = {
     {"encrypted package", [] { return CompoundFileWith("abc", "EncryptedPackage"); }, "password"},
     {"FILEPASS", [] { return CompoundFileWith(WorkbookStream({}, Record(0x002F, U16(0)))); },
      "password"},
+    {"RC4 FILEPASS too short",
+     [] { return WithSheet("", Record(0x002F, U16(1) + U16(1) + U16(1) + std::string(20, 'x'))); },
+     "(FILEPASS) is damaged"},
+    {"RC4 CryptoAPI header size past the record",
+     [] {
+         return WithSheet("", Record(0x002F, U16(1) + U16(4) + U16(2) + U32(4) + U32(0xFFFFFFF0u) +
+                                                 std::string(96, '\0')));
+     },
+     "(FILEPASS) is damaged"},
+    {"RC4 CryptoAPI key of 4096 bits",
+     [] {
+         const std::string header =
+             U32(4) + U32(0) + U32(0x6801) + U32(0x8004) + U32(4096) + std::string(12, '\0');
+         return WithSheet("", Record(0x002F, U16(1) + U16(4) + U16(2) + U32(4) + U32(32) + header +
+                                                 U32(16) + std::string(56, '\0')));
+     },
+     "(FILEPASS) is damaged"},
+    {"FILEPASS of an unknown encryption version",
+     [] { return WithSheet("", Record(0x002F, U16(1) + U16(9) + U16(9) + std::string(48, '\0'))); },
+     "password"},
+    {"FILEPASS running past the stream",
+     [] { return CompoundFileWith(WorkbookStream({}).substr(0, 20) + U16(0x002F) + U16(900)); },
+     "runs past the end"},
+    {"FILEPASS deep in the globals",
+     [] { return WithSheet("", Record(0x0042, U16(1252)) + Record(0x002F, U16(1))); }, "password"},
+    {"encrypted stream cut short",
+     [] {
+         const std::string sheet = Record(0x0204, U16(0) + U16(0) + U16(1) + BiffText("text"));
+         const std::string stream =
+             EncryptStream(WorkbookStream({{"S", sheet}}), Rc4Kind::Rc4, u"VelvetSweatshop")
+                 .Encrypted;
+         return CompoundFileWith(stream.substr(0, stream.size() - 9));
+     },
+     "runs past the end"},
     {"BIFF5 book stream", [] { return CompoundFileWith(WorkbookStream({}), "Book"); },
      "Excel 5.0/95"},
     {"BIFF4 BOF", [] { return CompoundFileWith(Record(0x0409, U32(0))); }, "BIFF2-4"},
