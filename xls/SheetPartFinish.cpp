@@ -34,7 +34,7 @@ std::string SheetPartWriter::Columns(double& defaultWidth) const {
         }
     }
     defaultWidth = standard ? *standard
-                 : mac      ? withPadding(mDefColWidth.value_or(8))
+                   : mac    ? withPadding(mDefColWidth.value_or(8))
                             : withPadding(2158 / 256.0);
     const double unsetPixels = mac ? mDefColWidth.value_or(8) * digit + 5
                                    : std::ceil((mDefColWidth.value_or(8) * digit + 5) / 8) * 8;
