@@ -2,6 +2,7 @@
 
 #include "BiffString.h"
 #include "Decryption.h"
+#include "LateLibrary.h"
 #include "RecordReader.h"
 #include "XlsError.h"
 
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
 #include <mutex>
 
 namespace vellorin::xls {
@@ -36,11 +36,6 @@ struct Gsf {
     bool Loaded = false;
 };
 
-template <typename Function> bool Find(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 const Gsf& LoadGsf() {
     static Gsf gsf;
     static std::once_flag loaded;
@@ -49,16 +44,16 @@ const Gsf& LoadGsf() {
         if (!library) {
             return;
         }
-        gsf.Loaded = Find(library, "gsf_init", gsf.Init) &&
-                     Find(library, "gsf_input_memory_new", gsf.InputMemoryNew) &&
-                     Find(library, "gsf_infile_msole_new", gsf.InfileMsoleNew) &&
-                     Find(library, "gsf_infile_child_by_name", gsf.ChildByName) &&
-                     Find(library, "gsf_input_size", gsf.InputSize) &&
-                     Find(library, "gsf_input_seek", gsf.InputSeek) &&
-                     Find(library, "gsf_input_read", gsf.InputRead) &&
-                     Find(library, "g_object_unref", gsf.Unref) &&
-                     Find(library, "g_error_free", gsf.ErrorFree) &&
-                     Find(library, "g_log_set_handler", gsf.LogSetHandler);
+        gsf.Loaded = FindIn(library, "gsf_init", gsf.Init) &&
+                     FindIn(library, "gsf_input_memory_new", gsf.InputMemoryNew) &&
+                     FindIn(library, "gsf_infile_msole_new", gsf.InfileMsoleNew) &&
+                     FindIn(library, "gsf_infile_child_by_name", gsf.ChildByName) &&
+                     FindIn(library, "gsf_input_size", gsf.InputSize) &&
+                     FindIn(library, "gsf_input_seek", gsf.InputSeek) &&
+                     FindIn(library, "gsf_input_read", gsf.InputRead) &&
+                     FindIn(library, "g_object_unref", gsf.Unref) &&
+                     FindIn(library, "g_error_free", gsf.ErrorFree) &&
+                     FindIn(library, "g_log_set_handler", gsf.LogSetHandler);
         if (!gsf.Loaded) {
             return;
         }

@@ -1,12 +1,11 @@
 #include "Decryption.h"
 
+#include "LateLibrary.h"
 #include "RecordReader.h"
 #include "RecordTypes.h"
 #include "XlsError.h"
 
 #include <gcrypt.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -43,11 +42,6 @@ struct Gcrypt {
     bool Loaded = false;
 };
 
-template <typename Function> bool Find(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 const Gcrypt& LoadGcrypt() {
     static Gcrypt gcrypt;
     static std::once_flag loaded;
@@ -56,13 +50,13 @@ const Gcrypt& LoadGcrypt() {
         if (!library) {
             return;
         }
-        gcrypt.Loaded = Find(library, "gcry_check_version", gcrypt.CheckVersion) &&
-                        Find(library, "gcry_control", gcrypt.Control) &&
-                        Find(library, "gcry_md_hash_buffer", gcrypt.HashBuffer) &&
-                        Find(library, "gcry_cipher_open", gcrypt.CipherOpen) &&
-                        Find(library, "gcry_cipher_setkey", gcrypt.CipherSetKey) &&
-                        Find(library, "gcry_cipher_encrypt", gcrypt.CipherEncrypt) &&
-                        Find(library, "gcry_cipher_close", gcrypt.CipherClose);
+        gcrypt.Loaded = FindIn(library, "gcry_check_version", gcrypt.CheckVersion) &&
+                        FindIn(library, "gcry_control", gcrypt.Control) &&
+                        FindIn(library, "gcry_md_hash_buffer", gcrypt.HashBuffer) &&
+                        FindIn(library, "gcry_cipher_open", gcrypt.CipherOpen) &&
+                        FindIn(library, "gcry_cipher_setkey", gcrypt.CipherSetKey) &&
+                        FindIn(library, "gcry_cipher_encrypt", gcrypt.CipherEncrypt) &&
+                        FindIn(library, "gcry_cipher_close", gcrypt.CipherClose);
         if (!gcrypt.Loaded) {
             return;
         }
