@@ -131,8 +131,9 @@ void TWorksheet::AddRows(std::string& rows) {
     if (!mFeed) {
         return;
     }
-    RemoveAll(rows, Marker(" ss:AutoFitHeight=\"0\""));
-    mFeed->Add(rows, false);
+    SheetText text(rows);
+    StripAutoHeight(text); // rows hold nothing else to cut out
+    mFeed->Add(text.View(), false);
 }
 
 void TWorksheet::EndRows(std::string tail, std::string styleSheet) {
