@@ -166,8 +166,7 @@ CompoundFile::CompoundFile(std::string_view bytes, const std::string& fileName)
         throw XlsError(fileName + ": the compound file is damaged (" + why + ")");
     }
     if (HasStream("EncryptedPackage")) {
-        throw EncryptedPackageError(
-            fileName + ": this workbook is protected with a password and cannot be read");
+        throw EncryptedPackageError(PasswordMessage(fileName));
     }
     mHandles->Stream = gsf.ChildByName(mHandles->Root, "Workbook");
     if (!mHandles->Stream) {

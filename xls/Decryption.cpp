@@ -6,6 +6,7 @@
 #include "XlsError.h"
 
 #include <gcrypt.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <array>
@@ -73,48 +74,27 @@ const Gcrypt& LoadGcrypt() {
 // The bytes of a password as the keys hash it: UTF-16LE, from UTF-8 (a byte that starts no
 // valid sequence stands for U+FFFD).
 std::string Utf16Le(std::string_view text) {
-    std::string out;
-    const auto unit = [&out](std::uint32_t u) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        const unsigned char lead = byte(at);
-        std::size_t length = lead < 0x80       ? 1
-                             : lead >> 5 == 6  ? 2
-                             : lead >> 4 == 14 ? 3
-                             : lead >> 3 == 30 ? 4
-                                               : 0;
-        std::uint32_t code = length == 1   ? lead
-                             : length == 2 ? lead & 0x1F
-                             : length == 3 ? lead & 0x0F
-                                           : lead & 0x07;
-        for (std::size_t k = 1; k < length; ++k) {
-            if (at + k >= text.size() || byte(at + k) >> 6 != 2) {
-                length = 0;
-                break;
-            }
-            code = code << 6 | (byte(at + k) & 0x3F);
-        }
-        if (length == 0 || code > 0x10FFFF) {
-            unit(0xFFFD);
-            ++at;
-            continue;
-        }
-        if (code >= 0x10000) {
-            unit(0xD800 + ((code - 0x10000) >> 10));
-            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            unit(code);
-        }
-        at += length;
+    const iconv_t handle = iconv_open("UTF-16LE", "UTF-8");
+    if (handle == reinterpret_cast<iconv_t>(-1)) {
+        throw XlsError("cannot convert a password to UTF-16 (iconv has no UTF-8 to UTF-16LE)");
     }
+    // Every byte gives at most one 16-bit unit.
+    std::string out(2 * text.size(), '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    while (inLeft > 0 &&
+           iconv(handle, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+        *to++ = '\xFD';
+        *to++ = '\xFF';
+        outLeft -= 2;
+        ++in;
+        --inLeft;
+    }
+    iconv_close(handle);
+    out.resize(out.size() - outLeft);
     return out;
-}
-
-std::string PasswordMessage(const std::string& fileName) {
-    return fileName + ": this workbook is protected with a password and cannot be read";
 }
 
 XlsError Damaged(const std::string& fileName, const std::string& why) {

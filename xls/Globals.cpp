@@ -177,8 +177,7 @@ Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, bool 
             // Met when the file was opened, and the stream decrypted then; one met only now
             // stands where no encryption may begin.
             if (!file.Decrypted()) {
-                throw XlsError(fileName +
-                               ": this workbook is protected with a password and cannot be read");
+                throw XlsError(PasswordMessage(fileName));
             }
             break;
         case RecordType::BoundSheet: {

@@ -15,7 +15,7 @@ namespace vellorin::xls {
 // default.
 std::string SheetPartWriter::Columns(double& defaultWidth) const {
     const std::uint16_t fontSize = mGlobals.Fonts.empty() ? 200 : mGlobals.Fonts.front().Height;
-    const bool mac = mGlobals.Application.find("Macintosh") != std::string::npos;
+    const bool mac = xlsx::SavedByExcelForMac(mGlobals.Application);
     const double digit = xlsx::MaxDigitWidth(fontSize / 20.0, mac);
     const auto withPadding = [digit](double characters) {
         return std::trunc((characters * digit + 5) / digit * 256) / 256;

@@ -100,6 +100,11 @@ SheetLayout ReadSheetLayout(std::string_view skeleton, const WorksheetInput& inp
 // Widest digit in pixels of a default font of this size, as Excel measures it for column
 // widths.
 double MaxDigitWidth(double fontSize, bool macintosh);
+// True when the application a file's properties name (or their text) is Excel for the Mac,
+// which measures columns in 72-dpi pixels.
+inline bool SavedByExcelForMac(std::string_view application) {
+    return application.find("Macintosh") != std::string_view::npos;
+}
 
 void WriteSheetNames(std::string& out, const WorksheetInput& input);
 void WriteTableStart(std::string& out, const SheetLayout& layout);

@@ -4,6 +4,7 @@
 #include "PackageLosses.h"
 #include "Relationships.h"
 #include "SharedStrings.h"
+#include "SheetParts.h"
 #include "SheetWriter.h"
 #include "Styles.h"
 #include "TextOut.h"
@@ -98,7 +99,7 @@ XlsxWorkbook::XlsxWorkbook(Package package)
     ReadExternalBooks(workbook);
     mShared->Formulas.ThisBookName = FileNameOf(file) + ".xml";
     const std::string app = ReadOptional(mPackage, "docProps/app.xml");
-    mShared->Macintosh = app.find("Macintosh") != std::string::npos;
+    mShared->Macintosh = SavedByExcelForMac(app);
 }
 
 // The part the package's officeDocument relationship names, else the usual one; refuses
