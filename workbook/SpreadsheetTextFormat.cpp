@@ -8,9 +8,9 @@
 #include "TWorksheet.h"
 #include "TagReader.h"
 #include "TextOps.h"
-#include "TextOut.h"
 #include "WorkbookScan.h"
 #include "WorkbookSource.h"
+#include "XmlEscape.h"
 
 #include <functional>
 #include <stdexcept>
@@ -137,7 +137,7 @@ LossReport WorkbookNamesOf(std::string_view text, std::string_view sheetName) {
     // Workbook-level names stand before the first worksheet.
     const std::string_view head = text.substr(0, FindNoCase(text, "<Worksheet"));
     LossReport losses;
-    xlsx::NoteWorkbookNames(WorkbookNames(head), xlsx::Escaped(sheetName), losses);
+    xlsx::NoteWorkbookNames(WorkbookNames(head), XmlEscaped(sheetName, XmlEscaping::Text), losses);
     return losses;
 }
 
