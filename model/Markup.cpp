@@ -56,32 +56,32 @@ Tag NextTag(std::string_view text, std::size_t from) {
     }
     tag.Qualified = text.substr(nameAt, nameEnd - nameAt);
     tag.Local = LocalName(tag.Qualified);
-    // The ">" that ends the tag, quoted values stepped over; a "<" outside quotes means the
-    // tag was cut off there.
+    // The ">" that ends the tag, double-quoted values stepped over (Excel quotes every value
+    // so, and escapes any ">" in it anyway); a quote never closed opens nothing.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
     std::size_t i = nameEnd;
     std::size_t close = npos;
     while (i < text.size()) {
-        const char c = text[i];
-        if (c == '>') {
-            close = i;
+        const char* hit = simd::FindEither(begin + i, end, '>', '"');
+        if (hit == end) {
+            i = text.size();
             break;
         }
-        if (c == '<') {
+        const auto hitAt = static_cast<std::size_t>(hit - begin);
+        if (*hit == '>') {
+            close = hitAt;
             break;
         }
-        if (c == '"' || c == '\'') {
-            const std::size_t quote = FindByte(text, c, i + 1);
-            const std::size_t angle = FindByte(text, '<', i + 1);
-            if (quote == npos || (angle != npos && angle < quote && c == '\'')) {
-                // An apostrophe standing alone in a tag (or a quote never closed) opens
-                // nothing; the value cannot hold a "<" either way.
-                ++i;
-                continue;
+        const std::size_t quote = FindByte(text, '"', hitAt + 1);
+        if (quote == npos) {
+            close = FindByte(text, '>', hitAt + 1);
+            if (close == npos) {
+                i = text.size();
             }
-            i = quote + 1;
-            continue;
+            break;
         }
-        ++i;
+        i = quote + 1;
     }
     if (close == npos) {
         tag.End = i;
@@ -104,24 +104,25 @@ Tag NextTag(std::string_view text, std::size_t from) {
 std::size_t FindEndTag(std::string_view text, std::string_view qualified, std::size_t from,
                        std::size_t& after) {
     while (from < text.size()) {
-        const std::size_t at = FindNoCase(text, "</", from);
+        const std::size_t at = FindByte(text, '<', from);
         if (at == npos) {
             return npos;
         }
         const std::size_t nameAt = at + 2;
-        if (StartsWithNoCase(text.substr(nameAt), qualified)) {
-            std::size_t end = nameAt + qualified.size();
-            if (end < text.size() && (text[end] == '>' || text[end] == ' ')) {
-                const std::size_t close = FindByte(text, '>', end);
-                after = close == npos ? text.size() : close + 1;
-                return at;
-            }
+        if (nameAt <= text.size() && text[at + 1] == '/' &&
+            StartsWithNoCase(text.substr(nameAt), qualified)) {
+            const std::size_t end = nameAt + qualified.size();
             if (end >= text.size()) {
                 after = text.size();
                 return at;
             }
+            if (text[end] == '>' || text[end] == ' ') {
+                const std::size_t close = FindByte(text, '>', end);
+                after = close == npos ? text.size() : close + 1;
+                return at;
+            }
         }
-        from = nameAt;
+        from = at + 1;
     }
     return npos;
 }

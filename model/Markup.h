@@ -8,6 +8,7 @@
 #include "TextOps.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,19 @@ std::size_t FindEndTag(std::string_view text, std::string_view qualified, std::s
 
 // The name after its prefix.
 inline std::string_view LocalName(std::string_view qualified) {
-    const std::size_t colon = qualified.find(':');
-    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+    for (std::size_t i = 0; i < qualified.size(); ++i) {
+        if (qualified[i] == ':') {
+            return qualified.substr(i + 1);
+        }
+    }
+    return qualified;
+}
+
+// EqualsNoCase, quicker where the text is spelled as expected, as it nearly always is.
+[[gnu::always_inline]] inline bool NameIs(std::string_view name, std::string_view wanted) {
+    return name.size() == wanted.size() &&
+           (std::memcmp(name.data(), wanted.data(), name.size()) == 0 ||
+            StartsWithNoCase(name, wanted));
 }
 
 // Calls onAttribute(localName, rawValue) for each name="value" pair of the tag (values

@@ -13,29 +13,28 @@ constexpr std::size_t kMaxDepth = 64;
 
 void ApplyFormattingTag(const Tag& tag, FontProperties& font) {
     const std::string_view name = tag.Local;
-    if (EqualsNoCase(name, "B")) {
+    if (NameIs(name, "B")) {
         font.Bold = true;
-    } else if (EqualsNoCase(name, "I")) {
+    } else if (NameIs(name, "I")) {
         font.Italic = true;
-    } else if (EqualsNoCase(name, "U")) {
+    } else if (NameIs(name, "U")) {
         font.UnderlineKind = Underline::Single;
         ForEachLocalAttribute(tag, [&](std::string_view attribute, std::string_view value) {
-            if (EqualsNoCase(attribute, "Style") && FindNoCase(value, "double") != npos) {
+            if (NameIs(attribute, "Style") && FindNoCase(value, "double") != npos) {
                 font.UnderlineKind = FindNoCase(value, "accounting") != npos
                                          ? Underline::DoubleAccounting
                                          : Underline::Double;
-            } else if (EqualsNoCase(attribute, "Style") &&
-                       FindNoCase(value, "accounting") != npos) {
+            } else if (NameIs(attribute, "Style") && FindNoCase(value, "accounting") != npos) {
                 font.UnderlineKind = Underline::SingleAccounting;
             }
         });
-    } else if (EqualsNoCase(name, "S")) {
+    } else if (NameIs(name, "S")) {
         font.StrikeThrough = true;
-    } else if (EqualsNoCase(name, "Sup")) {
+    } else if (NameIs(name, "Sup")) {
         font.Script = FontScript::Superscript;
-    } else if (EqualsNoCase(name, "Sub")) {
+    } else if (NameIs(name, "Sub")) {
         font.Script = FontScript::Subscript;
-    } else if (EqualsNoCase(name, "Font")) {
+    } else if (NameIs(name, "Font")) {
         ApplyFontTag(tag, font);
     }
 }

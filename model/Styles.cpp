@@ -14,26 +14,26 @@ namespace vellorin::model {
 namespace {
 
 Underline UnderlineOf(std::string_view text) {
-    if (EqualsNoCase(text, "Single")) {
+    if (NameIs(text, "Single")) {
         return Underline::Single;
     }
-    if (EqualsNoCase(text, "Double")) {
+    if (NameIs(text, "Double")) {
         return Underline::Double;
     }
-    if (EqualsNoCase(text, "SingleAccounting")) {
+    if (NameIs(text, "SingleAccounting")) {
         return Underline::SingleAccounting;
     }
-    if (EqualsNoCase(text, "DoubleAccounting")) {
+    if (NameIs(text, "DoubleAccounting")) {
         return Underline::DoubleAccounting;
     }
     return Underline::None;
 }
 
 FontScript ScriptOf(std::string_view text) {
-    if (EqualsNoCase(text, "Superscript")) {
+    if (NameIs(text, "Superscript")) {
         return FontScript::Superscript;
     }
-    if (EqualsNoCase(text, "Subscript")) {
+    if (NameIs(text, "Subscript")) {
         return FontScript::Subscript;
     }
     return FontScript::None;
@@ -43,29 +43,29 @@ FontScript ScriptOf(std::string_view text) {
 
 void ApplyFontTag(const Tag& tag, FontProperties& font) {
     ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-        if (EqualsNoCase(name, "FontName") || EqualsNoCase(name, "Face")) {
+        if (NameIs(name, "FontName") || NameIs(name, "Face")) {
             font.Name = Decoded(value);
-        } else if (EqualsNoCase(name, "Size")) {
+        } else if (NameIs(name, "Size")) {
             font.Size = std::max(0.0, NumberOr(value, font.Size));
-        } else if (EqualsNoCase(name, "Bold")) {
+        } else if (NameIs(name, "Bold")) {
             font.Bold = IsOn(value);
-        } else if (EqualsNoCase(name, "Italic")) {
+        } else if (NameIs(name, "Italic")) {
             font.Italic = IsOn(value);
-        } else if (EqualsNoCase(name, "StrikeThrough")) {
+        } else if (NameIs(name, "StrikeThrough")) {
             font.StrikeThrough = IsOn(value);
-        } else if (EqualsNoCase(name, "Outline")) {
+        } else if (NameIs(name, "Outline")) {
             font.Outline = IsOn(value);
-        } else if (EqualsNoCase(name, "Shadow")) {
+        } else if (NameIs(name, "Shadow")) {
             font.Shadow = IsOn(value);
-        } else if (EqualsNoCase(name, "Underline")) {
+        } else if (NameIs(name, "Underline")) {
             font.UnderlineKind = UnderlineOf(value);
-        } else if (EqualsNoCase(name, "VerticalAlign")) {
+        } else if (NameIs(name, "VerticalAlign")) {
             font.Script = ScriptOf(value);
-        } else if (EqualsNoCase(name, "Color")) {
+        } else if (NameIs(name, "Color")) {
             font.Colour = Decoded(value);
-        } else if (EqualsNoCase(name, "Family")) {
+        } else if (NameIs(name, "Family")) {
             font.Family = Decoded(value);
-        } else if (EqualsNoCase(name, "CharSet")) {
+        } else if (NameIs(name, "CharSet")) {
             font.CharSet = WholeOr(value, font.CharSet);
         }
     });
@@ -73,14 +73,14 @@ void ApplyFontTag(const Tag& tag, FontProperties& font) {
 
 void ApplyInteriorTag(const Tag& tag, InteriorFill& interior) {
     ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-        if (EqualsNoCase(name, "Color")) {
+        if (NameIs(name, "Color")) {
             interior.Colour = Decoded(value);
-        } else if (EqualsNoCase(name, "Pattern")) {
+        } else if (NameIs(name, "Pattern")) {
             interior.Pattern = Decoded(value);
-            if (EqualsNoCase(interior.Pattern, "None")) {
+            if (NameIs(interior.Pattern, "None")) {
                 interior.Pattern.clear();
             }
-        } else if (EqualsNoCase(name, "PatternColor")) {
+        } else if (NameIs(name, "PatternColor")) {
             interior.PatternColour = Decoded(value);
         }
     });
@@ -88,21 +88,21 @@ void ApplyInteriorTag(const Tag& tag, InteriorFill& interior) {
 
 void ApplyAlignmentTag(const Tag& tag, CellAlignment& alignment) {
     ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-        if (EqualsNoCase(name, "Horizontal")) {
+        if (NameIs(name, "Horizontal")) {
             alignment.Horizontal = Decoded(value);
-        } else if (EqualsNoCase(name, "Vertical")) {
+        } else if (NameIs(name, "Vertical")) {
             alignment.Vertical = Decoded(value);
-        } else if (EqualsNoCase(name, "WrapText")) {
+        } else if (NameIs(name, "WrapText")) {
             alignment.WrapText = IsOn(value);
-        } else if (EqualsNoCase(name, "Indent")) {
+        } else if (NameIs(name, "Indent")) {
             alignment.Indent = std::clamp(WholeOr(value, alignment.Indent), 0, 250);
-        } else if (EqualsNoCase(name, "Rotate")) {
+        } else if (NameIs(name, "Rotate")) {
             alignment.Rotate = std::clamp(WholeOr(value, alignment.Rotate), -90, 90);
-        } else if (EqualsNoCase(name, "ShrinkToFit")) {
+        } else if (NameIs(name, "ShrinkToFit")) {
             alignment.ShrinkToFit = IsOn(value);
-        } else if (EqualsNoCase(name, "VerticalText")) {
+        } else if (NameIs(name, "VerticalText")) {
             alignment.VerticalText = IsOn(value);
-        } else if (EqualsNoCase(name, "ReadingOrder")) {
+        } else if (NameIs(name, "ReadingOrder")) {
             alignment.ReadingOrder = Decoded(value);
         }
     });
@@ -110,9 +110,9 @@ void ApplyAlignmentTag(const Tag& tag, CellAlignment& alignment) {
 
 void ApplyProtectionTag(const Tag& tag, CellProtection& protection) {
     ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-        if (EqualsNoCase(name, "Protected")) {
+        if (NameIs(name, "Protected")) {
             protection.Locked = IsOn(value);
-        } else if (EqualsNoCase(name, "HideFormula")) {
+        } else if (NameIs(name, "HideFormula")) {
             protection.HideFormula = IsOn(value);
         }
     });
@@ -130,18 +130,18 @@ void ApplyBorderTag(const Tag& tag, std::array<BorderLine, kBorderPositions>& bo
     std::size_t position = kBorderPositions;
     bool weightGiven = false;
     ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-        if (EqualsNoCase(name, "Position")) {
+        if (NameIs(name, "Position")) {
             for (std::size_t i = 0; i < kBorderPositions; ++i) {
-                if (EqualsNoCase(TrimAll(value), kPositionNames[i])) {
+                if (NameIs(TrimAll(value), kPositionNames[i])) {
                     position = i;
                 }
             }
-        } else if (EqualsNoCase(name, "LineStyle")) {
+        } else if (NameIs(name, "LineStyle")) {
             line.LineStyle = Decoded(value);
-        } else if (EqualsNoCase(name, "Weight")) {
+        } else if (NameIs(name, "Weight")) {
             line.Weight = std::clamp(WholeOr(value, 0), 0, 3);
             weightGiven = true;
-        } else if (EqualsNoCase(name, "Color")) {
+        } else if (NameIs(name, "Color")) {
             line.Colour = Decoded(value);
         }
     });
@@ -156,7 +156,7 @@ void ApplyBorderTag(const Tag& tag, std::array<BorderLine, kBorderPositions>& bo
 
 void ApplyNumberFormatTag(const Tag& tag, std::string& numberFormat) {
     ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-        if (EqualsNoCase(name, "Format")) {
+        if (NameIs(name, "Format")) {
             numberFormat = Decoded(value);
         }
     });
@@ -188,12 +188,11 @@ std::string CssColour(std::string_view value) {
     }};
     value = TrimAll(value);
     for (const auto& [name, hex] : names) {
-        if (EqualsNoCase(value, name)) {
+        if (NameIs(value, name)) {
             return std::string(hex);
         }
     }
-    if (EqualsNoCase(value, "windowtext") || EqualsNoCase(value, "auto") ||
-        EqualsNoCase(value, "automatic")) {
+    if (NameIs(value, "windowtext") || NameIs(value, "auto") || NameIs(value, "automatic")) {
         return {};
     }
     return std::string(value);
@@ -249,14 +248,13 @@ BorderLine CssBorder(std::string_view value) {
         at = blank == std::string_view::npos ? value.size() : blank + 1;
     }
     BorderLine line;
-    if (words.size() < 2 || EqualsNoCase(words[0], "none") || EqualsNoCase(words[1], "none")) {
+    if (words.size() < 2 || NameIs(words[0], "none") || NameIs(words[1], "none")) {
         return line;
     }
     line.LineStyle = "Continuous";
     line.Weight = 1;
     for (const Kind& kind : kinds) {
-        if (EqualsNoCase(words[1], kind.style) &&
-            NumberOr(words[0], -1) == NumberOr(kind.width, -2)) {
+        if (NameIs(words[1], kind.style) && NumberOr(words[0], -1) == NumberOr(kind.width, -2)) {
             line.LineStyle = std::string(kind.lineStyle);
             line.Weight = kind.weight;
             break;
@@ -290,45 +288,44 @@ StyleProperties ReadFormatCss(std::string_view css) {
             value = value.substr(1, value.size() - 2);
         }
         FontProperties& font = style.Font;
-        if (EqualsNoCase(property, "color")) {
+        if (NameIs(property, "color")) {
             font.Colour = CssColour(value);
-        } else if (EqualsNoCase(property, "font-weight")) {
-            font.Bold = EqualsNoCase(value, "bold") || NumberOr(value, 400) >= 600;
-        } else if (EqualsNoCase(property, "font-style")) {
-            font.Italic = EqualsNoCase(value, "italic") || EqualsNoCase(value, "oblique");
-        } else if (EqualsNoCase(property, "text-underline-style")) {
-            font.UnderlineKind =
-                EqualsNoCase(value, "single")              ? Underline::Single
-                : EqualsNoCase(value, "double")            ? Underline::Double
-                : EqualsNoCase(value, "single-accounting") ? Underline::SingleAccounting
-                : EqualsNoCase(value, "double-accounting") ? Underline::DoubleAccounting
-                                                           : Underline::None;
-        } else if (EqualsNoCase(property, "text-line-through")) {
-            font.StrikeThrough = !EqualsNoCase(value, "none");
-        } else if (EqualsNoCase(property, "text-decoration")) {
+        } else if (NameIs(property, "font-weight")) {
+            font.Bold = NameIs(value, "bold") || NumberOr(value, 400) >= 600;
+        } else if (NameIs(property, "font-style")) {
+            font.Italic = NameIs(value, "italic") || NameIs(value, "oblique");
+        } else if (NameIs(property, "text-underline-style")) {
+            font.UnderlineKind = NameIs(value, "single")              ? Underline::Single
+                                 : NameIs(value, "double")            ? Underline::Double
+                                 : NameIs(value, "single-accounting") ? Underline::SingleAccounting
+                                 : NameIs(value, "double-accounting") ? Underline::DoubleAccounting
+                                                                      : Underline::None;
+        } else if (NameIs(property, "text-line-through")) {
+            font.StrikeThrough = !NameIs(value, "none");
+        } else if (NameIs(property, "text-decoration")) {
             if (FindNoCase(value, "underline") != npos) {
                 font.UnderlineKind = Underline::Single;
             }
             if (FindNoCase(value, "line-through") != npos) {
                 font.StrikeThrough = true;
             }
-        } else if (EqualsNoCase(property, "font-family")) {
+        } else if (NameIs(property, "font-family")) {
             font.Name = std::string(value);
-        } else if (EqualsNoCase(property, "font-size")) {
+        } else if (NameIs(property, "font-size")) {
             font.Size = std::max(0.0, NumberOr(value.substr(0, value.find_first_of("pt")), 0));
-        } else if (EqualsNoCase(property, "background")) {
+        } else if (NameIs(property, "background")) {
             style.Interior.Colour = CssColour(value);
             background = true;
-        } else if (EqualsNoCase(property, "mso-pattern")) {
+        } else if (NameIs(property, "mso-pattern")) {
             const std::size_t blank = value.find(' ');
             style.Interior.PatternColour = CssColour(value.substr(0, blank));
             if (blank != std::string_view::npos) {
                 const std::string name = PatternName(value.substr(blank + 1));
-                style.Interior.Pattern = EqualsNoCase(name, "None") ? "" : name;
+                style.Interior.Pattern = NameIs(name, "None") ? "" : name;
             }
-        } else if (EqualsNoCase(property, "mso-number-format")) {
+        } else if (NameIs(property, "mso-number-format")) {
             style.NumberFormat = Decoded(value);
-        } else if (EqualsNoCase(property, "border")) {
+        } else if (NameIs(property, "border")) {
             const BorderLine line = CssBorder(value);
             for (std::size_t i = 0; i < 4; ++i) {
                 style.Borders[i] = line;
@@ -336,13 +333,13 @@ StyleProperties ReadFormatCss(std::string_view css) {
         } else if (StartsWithNoCase(property, "border-")) {
             const std::string_view side = property.substr(7);
             const BorderLine line = CssBorder(value);
-            if (EqualsNoCase(side, "left")) {
+            if (NameIs(side, "left")) {
                 style.Borders[static_cast<std::size_t>(BorderPosition::Left)] = line;
-            } else if (EqualsNoCase(side, "top")) {
+            } else if (NameIs(side, "top")) {
                 style.Borders[static_cast<std::size_t>(BorderPosition::Top)] = line;
-            } else if (EqualsNoCase(side, "right")) {
+            } else if (NameIs(side, "right")) {
                 style.Borders[static_cast<std::size_t>(BorderPosition::Right)] = line;
-            } else if (EqualsNoCase(side, "bottom")) {
+            } else if (NameIs(side, "bottom")) {
                 style.Borders[static_cast<std::size_t>(BorderPosition::Bottom)] = line;
             }
         }
@@ -418,7 +415,7 @@ void ReadStyleElements(std::string_view text, WorkbookParts& parts,
         }
         at = tag.End;
         const std::string_view name = tag.Local;
-        if (EqualsNoCase(name, "Style")) {
+        if (NameIs(name, "Style")) {
             if (tag.Kind == TagKind::End) {
                 inStyle = false;
                 inBorders = false;
@@ -426,11 +423,11 @@ void ReadStyleElements(std::string_view text, WorkbookParts& parts,
             }
             Style style;
             ForEachLocalAttribute(tag, [&](std::string_view attribute, std::string_view value) {
-                if (EqualsNoCase(attribute, "ID")) {
+                if (NameIs(attribute, "ID")) {
                     style.Id = Decoded(value);
-                } else if (EqualsNoCase(attribute, "Name")) {
+                } else if (NameIs(attribute, "Name")) {
                     style.Name = Decoded(value);
-                } else if (EqualsNoCase(attribute, "Parent")) {
+                } else if (NameIs(attribute, "Parent")) {
                     style.Parent = Decoded(value);
                 }
             });
@@ -441,26 +438,26 @@ void ReadStyleElements(std::string_view text, WorkbookParts& parts,
             continue;
         }
         if (!inStyle || tag.Kind == TagKind::End) {
-            if (EqualsNoCase(name, "Borders")) {
+            if (NameIs(name, "Borders")) {
                 inBorders = false;
             }
             continue;
         }
         std::vector<OwnElement>& own = entries.back().own;
-        if (EqualsNoCase(name, "Font")) {
+        if (NameIs(name, "Font")) {
             own.push_back({OwnKind::Font, tag});
-        } else if (EqualsNoCase(name, "Interior")) {
+        } else if (NameIs(name, "Interior")) {
             own.push_back({OwnKind::Interior, tag});
-        } else if (EqualsNoCase(name, "Alignment")) {
+        } else if (NameIs(name, "Alignment")) {
             own.push_back({OwnKind::Alignment, tag});
-        } else if (EqualsNoCase(name, "Protection")) {
+        } else if (NameIs(name, "Protection")) {
             own.push_back({OwnKind::Protection, tag});
-        } else if (EqualsNoCase(name, "NumberFormat")) {
+        } else if (NameIs(name, "NumberFormat")) {
             own.push_back({OwnKind::NumberFormat, tag});
-        } else if (EqualsNoCase(name, "Borders")) {
+        } else if (NameIs(name, "Borders")) {
             own.push_back({OwnKind::Borders, tag});
             inBorders = tag.Kind == TagKind::Start;
-        } else if (EqualsNoCase(name, "Border") && inBorders) {
+        } else if (NameIs(name, "Border") && inBorders) {
             own.push_back({OwnKind::Border, tag});
         }
     }
@@ -520,16 +517,16 @@ void ReadWorkbookNames(std::string_view text, std::vector<DefinedName>& names) {
             break;
         }
         at = tag.End;
-        if (EqualsNoCase(tag.Local, "Names")) {
+        if (NameIs(tag.Local, "Names")) {
             inNames = tag.Kind == TagKind::Start;
-        } else if (inNames && EqualsNoCase(tag.Local, "NamedRange") && tag.Kind != TagKind::End) {
+        } else if (inNames && NameIs(tag.Local, "NamedRange") && tag.Kind != TagKind::End) {
             DefinedName name;
             ForEachLocalAttribute(tag, [&](std::string_view attribute, std::string_view value) {
-                if (EqualsNoCase(attribute, "Name")) {
+                if (NameIs(attribute, "Name")) {
                     name.Name = Decoded(value);
-                } else if (EqualsNoCase(attribute, "RefersTo")) {
+                } else if (NameIs(attribute, "RefersTo")) {
                     name.RefersTo = Decoded(value);
-                } else if (EqualsNoCase(attribute, "Hidden")) {
+                } else if (NameIs(attribute, "Hidden")) {
                     name.Hidden = IsOn(value);
                 }
             });

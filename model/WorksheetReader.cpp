@@ -1,6 +1,7 @@
 // Reading a worksheet's text into the model: one walk over its tags, with a stack of the
 // open elements that closes whatever is left open when an ancestor closes.
 
+#include "HugePages.h"
 #include "Markup.h"
 #include "Ranges.h"
 #include "StyleReading.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <unordered_map>
 
 namespace vellorin::model {
 
@@ -61,17 +63,27 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(El::Count)> kEle
     "RowBreak"};
 
 El ElementOfName(std::string_view local) {
+    // The names of cells and rows, met most, first.
+    if (local.size() == 4 && NameIs(local, "Cell")) {
+        return El::Cell;
+    }
+    if (local.size() == 3) {
+        return NameIs(local, "Row") ? El::Row : El::Other;
+    }
+    if (local.size() < 4 || local.size() > 21) {
+        return El::Other;
+    }
     for (std::size_t i = 1; i < kElementNames.size(); ++i) {
-        if (EqualsNoCase(local, kElementNames[i])) {
+        if (NameIs(local, kElementNames[i])) {
             return static_cast<El>(i);
         }
     }
     return El::Other;
 }
 
-// What an element is where it stands: a name means a container only under its parent.
-El Classify(std::string_view local, El parent) {
-    const El named = ElementOfName(local);
+// What an element named `named` (ElementOfName) is where it stands: a name means a
+// container only under its parent.
+El Classify(El named, El parent) {
     switch (named) {
     case El::Worksheet:
         return parent == El::Other ? named : El::Other;
@@ -140,6 +152,7 @@ public:
         : mText(text), mModel(model), mParts(*model.Workbook) {}
 
     void Run() {
+        Reserve();
         std::size_t at = 0;
         while (true) {
             const Tag tag = NextTag(mText, at);
@@ -152,15 +165,15 @@ public:
                 continue;
             }
             const El parent = Top();
-            if (parent == El::Cell && EqualsNoCase(tag.Local, "Data")) {
+            if (parent == El::Cell && NameIs(tag.Local, "Data")) {
                 at = ReadData(tag);
                 continue;
             }
-            if (parent == El::Cell && EqualsNoCase(tag.Local, "Comment")) {
+            if (parent == El::Cell && NameIs(tag.Local, "Comment")) {
                 at = ReadComment(tag);
                 continue;
             }
-            OpenElement(tag);
+            at = OpenElement(tag);
         }
         while (!mStack.empty()) {
             ++mModel.LeftOut.UnclosedElements;
@@ -176,13 +189,33 @@ private:
         std::size_t contentAt;
     };
 
+    // Room for the cells the text can hold, counted in a quick pass first: a vector that
+    // doubles as it fills would hold up to twice its room at its peak. A cell has at most
+    // one formula; the room of formulas never written is never taken from the system.
+    void Reserve() {
+        std::size_t cells = 0;
+        for (std::size_t at = FindByte(mText, '<'); at != npos; at = FindByte(mText, '<', at + 1)) {
+            cells += mText.compare(at + 1, 4, "Cell") == 0;
+        }
+        mModel.Cells.reserve(cells);
+        mModel.Formulas.reserve(cells);
+        // Every byte of the pool comes from its own bytes of the text (decoding only
+        // shortens), so the text's size is room enough; the pages never written are never
+        // taken from the system. Large buffers are asked for huge pages before they are
+        // first touched: a page fault per 4 KB is a large share of the time otherwise.
+        ReserveLarge(mModel.Texts, mText.size());
+        PreferHugePages(mModel.Cells.data(), mModel.Cells.capacity() * sizeof(Cell));
+        PreferHugePages(mModel.Formulas.data(), mModel.Formulas.capacity() * sizeof(Formula));
+    }
+
     El Top() const { return mStack.empty() ? El::Other : mStack.back().id; }
     El Parent(std::size_t index) const { return index == 0 ? El::Other : mStack[index - 1].id; }
 
-    void OpenElement(const Tag& tag) {
+    // Opens the element of a start tag; returns where the walk goes on.
+    std::size_t OpenElement(const Tag& tag) {
         // A row or column starts in its table and a cell in its row, whatever was left open.
         const El named = ElementOfName(tag.Local);
-        if ((named == El::Row || EqualsNoCase(tag.Local, "Column")) && Top() != El::Table &&
+        if ((named == El::Row || NameIs(tag.Local, "Column")) && Top() != El::Table &&
             Count(El::Table) > 0 && Count(El::Row) + Count(El::Cell) > 0) {
             CloseUpTo(El::Table, tag.At);
         } else if (named == El::Cell && Top() != El::Row && Count(El::Row) > 0 &&
@@ -190,17 +223,63 @@ private:
             CloseUpTo(El::Row, tag.At);
         }
         const El parent = Top();
-        const El id = Classify(tag.Local, parent);
+        const El id = Classify(named, parent);
         OnStart(tag, id, parent);
         if (tag.Kind == TagKind::SelfClosing) {
             OnEnd(id, tag.Local, {}, parent);
-            return;
+            return tag.End;
+        }
+        if (id == El::Cell) {
+            std::size_t next = 0;
+            if (ReadPlainCellBody(tag.End, next)) {
+                FinishCell();
+                return next;
+            }
         }
         if (mStack.size() >= kMaxDepth) {
-            return;
+            return tag.End;
         }
         mStack.push_back({id, tag.Local, tag.End});
         ++mOpenCount[static_cast<std::size_t>(id)];
+        return tag.End;
+    }
+
+    // The rest of a cell in the shape Excel writes most, read at once: its data element as
+    // <Data ss:Type="T">value</Data></Cell>, or nothing before </Cell>. False (nothing read)
+    // for any other shape, which the walk then reads tag by tag.
+    bool ReadPlainCellBody(std::size_t from, std::size_t& next) {
+        static constexpr std::string_view kDataStart = "<Data ss:Type=\"";
+        static constexpr std::string_view kDataEnd = "</Data></Cell>";
+        static constexpr std::string_view kCellEnd = "</Cell>";
+        const std::string_view rest = mText.substr(from);
+        if (rest.starts_with(kCellEnd)) {
+            next = from + kCellEnd.size();
+            return true;
+        }
+        if (!rest.starts_with(kDataStart)) {
+            return false;
+        }
+        const std::size_t typeEnd = FindByte(rest, '"', kDataStart.size());
+        if (typeEnd == npos || typeEnd + 1 >= rest.size() || rest[typeEnd + 1] != '>') {
+            return false;
+        }
+        const std::size_t valueAt = typeEnd + 2;
+        const std::size_t valueEnd = FindByte(rest, '<', valueAt);
+        if (valueEnd == npos || !rest.substr(valueEnd).starts_with(kDataEnd)) {
+            return false;
+        }
+        next = from + valueEnd + kDataEnd.size();
+        PendingCell& cell = mCell;
+        if (!cell.active || cell.skip) {
+            return true;
+        }
+        cell.hasData = true;
+        cell.type = TypeOf(rest.substr(kDataStart.size(), typeEnd - kDataStart.size()));
+        std::string& pool = mModel.Texts;
+        cell.valueAt = pool.size();
+        AppendDecoded(pool, rest.substr(valueAt, valueEnd - valueAt));
+        cell.valueSize = pool.size() - cell.valueAt;
+        return true;
     }
 
     std::uint32_t Count(El id) const { return mOpenCount[static_cast<std::size_t>(id)]; }
@@ -227,7 +306,7 @@ private:
         if (mStack.empty()) {
             return;
         }
-        if (EqualsNoCase(mStack.back().local, tag.Local)) {
+        if (NameIs(mStack.back().local, tag.Local)) {
             PopTop(tag.At);
             return;
         }
@@ -284,17 +363,17 @@ private:
         const std::string_view name = tag.Local;
         switch (parent) {
         case El::Worksheet:
-            if (EqualsNoCase(name, "AutoFilter")) {
+            if (NameIs(name, "AutoFilter")) {
                 ReadAutoFilterTag(tag);
             }
             return;
         case El::Names:
-            if (EqualsNoCase(name, "NamedRange")) {
+            if (NameIs(name, "NamedRange")) {
                 mModel.Names.push_back(ReadNamedRange(tag));
             }
             return;
         case El::Table:
-            if (EqualsNoCase(name, "Column")) {
+            if (NameIs(name, "Column")) {
                 ReadColumnTag(tag);
             }
             return;
@@ -308,7 +387,7 @@ private:
             ReadPrintFlag(name);
             return;
         case El::Condition:
-            if (EqualsNoCase(name, "Format")) {
+            if (NameIs(name, "Format")) {
                 ReadFormatTag(tag);
             }
             return;
@@ -342,7 +421,7 @@ private:
             ReadPaneValue(name, content);
             return;
         case El::ConditionalFormatting:
-            if (EqualsNoCase(name, "Range") && !mModel.ConditionalFormats.empty()) {
+            if (NameIs(name, "Range") && !mModel.ConditionalFormats.empty()) {
                 ConditionalFormat& format = mModel.ConditionalFormats.back();
                 format.RangeText = VisibleText(content);
                 format.Ranges = ReadRangeList(format.RangeText, &mModel.LeftOut.RangesPastEdge);
@@ -355,12 +434,12 @@ private:
             ReadValidationValue(name, content);
             return;
         case El::ColBreak:
-            if (EqualsNoCase(name, "Column")) {
+            if (NameIs(name, "Column")) {
                 mModel.Page.ColumnBreaks.push_back(WholeOr(VisibleText(content), 0));
             }
             return;
         case El::RowBreak:
-            if (EqualsNoCase(name, "Row")) {
+            if (NameIs(name, "Row")) {
                 mModel.Page.RowBreaks.push_back(WholeOr(VisibleText(content), 0));
             }
             return;
@@ -374,19 +453,37 @@ private:
 
     void ReadWorksheetTag(const Tag& tag) {
         ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-            if (EqualsNoCase(name, "Name")) {
+            if (NameIs(name, "Name")) {
                 mModel.Name = Decoded(value);
-            } else if (EqualsNoCase(name, "Protected")) {
+            } else if (NameIs(name, "Protected")) {
                 mModel.Protection.Protected = IsOn(value);
-            } else if (EqualsNoCase(name, "RightToLeft")) {
+            } else if (NameIs(name, "RightToLeft")) {
                 mModel.View.RightToLeft = IsOn(value);
             }
         });
     }
 
+    // The style an ss:StyleID value names. The values met are remembered as written, in a
+    // small table by a hash of their bytes, then in a map.
     std::int32_t StyleOf(std::string_view id) {
-        const std::string decoded = Decoded(id);
-        const std::int32_t index = mParts.FindStyle(decoded);
+        std::size_t hash = id.size();
+        for (const char c : id) {
+            hash = hash * 31 + static_cast<unsigned char>(c);
+        }
+        StyleSlot& slot = mStyleSlots[hash % mStyleSlots.size()];
+        std::int32_t index = kNoStyle;
+        if (slot.id.data() != nullptr && slot.id == id) {
+            index = slot.index;
+        } else {
+            const auto known = mStyleCache.find(id);
+            if (known != mStyleCache.end()) {
+                index = known->second;
+            } else {
+                index = mParts.FindStyle(Decoded(id));
+                mStyleCache.emplace(id, index);
+            }
+            slot = {id, index};
+        }
         if (index == kNoStyle) {
             ++mModel.LeftOut.UnknownStyles;
         }
@@ -396,15 +493,15 @@ private:
     void ReadTableTag(const Tag& tag) {
         TableDefaults& table = mModel.Table;
         ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-            if (EqualsNoCase(name, "DefaultColumnWidth")) {
+            if (NameIs(name, "DefaultColumnWidth")) {
                 table.DefaultColumnWidth = NumberOr(value, table.DefaultColumnWidth);
-            } else if (EqualsNoCase(name, "DefaultRowHeight")) {
+            } else if (NameIs(name, "DefaultRowHeight")) {
                 table.DefaultRowHeight = NumberOr(value, table.DefaultRowHeight);
-            } else if (EqualsNoCase(name, "StyleID")) {
+            } else if (NameIs(name, "StyleID")) {
                 table.Style = StyleOf(value);
-            } else if (EqualsNoCase(name, "ExpandedColumnCount")) {
+            } else if (NameIs(name, "ExpandedColumnCount")) {
                 table.ExpandedColumnCount = LongOr(value, table.ExpandedColumnCount);
-            } else if (EqualsNoCase(name, "ExpandedRowCount")) {
+            } else if (NameIs(name, "ExpandedRowCount")) {
                 table.ExpandedRowCount = LongOr(value, table.ExpandedRowCount);
             }
         });
@@ -417,19 +514,19 @@ private:
         std::int64_t index = 0;
         std::int64_t span = 0;
         ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-            if (EqualsNoCase(name, "Index")) {
+            if (NameIs(name, "Index")) {
                 index = LongOr(value, 0);
-            } else if (EqualsNoCase(name, "Span")) {
+            } else if (NameIs(name, "Span")) {
                 span = std::max<std::int64_t>(0, LongOr(value, 0));
-            } else if (EqualsNoCase(name, "Width")) {
+            } else if (NameIs(name, "Width")) {
                 column.Width = std::max(0.0, NumberOr(value, column.Width));
-            } else if (EqualsNoCase(name, "Hidden")) {
+            } else if (NameIs(name, "Hidden")) {
                 column.Hidden = IsOn(value);
-            } else if (EqualsNoCase(name, "AutoFitWidth")) {
+            } else if (NameIs(name, "AutoFitWidth")) {
                 column.AutoFitWidth = IsOn(value);
-            } else if (EqualsNoCase(name, "StyleID")) {
+            } else if (NameIs(name, "StyleID")) {
                 column.Style = StyleOf(value);
-            } else if (EqualsNoCase(name, "OutlineLevel")) {
+            } else if (NameIs(name, "OutlineLevel")) {
                 column.OutlineLevel = std::clamp(WholeOr(value, 0), 0, 7);
             }
         });
@@ -451,22 +548,22 @@ private:
         std::int64_t span = 0;
         bool sets = false;
         ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-            if (EqualsNoCase(name, "Index")) {
+            if (NameIs(name, "Index")) {
                 index = LongOr(value, 0);
-            } else if (EqualsNoCase(name, "Span")) {
+            } else if (NameIs(name, "Span")) {
                 span = std::max<std::int64_t>(0, LongOr(value, 0));
-            } else if (EqualsNoCase(name, "Height")) {
+            } else if (NameIs(name, "Height")) {
                 row.Height = std::max(0.0, NumberOr(value, row.Height));
                 sets = true;
-            } else if (EqualsNoCase(name, "Hidden")) {
+            } else if (NameIs(name, "Hidden")) {
                 row.Hidden = IsOn(value);
                 sets = sets || row.Hidden;
-            } else if (EqualsNoCase(name, "AutoFitHeight")) {
+            } else if (NameIs(name, "AutoFitHeight")) {
                 row.AutoFitHeight = IsOn(value);
-            } else if (EqualsNoCase(name, "StyleID")) {
+            } else if (NameIs(name, "StyleID")) {
                 row.Style = StyleOf(value);
                 sets = true;
-            } else if (EqualsNoCase(name, "OutlineLevel")) {
+            } else if (NameIs(name, "OutlineLevel")) {
                 row.OutlineLevel = std::clamp(WholeOr(value, 0), 0, 7);
                 sets = sets || row.OutlineLevel != 0;
             }
@@ -520,47 +617,60 @@ private:
         std::uint64_t valueSize = 0;
         std::vector<TextRun> runs;
         bool hasComment = false;
-        Comment comment;
     };
 
     void ReadCellTag(const Tag& tag) {
         PendingCell& cell = mCell;
-        cell = PendingCell{};
         cell.active = true;
+        cell.skip = false;
+        cell.style = kNoStyle;
+        cell.mergeAcross = 0;
+        cell.mergeDown = 0;
+        cell.formula = {};
+        cell.arrayRange = {};
+        cell.href = {};
+        cell.screenTip = {};
+        cell.hasData = false;
+        cell.type = CellType::Blank;
+        cell.ticked = false;
+        cell.valueAt = 0;
+        cell.valueSize = 0;
+        cell.runs.clear();
+        cell.hasComment = false;
         std::int64_t index = 0;
         ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
             switch (name.empty() ? '\0' : FoldCase(name.front())) {
             case 'i':
-                if (EqualsNoCase(name, "Index")) {
+                if (NameIs(name, "Index")) {
                     index = LongOr(value, 0);
                 }
                 break;
             case 's':
-                if (EqualsNoCase(name, "StyleID")) {
+                if (NameIs(name, "StyleID")) {
                     cell.style = StyleOf(value);
                 }
                 break;
             case 'm':
-                if (EqualsNoCase(name, "MergeAcross")) {
+                if (NameIs(name, "MergeAcross")) {
                     cell.mergeAcross = std::max<std::int64_t>(0, LongOr(value, 0));
-                } else if (EqualsNoCase(name, "MergeDown")) {
+                } else if (NameIs(name, "MergeDown")) {
                     cell.mergeDown = std::max<std::int64_t>(0, LongOr(value, 0));
                 }
                 break;
             case 'f':
-                if (EqualsNoCase(name, "Formula")) {
+                if (NameIs(name, "Formula")) {
                     cell.formula = value;
                 }
                 break;
             case 'a':
-                if (EqualsNoCase(name, "ArrayRange")) {
+                if (NameIs(name, "ArrayRange")) {
                     cell.arrayRange = value;
                 }
                 break;
             case 'h':
-                if (EqualsNoCase(name, "HRef")) {
+                if (NameIs(name, "HRef")) {
                     cell.href = value;
-                } else if (EqualsNoCase(name, "HRefScreenTip")) {
+                } else if (NameIs(name, "HRefScreenTip")) {
                     cell.screenTip = value;
                 }
                 break;
@@ -581,16 +691,16 @@ private:
 
     CellType TypeOf(std::string_view type) {
         type = TrimAll(type);
-        if (EqualsNoCase(type, "Number")) {
+        if (NameIs(type, "Number")) {
             return CellType::Number;
         }
-        if (EqualsNoCase(type, "Boolean")) {
+        if (NameIs(type, "Boolean")) {
             return CellType::Boolean;
         }
-        if (EqualsNoCase(type, "Error")) {
+        if (NameIs(type, "Error")) {
             return CellType::Error;
         }
-        if (EqualsNoCase(type, "DateTime")) {
+        if (NameIs(type, "DateTime")) {
             return CellType::DateTime;
         }
         return CellType::String;
@@ -633,9 +743,9 @@ private:
         }
         std::string_view type;
         ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-            if (EqualsNoCase(name, "Type")) {
+            if (NameIs(name, "Type")) {
                 type = value;
-            } else if (EqualsNoCase(name, "Ticked")) {
+            } else if (NameIs(name, "Ticked")) {
                 cell.ticked = IsOn(value);
             }
         });
@@ -674,17 +784,18 @@ private:
         if (!cell.active || cell.skip || cell.hasComment) {
             return next;
         }
-        Comment& comment = cell.comment;
+        Comment& comment = mComment;
+        comment = Comment{};
         ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-            if (EqualsNoCase(name, "Author")) {
+            if (NameIs(name, "Author")) {
                 comment.Author = Decoded(value);
-            } else if (EqualsNoCase(name, "ShowAlways")) {
+            } else if (NameIs(name, "ShowAlways")) {
                 comment.Shown = IsOn(value);
             }
         });
         // The text lies in the comment's Data element.
         const Tag data = NextTag(content, 0);
-        if (data.Kind == TagKind::Start && EqualsNoCase(data.Local, "Data")) {
+        if (data.Kind == TagKind::Start && NameIs(data.Local, "Data")) {
             std::size_t after = 0;
             std::size_t end = FindEndTag(content, data.Qualified, data.End, after);
             if (end == npos) {
@@ -740,9 +851,9 @@ private:
         }
         if (cell.hasComment) {
             flags |= kCellHasComment;
-            cell.comment.Row = cell.row;
-            cell.comment.Column = cell.column;
-            mModel.Comments.push_back(std::move(cell.comment));
+            mComment.Row = cell.row;
+            mComment.Column = cell.column;
+            mModel.Comments.push_back(std::move(mComment));
         }
         if (!cell.href.empty()) {
             flags |= kCellHasHyperlink;
@@ -770,11 +881,11 @@ private:
     static DefinedName ReadNamedRange(const Tag& tag) {
         DefinedName name;
         ForEachLocalAttribute(tag, [&](std::string_view attribute, std::string_view value) {
-            if (EqualsNoCase(attribute, "Name")) {
+            if (NameIs(attribute, "Name")) {
                 name.Name = Decoded(value);
-            } else if (EqualsNoCase(attribute, "RefersTo")) {
+            } else if (NameIs(attribute, "RefersTo")) {
                 name.RefersTo = Decoded(value);
-            } else if (EqualsNoCase(attribute, "Hidden")) {
+            } else if (NameIs(attribute, "Hidden")) {
                 name.Hidden = IsOn(value);
             }
         });
@@ -783,7 +894,7 @@ private:
 
     void ReadAutoFilterTag(const Tag& tag) {
         ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-            if (EqualsNoCase(name, "Range")) {
+            if (NameIs(name, "Range")) {
                 mModel.AutoFilterText = Decoded(value);
                 mModel.AutoFilter = {};
                 if (!ReadArea(mModel.AutoFilterText, 1, 1, mModel.AutoFilter)) {
@@ -796,25 +907,25 @@ private:
 
     void ReadOptionFlag(std::string_view name) {
         SheetView& view = mModel.View;
-        if (EqualsNoCase(name, "Selected")) {
+        if (NameIs(name, "Selected")) {
             view.Selected = true;
-        } else if (EqualsNoCase(name, "FreezePanes")) {
+        } else if (NameIs(name, "FreezePanes")) {
             view.FrozenPanes = true;
-        } else if (EqualsNoCase(name, "FrozenNoSplit")) {
+        } else if (NameIs(name, "FrozenNoSplit")) {
             view.FrozenNoSplit = true;
-        } else if (EqualsNoCase(name, "DoNotDisplayGridlines")) {
+        } else if (NameIs(name, "DoNotDisplayGridlines")) {
             view.HideGridlines = true;
-        } else if (EqualsNoCase(name, "DoNotDisplayHeadings")) {
+        } else if (NameIs(name, "DoNotDisplayHeadings")) {
             view.HideHeadings = true;
-        } else if (EqualsNoCase(name, "DoNotDisplayZeros")) {
+        } else if (NameIs(name, "DoNotDisplayZeros")) {
             view.HideZeros = true;
-        } else if (EqualsNoCase(name, "DoNotDisplayOutline")) {
+        } else if (NameIs(name, "DoNotDisplayOutline")) {
             view.HideOutline = true;
-        } else if (EqualsNoCase(name, "DisplayRightToLeft")) {
+        } else if (NameIs(name, "DisplayRightToLeft")) {
             view.RightToLeft = true;
-        } else if (EqualsNoCase(name, "ShowPageBreakZoom")) {
+        } else if (NameIs(name, "ShowPageBreakZoom")) {
             view.PageBreakPreview = true;
-        } else if (EqualsNoCase(name, "FitToPage")) {
+        } else if (NameIs(name, "FitToPage")) {
             mModel.Page.FitToPage = true;
         } else if (StartsWithNoCase(name, "Allow")) {
             mModel.Protection.Allowed.emplace_back(name);
@@ -825,34 +936,34 @@ private:
         SheetView& view = mModel.View;
         const std::string value = VisibleText(content);
         const std::string_view text = TrimAll(value);
-        if (EqualsNoCase(name, "Visible")) {
-            view.Hidden = EqualsNoCase(text, "SheetHidden");
-            view.VeryHidden = EqualsNoCase(text, "SheetVeryHidden");
-        } else if (EqualsNoCase(name, "Zoom")) {
+        if (NameIs(name, "Visible")) {
+            view.Hidden = NameIs(text, "SheetHidden");
+            view.VeryHidden = NameIs(text, "SheetVeryHidden");
+        } else if (NameIs(name, "Zoom")) {
             view.Zoom = std::clamp(WholeOr(text, 0), 0, 400);
-        } else if (EqualsNoCase(name, "TabColorIndex")) {
+        } else if (NameIs(name, "TabColorIndex")) {
             view.TabColourIndex = WholeOr(text, -1);
-        } else if (EqualsNoCase(name, "SplitHorizontal")) {
+        } else if (NameIs(name, "SplitHorizontal")) {
             view.SplitHorizontal = std::max(0.0, NumberOr(text, 0));
-        } else if (EqualsNoCase(name, "SplitVertical")) {
+        } else if (NameIs(name, "SplitVertical")) {
             view.SplitVertical = std::max(0.0, NumberOr(text, 0));
-        } else if (EqualsNoCase(name, "TopRowBottomPane")) {
+        } else if (NameIs(name, "TopRowBottomPane")) {
             view.TopRowBottomPane = std::max(0, WholeOr(text, 0));
-        } else if (EqualsNoCase(name, "LeftColumnRightPane")) {
+        } else if (NameIs(name, "LeftColumnRightPane")) {
             view.LeftColumnRightPane = std::max(0, WholeOr(text, 0));
-        } else if (EqualsNoCase(name, "TopRowVisible")) {
+        } else if (NameIs(name, "TopRowVisible")) {
             view.TopRowVisible = std::max(0, WholeOr(text, 0));
-        } else if (EqualsNoCase(name, "LeftColumnVisible")) {
+        } else if (NameIs(name, "LeftColumnVisible")) {
             view.LeftColumnVisible = std::max(0, WholeOr(text, 0));
-        } else if (EqualsNoCase(name, "ActivePane")) {
+        } else if (NameIs(name, "ActivePane")) {
             view.ActivePane = WholeOr(text, -1);
-        } else if (EqualsNoCase(name, "ProtectObjects")) {
+        } else if (NameIs(name, "ProtectObjects")) {
             mModel.Protection.Objects = IsOn(text);
-        } else if (EqualsNoCase(name, "ProtectScenarios")) {
+        } else if (NameIs(name, "ProtectScenarios")) {
             mModel.Protection.Scenarios = IsOn(text);
-        } else if (EqualsNoCase(name, "ProtectContents")) {
+        } else if (NameIs(name, "ProtectContents")) {
             mModel.Protection.Protected = mModel.Protection.Protected || IsOn(text);
-        } else if (EqualsNoCase(name, "EnableSelection")) {
+        } else if (NameIs(name, "EnableSelection")) {
             mModel.Protection.EnableSelection = std::string(text);
         }
     }
@@ -861,33 +972,33 @@ private:
         PageSetup& page = mModel.Page;
         const std::string_view element = tag.Local;
         ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-            if (EqualsNoCase(element, "Layout")) {
-                if (EqualsNoCase(name, "Orientation")) {
+            if (NameIs(element, "Layout")) {
+                if (NameIs(name, "Orientation")) {
                     page.Orientation = Decoded(value);
-                } else if (EqualsNoCase(name, "CenterHorizontal")) {
+                } else if (NameIs(name, "CenterHorizontal")) {
                     page.CenterHorizontal = IsOn(value);
-                } else if (EqualsNoCase(name, "CenterVertical")) {
+                } else if (NameIs(name, "CenterVertical")) {
                     page.CenterVertical = IsOn(value);
-                } else if (EqualsNoCase(name, "StartPageNumber")) {
+                } else if (NameIs(name, "StartPageNumber")) {
                     page.StartPageNumber = WholeOr(value, 0);
                 }
-            } else if (EqualsNoCase(element, "Header") || EqualsNoCase(element, "Footer")) {
-                const bool header = EqualsNoCase(element, "Header");
-                if (EqualsNoCase(name, "Margin")) {
+            } else if (NameIs(element, "Header") || NameIs(element, "Footer")) {
+                const bool header = NameIs(element, "Header");
+                if (NameIs(name, "Margin")) {
                     (header ? page.HeaderMargin : page.FooterMargin) =
                         std::max(0.0, NumberOr(value, -1));
-                } else if (EqualsNoCase(name, "Data")) {
+                } else if (NameIs(name, "Data")) {
                     (header ? page.Header : page.Footer) = Decoded(value);
                 }
-            } else if (EqualsNoCase(element, "PageMargins")) {
+            } else if (NameIs(element, "PageMargins")) {
                 const double margin = std::max(0.0, NumberOr(value, 0));
-                if (EqualsNoCase(name, "Left")) {
+                if (NameIs(name, "Left")) {
                     page.MarginLeft = margin;
-                } else if (EqualsNoCase(name, "Right")) {
+                } else if (NameIs(name, "Right")) {
                     page.MarginRight = margin;
-                } else if (EqualsNoCase(name, "Top")) {
+                } else if (NameIs(name, "Top")) {
                     page.MarginTop = margin;
-                } else if (EqualsNoCase(name, "Bottom")) {
+                } else if (NameIs(name, "Bottom")) {
                     page.MarginBottom = margin;
                 }
             }
@@ -896,15 +1007,15 @@ private:
 
     void ReadPrintFlag(std::string_view name) {
         PageSetup& page = mModel.Page;
-        if (EqualsNoCase(name, "Gridlines")) {
+        if (NameIs(name, "Gridlines")) {
             page.PrintGridlines = true;
-        } else if (EqualsNoCase(name, "RowColHeadings")) {
+        } else if (NameIs(name, "RowColHeadings")) {
             page.PrintHeadings = true;
-        } else if (EqualsNoCase(name, "LeftToRight")) {
+        } else if (NameIs(name, "LeftToRight")) {
             page.LeftToRight = true;
-        } else if (EqualsNoCase(name, "BlackAndWhite")) {
+        } else if (NameIs(name, "BlackAndWhite")) {
             page.BlackAndWhite = true;
-        } else if (EqualsNoCase(name, "DraftQuality")) {
+        } else if (NameIs(name, "DraftQuality")) {
             page.DraftQuality = true;
         }
     }
@@ -912,15 +1023,15 @@ private:
     void ReadPrintValue(std::string_view name, std::string_view content) {
         PageSetup& page = mModel.Page;
         const std::string value = VisibleText(content);
-        if (EqualsNoCase(name, "FitWidth")) {
+        if (NameIs(name, "FitWidth")) {
             page.FitWidth = std::max(0, WholeOr(value, 1));
-        } else if (EqualsNoCase(name, "FitHeight")) {
+        } else if (NameIs(name, "FitHeight")) {
             page.FitHeight = std::max(0, WholeOr(value, 1));
-        } else if (EqualsNoCase(name, "PaperSizeIndex")) {
+        } else if (NameIs(name, "PaperSizeIndex")) {
             page.PaperSize = std::max(0, WholeOr(value, 0));
-        } else if (EqualsNoCase(name, "Scale")) {
+        } else if (NameIs(name, "Scale")) {
             page.Scale = std::clamp(WholeOr(value, 0), 0, 400);
-        } else if (EqualsNoCase(name, "CommentsLayout")) {
+        } else if (NameIs(name, "CommentsLayout")) {
             page.CommentsLayout = std::string(TrimAll(value));
         }
     }
@@ -931,13 +1042,13 @@ private:
         }
         PaneEntry& pane = mPanes.back();
         const std::string value = VisibleText(content);
-        if (EqualsNoCase(name, "Number")) {
+        if (NameIs(name, "Number")) {
             pane.Number = WholeOr(value, -1);
-        } else if (EqualsNoCase(name, "ActiveRow")) {
+        } else if (NameIs(name, "ActiveRow")) {
             pane.ActiveRow = std::clamp(WholeOr(value, 0), 0, kMaxRows - 1);
-        } else if (EqualsNoCase(name, "ActiveCol")) {
+        } else if (NameIs(name, "ActiveCol")) {
             pane.ActiveColumn = std::clamp(WholeOr(value, 0), 0, kMaxColumns - 1);
-        } else if (EqualsNoCase(name, "RangeSelection")) {
+        } else if (NameIs(name, "RangeSelection")) {
             pane.RangeSelection = std::string(TrimAll(value));
         }
     }
@@ -952,7 +1063,7 @@ private:
         }
         Condition& condition = mModel.ConditionalFormats.back().Conditions.back();
         ForEachLocalAttribute(tag, [&](std::string_view name, std::string_view value) {
-            if (EqualsNoCase(name, "Style")) {
+            if (NameIs(name, "Style")) {
                 condition.FormatText = Decoded(value);
                 condition.Format = ReadFormatCss(condition.FormatText);
             }
@@ -965,11 +1076,11 @@ private:
             return;
         }
         Condition& condition = mModel.ConditionalFormats.back().Conditions.back();
-        if (EqualsNoCase(name, "Qualifier")) {
+        if (NameIs(name, "Qualifier")) {
             condition.Qualifier = std::string(TrimAll(VisibleText(content)));
-        } else if (EqualsNoCase(name, "Value1")) {
+        } else if (NameIs(name, "Value1")) {
             condition.Value1 = VisibleText(content);
-        } else if (EqualsNoCase(name, "Value2")) {
+        } else if (NameIs(name, "Value2")) {
             condition.Value2 = VisibleText(content);
         }
     }
@@ -979,13 +1090,13 @@ private:
             return;
         }
         DataValidation& validation = mModel.DataValidations.back();
-        if (EqualsNoCase(name, "UseBlank")) {
+        if (NameIs(name, "UseBlank")) {
             validation.IgnoreBlank = true;
-        } else if (EqualsNoCase(name, "ComboHide")) {
+        } else if (NameIs(name, "ComboHide")) {
             validation.HideDropDown = true;
-        } else if (EqualsNoCase(name, "CellRangeList")) {
+        } else if (NameIs(name, "CellRangeList")) {
             validation.CellRangeList = true;
-        } else if (EqualsNoCase(name, "InputHide")) {
+        } else if (NameIs(name, "InputHide")) {
             validation.HideInput = true;
         }
     }
@@ -996,30 +1107,30 @@ private:
         }
         DataValidation& validation = mModel.DataValidations.back();
         std::string* field = nullptr;
-        if (EqualsNoCase(name, "Range")) {
+        if (NameIs(name, "Range")) {
             validation.RangeText = VisibleText(content);
             validation.Ranges = ReadRangeList(validation.RangeText, &mModel.LeftOut.RangesPastEdge);
             return;
         }
-        if (EqualsNoCase(name, "Type")) {
+        if (NameIs(name, "Type")) {
             field = &validation.Type;
-        } else if (EqualsNoCase(name, "Qualifier")) {
+        } else if (NameIs(name, "Qualifier")) {
             field = &validation.Qualifier;
-        } else if (EqualsNoCase(name, "Value")) {
+        } else if (NameIs(name, "Value")) {
             field = &validation.Value;
-        } else if (EqualsNoCase(name, "Min")) {
+        } else if (NameIs(name, "Min")) {
             field = &validation.Min;
-        } else if (EqualsNoCase(name, "Max")) {
+        } else if (NameIs(name, "Max")) {
             field = &validation.Max;
-        } else if (EqualsNoCase(name, "InputTitle")) {
+        } else if (NameIs(name, "InputTitle")) {
             field = &validation.InputTitle;
-        } else if (EqualsNoCase(name, "InputMessage")) {
+        } else if (NameIs(name, "InputMessage")) {
             field = &validation.InputMessage;
-        } else if (EqualsNoCase(name, "ErrorStyle")) {
+        } else if (NameIs(name, "ErrorStyle")) {
             field = &validation.ErrorStyle;
-        } else if (EqualsNoCase(name, "ErrorTitle")) {
+        } else if (NameIs(name, "ErrorTitle")) {
             field = &validation.ErrorTitle;
-        } else if (EqualsNoCase(name, "ErrorMessage")) {
+        } else if (NameIs(name, "ErrorMessage")) {
             field = &validation.ErrorMessage;
         }
         if (field) {
@@ -1054,17 +1165,16 @@ private:
     void Finish() {
         PageSetup& page = mModel.Page;
         for (const DefinedName& name : mModel.Names) {
-            if (EqualsNoCase(name.Name, "Print_Area")) {
+            if (NameIs(name.Name, "Print_Area")) {
                 page.PrintArea = name.RefersTo;
-            } else if (EqualsNoCase(name.Name, "Print_Titles")) {
+            } else if (NameIs(name.Name, "Print_Titles")) {
                 page.PrintTitles = name.RefersTo;
             }
         }
         for (const DefinedName& name : mParts.Names) {
-            if (page.PrintArea.empty() && EqualsNoCase(name.Name, "Print_Area") &&
-                IsSheetName(name)) {
+            if (page.PrintArea.empty() && NameIs(name.Name, "Print_Area") && IsSheetName(name)) {
                 page.PrintArea = name.RefersTo;
-            } else if (page.PrintTitles.empty() && EqualsNoCase(name.Name, "Print_Titles") &&
+            } else if (page.PrintTitles.empty() && NameIs(name.Name, "Print_Titles") &&
                        IsSheetName(name)) {
                 page.PrintTitles = name.RefersTo;
             }
@@ -1095,6 +1205,13 @@ private:
     bool mInRow = false;
     PendingCell mCell;
     std::vector<PaneEntry> mPanes;
+    struct StyleSlot {
+        std::string_view id;
+        std::int32_t index = kNoStyle;
+    };
+    std::array<StyleSlot, 256> mStyleSlots{};
+    std::unordered_map<std::string_view, std::int32_t> mStyleCache;
+    Comment mComment; // the open cell's comment, when it has one
 };
 
 } // namespace
