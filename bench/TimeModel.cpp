@@ -1,7 +1,8 @@
-// vellorin-time-model FILE [--sheet N]: reads the whole-worksheet model of one worksheet the
-// way a program writer would: the file opened at the door, the worksheet's text taken, the
+// vellorin-time-model FILE [--sheet N] [--dump]: reads the whole-worksheet model of one worksheet
+// the way a program writer would: the file opened at the door, the worksheet's text taken, the
 // styles and the worksheet read into the model, the text let go. Prints the seconds of each
-// stage and what the model holds; run it under /usr/bin/time -v for the peak memory.
+// stage and what the model holds; run it under /usr/bin/time -v for the peak memory. --dump
+// lists the model's cells and parts as well, to look at what it read.
 
 #include "WorkbookSource.h"
 #include "WorksheetModel.h"
@@ -61,6 +62,75 @@ struct Clock {
     }
 };
 
+void Dump(const vellorin::model::WorksheetModel& model) {
+    using namespace vellorin::model;
+    static const char* const types[] = {"blank", "number", "string", "boolean", "error", "date"};
+    std::printf("sheet \"%s\"\n", model.Name.c_str());
+    for (std::size_t i = 0; i < model.Cells.size(); ++i) {
+        const Cell& cell = model.Cells[i];
+        const std::string value(model.ValueOf(cell));
+        const Style* style = model.StyleAt(cell.Style);
+        std::printf("R%dC%d %s \"%s\" style=%s", cell.Row, cell.Column,
+                    types[static_cast<int>(cell.Type())], value.c_str(),
+                    style ? style->Id.c_str() : "-");
+        if (const Formula* formula = model.FormulaOf(i)) {
+            std::printf(" formula=%s", std::string(model.TextOf(formula->Text)).c_str());
+            if (!formula->Array.Empty()) {
+                std::printf(" array=R%dC%d:R%dC%d", formula->Array.FirstRow,
+                            formula->Array.FirstColumn, formula->Array.LastRow,
+                            formula->Array.LastColumn);
+            }
+        }
+        if (const RichText* rich = model.RunsOf(i)) {
+            std::printf(" runs=%zu", rich->Runs.size());
+        }
+        std::printf("\n");
+    }
+    for (const Column& column : model.Columns) {
+        std::printf("column %d-%d width=%g hidden=%d style=%d\n", column.First, column.Last,
+                    column.Width, column.Hidden, column.Style);
+    }
+    for (const Row& row : model.Rows) {
+        std::printf("row %d height=%g hidden=%d style=%d\n", row.Index, row.Height, row.Hidden,
+                    row.Style);
+    }
+    for (const CellRange& merge : model.Merges) {
+        std::printf("merge R%dC%d:R%dC%d\n", merge.FirstRow, merge.FirstColumn, merge.LastRow,
+                    merge.LastColumn);
+    }
+    for (const ConditionalFormat& format : model.ConditionalFormats) {
+        std::printf("conditional format %s\n", format.RangeText.c_str());
+        for (const Condition& condition : format.Conditions) {
+            std::printf("  %s %s %s {%s}\n", condition.Qualifier.c_str(), condition.Value1.c_str(),
+                        condition.Value2.c_str(), condition.FormatText.c_str());
+        }
+    }
+    for (const DataValidation& validation : model.DataValidations) {
+        std::printf("validation %s %s %s %s %s\n", validation.RangeText.c_str(),
+                    validation.Type.c_str(), validation.Qualifier.c_str(), validation.Value.c_str(),
+                    validation.Min.c_str());
+    }
+    for (const Comment& comment : model.Comments) {
+        std::printf("comment R%dC%d %s: %s\n", comment.Row, comment.Column, comment.Author.c_str(),
+                    comment.Text.c_str());
+    }
+    for (const Hyperlink& link : model.Hyperlinks) {
+        std::printf("link R%dC%d %s\n", link.Row, link.Column, link.Address.c_str());
+    }
+    for (const DefinedName& name : model.Names) {
+        std::printf("name %s %s\n", name.Name.c_str(), name.RefersTo.c_str());
+    }
+    const LeftOutCounts& left = model.LeftOut;
+    std::printf("left out: rows %llu cells %llu columns %llu ranges %llu styles %llu "
+                "unclosed %llu\n",
+                static_cast<unsigned long long>(left.RowsPastEdge),
+                static_cast<unsigned long long>(left.CellsPastEdge),
+                static_cast<unsigned long long>(left.ColumnsPastEdge),
+                static_cast<unsigned long long>(left.RangesPastEdge),
+                static_cast<unsigned long long>(left.UnknownStyles),
+                static_cast<unsigned long long>(left.UnclosedElements));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,8 +140,13 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[1];
     std::size_t sheetNumber = 1;
-    if (argc >= 4 && std::strcmp(argv[2], "--sheet") == 0) {
-        sheetNumber = std::strtoul(argv[3], nullptr, 10);
+    bool dump = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sheet") == 0 && i + 1 < argc) {
+            sheetNumber = std::strtoul(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--dump") == 0) {
+            dump = true;
+        }
     }
     try {
         Clock clock;
@@ -97,6 +172,9 @@ int main(int argc, char** argv) {
                     model.Formulas.size(), model.RichTexts.size(), model.Rows.size(),
                     model.Columns.size(), model.Merges.size(), model.Comments.size(),
                     model.ConditionalFormats.size(), model.Texts.size());
+        if (dump) {
+            Dump(model);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -101,11 +101,33 @@ Tag NextTag(std::string_view text, std::size_t from) {
     return tag;
 }
 
+namespace {
+
+// True when a start or end tag of a Row or Cell, prefixed or not, begins at `at`.
+bool IsRowOrCellTag(std::string_view text, std::size_t at) {
+    std::size_t nameAt = at + 1;
+    if (nameAt < text.size() && text[nameAt] == '/') {
+        ++nameAt;
+    }
+    std::size_t nameEnd = nameAt;
+    while (nameEnd < text.size() && nameEnd - nameAt < 16 && text[nameEnd] != ' ' &&
+           text[nameEnd] != '>' && text[nameEnd] != '/' && text[nameEnd] != '<') {
+        ++nameEnd;
+    }
+    const std::string_view local = LocalName(text.substr(nameAt, nameEnd - nameAt));
+    return EqualsNoCase(local, "Row") || EqualsNoCase(local, "Cell");
+}
+
+} // namespace
+
 std::size_t FindEndTag(std::string_view text, std::string_view qualified, std::size_t from,
-                       std::size_t& after) {
+                       std::size_t& after, bool stopAtRowsAndCells) {
     while (from < text.size()) {
         const std::size_t at = FindByte(text, '<', from);
         if (at == npos) {
+            return npos;
+        }
+        if (stopAtRowsAndCells && IsRowOrCellTag(text, at)) {
             return npos;
         }
         const std::size_t nameAt = at + 2;

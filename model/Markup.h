@@ -31,9 +31,11 @@ struct Tag {
 Tag NextTag(std::string_view text, std::size_t from);
 
 // Where the end tag "</qualified" (followed by ">" or a blank) stands at or after `from`,
-// ignoring case, and `after` just past its ">"; npos when there is none.
+// ignoring case, and `after` just past its ">"; npos when there is none. With
+// `stopAtRowsAndCells`, a start or end tag of a Row or Cell met first ends the search (npos):
+// the element was left unclosed, and the search never runs on through the rest of the text.
 std::size_t FindEndTag(std::string_view text, std::string_view qualified, std::size_t from,
-                       std::size_t& after);
+                       std::size_t& after, bool stopAtRowsAndCells = false);
 
 // The name after its prefix.
 inline std::string_view LocalName(std::string_view qualified) {

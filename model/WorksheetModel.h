@@ -23,6 +23,10 @@
 // text pool, and styles are held once per workbook, so the model of a worksheet takes far
 // less room than its text.
 //
+// The model keeps no views into the texts it was read from: a caller may free the worksheet's
+// text as soon as ReadWorksheetModel returns (and should, for a large worksheet: the text is
+// the larger of the two).
+//
 // Reading never fails on hostile text: unclosed elements are closed where their parent
 // closes, unknown elements are skipped, numbers are clamped, and deep or cyclic style
 // parent chains are followed without recursion.

@@ -724,18 +724,12 @@ private:
         std::size_t next = tag.End;
         if (tag.Kind == TagKind::Start) {
             std::size_t after = 0;
-            const std::size_t end = FindEndTag(mText, tag.Qualified, tag.End, after);
+            const std::size_t end = FindEndTag(mText, tag.Qualified, tag.End, after, true);
             if (end == npos) {
                 ++mModel.LeftOut.UnclosedElements;
                 return tag.End; // an unclosed Data element holds no value
             }
             content = mText.substr(tag.End, end - tag.End);
-            if (FindByte(content, '<') != npos &&
-                (FindNoCase(content, "</Cell") != npos || FindNoCase(content, "<Cell") != npos ||
-                 FindNoCase(content, "<Row") != npos || FindNoCase(content, "</Row") != npos)) {
-                ++mModel.LeftOut.UnclosedElements;
-                return tag.End;
-            }
             next = after;
         }
         if (!cell.active || cell.skip || cell.hasData) {
@@ -769,16 +763,12 @@ private:
         std::size_t next = tag.End;
         if (tag.Kind == TagKind::Start) {
             std::size_t after = 0;
-            const std::size_t end = FindEndTag(mText, tag.Qualified, tag.End, after);
+            const std::size_t end = FindEndTag(mText, tag.Qualified, tag.End, after, true);
             if (end == npos) {
                 ++mModel.LeftOut.UnclosedElements;
                 return tag.End;
             }
             content = mText.substr(tag.End, end - tag.End);
-            if (FindNoCase(content, "</Cell") != npos || FindNoCase(content, "<Cell") != npos) {
-                ++mModel.LeftOut.UnclosedElements;
-                return tag.End;
-            }
             next = after;
         }
         if (!cell.active || cell.skip || cell.hasComment) {

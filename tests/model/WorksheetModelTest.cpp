@@ -541,6 +541,13 @@ TEST(ModelHostile, ShapelessTextsNeverFail) {
     for (int i = 0; i < 100000; ++i) {
         mismatched += "<Row><Cell></b></Row></Table>";
     }
+    // Unclosed data and comment elements whose only end tags come last: each search for an
+    // end tag stops at the next cell, so reading stays linear.
+    std::string unclosed = "<Worksheet><Table>";
+    for (int i = 0; i < 100000; ++i) {
+        unclosed += "<Row><Cell><Data ss:Type=\"String\">x<B>y</Cell><Cell><Comment>z</Cell></Row>";
+    }
+    unclosed += "</Data></Comment></Table></Worksheet>";
     const std::vector<std::string> texts = {
         "",
         "<",
@@ -558,6 +565,7 @@ TEST(ModelHostile, ShapelessTextsNeverFail) {
         "&#xFFFFFFFF;&#55296;&bogus;&",
         deep,
         mismatched,
+        unclosed,
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 80));
