@@ -15,6 +15,8 @@
 
 namespace vellorin::model {
 
+static_assert(sizeof(Cell) == 24, "a cell is kept in 24 bytes");
+
 namespace {
 
 // The elements whose children the reader tells apart; everything else is Other.

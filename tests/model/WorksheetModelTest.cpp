@@ -503,6 +503,27 @@ TEST(ModelOptions, ViewPageSetupNamesAndProtection) {
     EXPECT_EQ(model.Workbook->Names[2].RefersTo, "=Other!R1C1*2");
 }
 
+TEST(ModelWorkbook, EveryWorksheetSharesTheWorkbookParts) {
+    const std::string text = NormaliseWorkbookText(
+        "<?xml version=\"1.0\"?>\r\n<Workbook>\r\n <Styles>" + kStyles +
+        "</Styles>\r\n <Names><NamedRange ss:Name=\"Rate\" ss:RefersTo=\"=Two!R1C1\"/>"
+        "</Names>\r\n <Worksheet ss:Name=\"One\"><Table><Row><Cell ss:StyleID=\"s3\">"
+        "<Data ss:Type=\"Number\">1</Data></Cell></Row></Table></Worksheet>\r\n"
+        " <Worksheet ss:Name=\"Two\"><Table><Row><Cell ss:Formula=\"=One!RC*Rate\">"
+        "<Data ss:Type=\"Number\">1</Data></Cell></Row></Table></Worksheet></Workbook>");
+    const WorkbookModel workbook = ReadWorkbookModel(text);
+    ASSERT_EQ(workbook.Worksheets.size(), 2u);
+    EXPECT_EQ(workbook.Worksheets[0].Name, "One");
+    EXPECT_EQ(workbook.Worksheets[1].Name, "Two");
+    EXPECT_EQ(workbook.Worksheets[0].Workbook, workbook.Workbook);
+    EXPECT_EQ(workbook.Workbook->Styles.size(), 4u);
+    ASSERT_EQ(workbook.Workbook->Names.size(), 1u);
+    EXPECT_EQ(workbook.Workbook->Names[0].Name, "Rate");
+    EXPECT_EQ(workbook.Worksheets[0].Cells[0].Style, 3);
+    EXPECT_EQ(workbook.Worksheets[1].TextOf(workbook.Worksheets[1].Formulas[0].Text),
+              "=One!RC*Rate");
+}
+
 // -----------------------------------------------------------------------------------------
 // Hostile text
 
