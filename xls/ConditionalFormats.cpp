@@ -171,7 +171,7 @@ void ConditionalFormatReader::Add(const Record& record, const Globals&, FormulaC
         mOpen = true;
         return;
     }
-    if (!mOpen || data.size() < 6) {
+    if (!mOpen) {
         return;
     }
     const std::uint8_t type = Read8(data, 0);

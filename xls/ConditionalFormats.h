@@ -12,7 +12,8 @@ namespace vellorin::xls {
 
 class ConditionalFormatReader {
 public:
-    // A CONDFMT record starts a block; the CF records after it are its rules.
+    // A CONDFMT record starts a block; the CF records after it are its rules. A CF record
+    // shorter than its fixed 6 bytes is the caller's to step over (RecordFields.h).
     void Add(const Record& record, const Globals& globals, FormulaContext& context);
 
     std::string Xml() const { return mOpen ? mXml + "</conditionalFormatting>" : mXml; }

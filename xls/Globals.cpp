@@ -139,17 +139,149 @@ void ReadSst(const Record& record, std::vector<BiffString>& strings) {
     }
 }
 
-} // namespace
+// MS-XLS 2.4.28 BoundSheet8
+void DecodeBoundSheet(const Record& record, Globals& globals) {
+    const std::string_view data = record.Data;
+    SheetEntry sheet;
+    sheet.Offset = Read32(data, 0);
+    sheet.State = Read8(data, 4) & 3;
+    sheet.Kind = Read8(data, 5);
+    sheet.Name = TextAt(data, record.Continues, 6, true);
+    globals.Sheets.push_back(std::move(sheet));
+}
 
-Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, bool withStrings) {
-    Globals globals;
-    if (withStrings) {
-        globals.Application = file.CreatingApplication();
+// MS-XLS Date1904
+void DecodeDateMode(const Record& record, Globals& globals) {
+    globals.Date1904 = Read16(record.Data, 0) != 0;
+}
+
+// MS-XLS CodePage
+void DecodeCodePage(const Record& record, Globals& globals) {
+    globals.CodePage = Read16(record.Data, 0);
+}
+
+// MS-XLS SST
+void DecodeSst(const Record& record, Globals& globals) {
+    ReadSst(record, globals.Strings);
+}
+
+// MS-XLS Font
+void DecodeFont(const Record& record, Globals& globals) {
+    const std::string_view data = record.Data;
+    FontRecord font;
+    font.Height = Read16(data, 0);
+    font.Flags = Read16(data, 2);
+    font.Colour = Read16(data, 4);
+    font.Weight = Read16(data, 6);
+    font.Script = Read16(data, 8);
+    font.Underline = Read8(data, 10);
+    font.Family = Read8(data, 11);
+    font.CharSet = Read8(data, 12);
+    font.Name = TextAt(data, record.Continues, 14, true);
+    globals.Fonts.push_back(std::move(font));
+}
+
+// MS-XLS Format
+void DecodeFormat(const Record& record, Globals& globals) {
+    globals.Formats[Read16(record.Data, 0)] = TextAt(record.Data, record.Continues, 2);
+}
+
+// MS-XLS XF
+void DecodeXf(const Record& record, Globals& globals) {
+    const std::string_view data = record.Data;
+    XfRecord xf;
+    xf.Font = Read16(data, 0);
+    xf.Format = Read16(data, 2);
+    xf.Flags = Read16(data, 4);
+    for (std::size_t k = 0; k < xf.Rest.size(); ++k) {
+        xf.Rest[k] = Read8(data, 6 + k);
     }
-    if (file.OldBookStream()) {
-        throw XlsError(OldVersionMessage(fileName, "Excel 5.0/95 (BIFF5)"));
+    globals.Xfs.push_back(xf);
+}
+
+// MS-XLS Style
+void DecodeStyle(const Record& record, Globals& globals) {
+    const std::string_view data = record.Data;
+    StyleRecord style;
+    const std::uint16_t xf = Read16(data, 0);
+    style.Xf = xf & 0x0FFF;
+    style.BuiltIn = (xf & 0x8000) != 0;
+    if (style.BuiltIn) {
+        style.BuiltInId = Read8(data, 2);
+        style.Level = Read8(data, 3);
+    } else {
+        style.Name = TextAt(data, record.Continues, 2);
     }
-    RecordReader reader(file, 0, fileName);
+    globals.Styles.push_back(std::move(style));
+}
+
+// MS-XLS Palette: a count, then the colours, as many as the record holds.
+void DecodePalette(const Record& record, Globals& globals) {
+    const std::string_view data = record.Data;
+    const std::size_t count = Read16(data, 0);
+    globals.Palette.clear();
+    for (std::size_t k = 0; k < count && 2 + 4 * k + 4 <= data.size(); ++k) {
+        globals.Palette.push_back(static_cast<std::uint32_t>(Read8(data, 2 + 4 * k)) << 16 |
+                                  static_cast<std::uint32_t>(Read8(data, 3 + 4 * k)) << 8 |
+                                  Read8(data, 4 + 4 * k));
+    }
+}
+
+// MS-XLS SupBook, ExternName and ExternSheet: what formulas refer to outside the sheet.
+void DecodeSupBook(const Record& record, Globals& globals) {
+    ReadSupBook(record, globals.Formulas);
+}
+void DecodeExternName(const Record& record, Globals& globals) {
+    ReadExternName(record, globals.Formulas);
+}
+void DecodeExternSheet(const Record& record, Globals& globals) {
+    ReadExternSheet(record, globals.Formulas);
+}
+
+// MS-XLS Lbl
+void DecodeName(const Record& record, Globals& globals) {
+    globals.Names.push_back(ReadName(record));
+}
+
+// The decoder of each record type of the globals, and the length of the fixed fields it reads
+// (a shorter record is stepped over, see RecordFields.h). Records whose place in their list
+// counts (a sheet's, a font's, an XF's, a name's, a supporting book's: others refer to them by
+// it) have no fixed length: a short one stands, its missing fields read as 0.
+struct GlobalsDecoding {
+    std::uint16_t Type;
+    std::size_t FixedSize;
+    void (*Decode)(const Record& record, Globals& globals);
+    GlobalsReading Reading; // the least reading that needs it
+};
+
+constexpr GlobalsDecoding kGlobalsDecodings[] = {
+    {RecordType::BoundSheet, 0, &DecodeBoundSheet, GlobalsReading::Listing},
+    {RecordType::DateMode, 2, &DecodeDateMode, GlobalsReading::Listing},
+    {RecordType::CodePage, 2, &DecodeCodePage, GlobalsReading::Listing},
+    {RecordType::Sst, 0, &DecodeSst, GlobalsReading::Whole},
+    {RecordType::Font, 0, &DecodeFont, GlobalsReading::Listing},
+    {RecordType::Format, 2, &DecodeFormat, GlobalsReading::Listing},
+    {RecordType::Xf, 0, &DecodeXf, GlobalsReading::Listing},
+    {RecordType::Style, 2, &DecodeStyle, GlobalsReading::Listing},
+    {RecordType::Palette, 2, &DecodePalette, GlobalsReading::Listing},
+    {RecordType::SupBook, 0, &DecodeSupBook, GlobalsReading::Listing},
+    {RecordType::ExternName, 0, &DecodeExternName, GlobalsReading::Listing},
+    {RecordType::ExternSheet, 0, &DecodeExternSheet, GlobalsReading::Listing},
+    {RecordType::Name, 0, &DecodeName, GlobalsReading::Listing},
+};
+
+const GlobalsDecoding* GlobalsDecodingOf(std::uint16_t type) {
+    for (const GlobalsDecoding& decoding : kGlobalsDecodings) {
+        if (decoding.Type == type) {
+            return &decoding;
+        }
+    }
+    return nullptr;
+}
+
+// MS-XLS 2.4.21 BOF: the stream starts with the BOF of a BIFF8 workbook's globals, else it is
+// of a version that cannot be read.
+void ReadWorkbookBof(RecordReader& reader, const std::string& fileName) {
     Record record;
     if (!reader.Next(record)) {
         throw XlsError(fileName + ": the workbook stream is empty");
@@ -166,111 +298,10 @@ Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, bool 
         throw XlsError(OldVersionMessage(fileName, version == 0x0500 ? "Excel 5.0/95 (BIFF5)"
                                                                      : "older Excel"));
     }
-    bool ended = false;
-    while (reader.NextJoined(record)) {
-        const std::string_view data = record.Data;
-        switch (record.Type) {
-        case RecordType::Eof:
-            ended = true;
-            break;
-        case RecordType::FilePass:
-            // Met when the file was opened, and the stream decrypted then; one met only now
-            // stands where no encryption may begin.
-            if (!file.Decrypted()) {
-                throw XlsError(PasswordMessage(fileName));
-            }
-            break;
-        case RecordType::BoundSheet: {
-            SheetEntry sheet;
-            sheet.Offset = Read32(data, 0);
-            sheet.State = Read8(data, 4) & 3;
-            sheet.Kind = Read8(data, 5);
-            sheet.Name = TextAt(data, record.Continues, 6, true);
-            globals.Sheets.push_back(std::move(sheet));
-            break;
-        }
-        case RecordType::DateMode:
-            globals.Date1904 = Read16(data, 0) != 0;
-            break;
-        case RecordType::CodePage:
-            globals.CodePage = Read16(data, 0);
-            break;
-        case RecordType::Sst:
-            if (withStrings) {
-                ReadSst(record, globals.Strings);
-            }
-            break;
-        case RecordType::Font: {
-            FontRecord font;
-            font.Height = Read16(data, 0);
-            font.Flags = Read16(data, 2);
-            font.Colour = Read16(data, 4);
-            font.Weight = Read16(data, 6);
-            font.Script = Read16(data, 8);
-            font.Underline = Read8(data, 10);
-            font.Family = Read8(data, 11);
-            font.CharSet = Read8(data, 12);
-            font.Name = TextAt(data, record.Continues, 14, true);
-            globals.Fonts.push_back(std::move(font));
-            break;
-        }
-        case RecordType::Format:
-            globals.Formats[Read16(data, 0)] = TextAt(data, record.Continues, 2);
-            break;
-        case RecordType::Xf: {
-            XfRecord xf;
-            xf.Font = Read16(data, 0);
-            xf.Format = Read16(data, 2);
-            xf.Flags = Read16(data, 4);
-            for (std::size_t k = 0; k < xf.Rest.size(); ++k) {
-                xf.Rest[k] = Read8(data, 6 + k);
-            }
-            globals.Xfs.push_back(xf);
-            break;
-        }
-        case RecordType::Style: {
-            StyleRecord style;
-            const std::uint16_t xf = Read16(data, 0);
-            style.Xf = xf & 0x0FFF;
-            style.BuiltIn = (xf & 0x8000) != 0;
-            if (style.BuiltIn) {
-                style.BuiltInId = Read8(data, 2);
-                style.Level = Read8(data, 3);
-            } else {
-                style.Name = TextAt(data, record.Continues, 2);
-            }
-            globals.Styles.push_back(std::move(style));
-            break;
-        }
-        case RecordType::Palette: {
-            const std::size_t count = Read16(data, 0);
-            globals.Palette.clear();
-            for (std::size_t k = 0; k < count && 2 + 4 * k + 4 <= data.size(); ++k) {
-                globals.Palette.push_back(static_cast<std::uint32_t>(Read8(data, 2 + 4 * k)) << 16 |
-                                          static_cast<std::uint32_t>(Read8(data, 3 + 4 * k)) << 8 |
-                                          Read8(data, 4 + 4 * k));
-            }
-            break;
-        }
-        case RecordType::SupBook:
-            ReadSupBook(record, globals.Formulas);
-            break;
-        case RecordType::ExternName:
-            ReadExternName(record, globals.Formulas);
-            break;
-        case RecordType::ExternSheet:
-            ReadExternSheet(record, globals.Formulas);
-            break;
-        case RecordType::Name:
-            globals.Names.push_back(ReadName(record));
-            break;
-        default:
-            break;
-        }
-        if (ended) {
-            break;
-        }
-    }
+}
+
+// What formulas need of the sheets and names read.
+void NameSheetsAndNamesForFormulas(Globals& globals) {
     for (const SheetEntry& sheet : globals.Sheets) {
         globals.Formulas.SheetNames.push_back(sheet.Name);
     }
@@ -280,6 +311,34 @@ Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, bool 
         defined.Sheet = name.Sheet;
         globals.Formulas.Names.push_back(std::move(defined));
     }
+}
+
+} // namespace
+
+Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, GlobalsReading reading) {
+    Globals globals;
+    if (reading == GlobalsReading::Whole) {
+        globals.Application = file.CreatingApplication();
+    }
+    if (file.OldBookStream()) {
+        throw XlsError(OldVersionMessage(fileName, "Excel 5.0/95 (BIFF5)"));
+    }
+    RecordReader reader(file, 0, fileName);
+    ReadWorkbookBof(reader, fileName);
+    Record record;
+    while (reader.NextJoined(record) && record.Type != RecordType::Eof) {
+        if (record.Type == RecordType::FilePass && !file.Decrypted()) {
+            // Met when the file was opened, and the stream decrypted then; one met only now
+            // stands where no encryption may begin.
+            throw XlsError(PasswordMessage(fileName));
+        }
+        const GlobalsDecoding* decoding = GlobalsDecodingOf(record.Type);
+        if (decoding && record.Data.size() >= decoding->FixedSize &&
+            (decoding->Reading == GlobalsReading::Listing || reading == GlobalsReading::Whole)) {
+            decoding->Decode(record, globals);
+        }
+    }
+    NameSheetsAndNamesForFormulas(globals);
     return globals;
 }
 

@@ -75,9 +75,12 @@ struct Globals {
     std::string Application; // the application that saved the file, from its summary
 };
 
+// How much of the globals to read: enough to list the sheets (the shared strings and the
+// name of the application that saved the file are left out), or the whole.
+enum class GlobalsReading { Listing, Whole };
+
 // Reads the globals substream. Throws XlsError (one line naming `fileName`) for a stream that
 // is not a BIFF8 workbook: older versions, encrypted workbooks, damaged records.
-// `withStrings` false skips the shared strings and the style tables (for listing).
-Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, bool withStrings);
+Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, GlobalsReading reading);
 
 } // namespace vellorin::xls

@@ -2,7 +2,16 @@
 // The fields of a record's data (and of the other little-endian structures of a compound
 // file): integers and doubles at a byte offset.
 //
-// Reading past the end: a field that does not lie wholly inside the data reads as 0.
+// A record cut short. Every decoder is listed in a table (SheetPartWriter::DecodingOf,
+// kGlobalsDecodings in Globals.cpp) with the length of the fixed fields it reads, and the one
+// dispatcher of each table steps over a record shorter than that, as damaged, without a
+// word. Past the fixed fields a decoder reads only what the record holds: lists and strings
+// end where the data ends, whatever their counts claim. Two kinds of record differ, and say
+// so in their table: one whose place in its list counts (a font's, an XF's, a sheet's: others
+// refer to them by it) stands with its missing fields read as 0, so that the others keep
+// their places; and FILEPASS, without which the stream cannot be read, is an error
+// (Decryption.cpp). The readers below are what makes the first kind work, and the last guard
+// for the rest: a field that does not lie wholly inside the data reads as 0.
 
 #include <cstdint>
 #include <cstring>

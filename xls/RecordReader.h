@@ -2,7 +2,8 @@
 // BIFF records read one after another from the workbook stream, from a given offset: a
 // record's type, its data, and the data of the CONTINUE records that follow it where the
 // caller asks for them. The fields of a record's data are read through RecordFields.h, which
-// also gives the one rule for a record cut short.
+// also gives the one rule for a record cut short: it is stepped over by the dispatcher of
+// the decoders' table, unless its place in a list counts.
 
 #include "CompoundFile.h"
 #include "RecordFields.h"

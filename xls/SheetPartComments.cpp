@@ -8,49 +8,45 @@
 
 namespace vellorin::xls {
 
-void SheetPartWriter::ObjectRecord(const Record& record) {
+// MS-XLS Obj: its first sub-record (ftCmo) names the object's type.
+void SheetPartWriter::ObjRecord(const Record& record) {
     const std::string_view data = record.Data;
-    switch (record.Type) {
-    case RecordType::Obj:
-        // The first sub-record (ftCmo) names the object's type.
-        mCommentObject.reset();
-        if (Read16(data, 0) == 0x15) {
-            const std::uint16_t type = Read16(data, 4);
-            mCharts += type == 5 ? 1 : 0;
-            mPictures += type == 8 ? 1 : 0;
-            if (type == 0x19) {
-                mCommentObject = Read16(data, 6);
-            }
+    mCommentObject.reset();
+    if (Read16(data, 0) == 0x15) {
+        const std::uint16_t type = Read16(data, 4);
+        mCharts += type == 5 ? 1 : 0;
+        mPictures += type == 8 ? 1 : 0;
+        if (type == 0x19) {
+            mCommentObject = Read16(data, 6);
         }
-        break;
-    case RecordType::Txo: {
-        // The text follows in the CONTINUE records joined to the TXO, then its runs.
-        if (!mCommentObject || record.Continues.empty() || data.size() < 14) {
-            break;
-        }
-        BiffString text;
-        StringCursor cursor(data, &record.Continues, record.Continues.front());
-        if (cursor.ReadCharacters(text, Read16(data, 10))) {
-            mNoteTexts[*mCommentObject] = std::move(text.Text);
-        }
-        mCommentObject.reset();
-        break;
     }
-    case RecordType::Note: {
-        Note note;
-        note.Row = Read16(data, 0);
-        note.Col = Read16(data, 2);
-        note.Object = Read16(data, 6);
-        BiffString author;
-        StringCursor cursor(data, &record.Continues, 8);
-        if (data.size() >= 8 && note.Col <= 255 && cursor.Read(author)) {
-            note.Author = std::move(author.Text);
-            mNotes.push_back(std::move(note));
-        }
-        break;
+}
+
+// MS-XLS TxO: the text follows in the CONTINUE records joined to it, then its runs.
+void SheetPartWriter::TxoRecord(const Record& record) {
+    if (!mCommentObject || record.Continues.empty()) {
+        return;
     }
-    default:
-        break;
+    BiffString text;
+    StringCursor cursor(record.Data, &record.Continues, record.Continues.front());
+    if (cursor.ReadCharacters(text, Read16(record.Data, 10))) {
+        mNoteTexts[*mCommentObject] = std::move(text.Text);
+    }
+    mCommentObject.reset();
+}
+
+// MS-XLS Note
+void SheetPartWriter::NoteRecord(const Record& record) {
+    const std::string_view data = record.Data;
+    Note note;
+    note.Row = Read16(data, 0);
+    note.Col = Read16(data, 2);
+    note.Object = Read16(data, 6);
+    BiffString author;
+    StringCursor cursor(data, &record.Continues, 8);
+    if (note.Col <= 255 && cursor.Read(author)) {
+        note.Author = std::move(author.Text);
+        mNotes.push_back(std::move(note));
     }
 }
 

@@ -34,11 +34,9 @@ std::optional<std::string> SheetPartWriter::Decode(std::string_view rgce, std::s
     }
 }
 
+// MS-XLS Formula
 void SheetPartWriter::Formula(const Record& record) {
     const std::string_view data = record.Data;
-    if (data.size() < 22) {
-        return;
-    }
     PendingFormula formula;
     formula.Row = Read16(data, 0);
     formula.Col = Read16(data, 2);

@@ -28,8 +28,6 @@ constexpr std::uint16_t kNotesAtEnd = 0x0200;
 // WSBOOL's flag for fitting the sheet to pages rather than scaling it.
 constexpr std::uint16_t kFitToPage = 0x0100;
 
-constexpr std::size_t kSetupSize = 34;
-
 // A 16-bit printer value as a package holds it: sign-extended and read as unsigned, so that
 // -4 is "4294967292".
 std::string PrinterValue(std::uint16_t value) {
@@ -69,68 +67,57 @@ std::string BreaksXml(std::string_view element, const Breaks& breaks, std::uint1
 
 } // namespace
 
-void SheetPartWriter::PageSetupRecord(const Record& record) {
-    const std::string_view data = record.Data;
+// MS-XLS Setup
+void SheetPartWriter::SetupRecord(const Record& record) {
+    mPageSetup.Setup.assign(std::string_view(record.Data).substr(0, kSetupSize));
+}
+
+// MS-XLS Header and Footer; an empty record: no text.
+void SheetPartWriter::HeaderFooterRecord(const Record& record) {
+    (record.Type == RecordType::Header ? mPageSetup.Header : mPageSetup.Footer) =
+        record.Data.empty() ? std::string() : TextAt(record.Data, record.Continues, 0);
+}
+
+// MS-XLS LeftMargin, RightMargin, TopMargin and 2.4.27 BottomMargin
+void SheetPartWriter::MarginRecord(const Record& record) {
     PageSetup& page = mPageSetup;
-    switch (record.Type) {
-    case RecordType::Setup:
-        if (data.size() >= kSetupSize) {
-            page.Setup.assign(data.substr(0, kSetupSize));
-        }
-        break;
-    case RecordType::Header:
-    case RecordType::Footer:
-        // An empty record: no text.
-        (record.Type == RecordType::Header ? page.Header : page.Footer) =
-            data.empty() ? std::string() : TextAt(data, record.Continues, 0);
-        break;
-    case RecordType::LeftMargin:
-    case RecordType::RightMargin:
-    case RecordType::TopMargin:
-    case RecordType::BottomMargin: {
-        if (data.size() < 8) {
-            break;
-        }
-        double& margin = record.Type == RecordType::LeftMargin    ? page.Left
-                         : record.Type == RecordType::RightMargin ? page.Right
-                         : record.Type == RecordType::TopMargin   ? page.Top
-                                                                  : page.Bottom;
-        if (const double value = ReadDouble(data, 0); std::isfinite(value)) {
-            margin = value;
-        }
-        break;
+    double& margin = record.Type == RecordType::LeftMargin    ? page.Left
+                     : record.Type == RecordType::RightMargin ? page.Right
+                     : record.Type == RecordType::TopMargin   ? page.Top
+                                                              : page.Bottom;
+    if (const double value = ReadDouble(record.Data, 0); std::isfinite(value)) {
+        margin = value;
     }
-    case RecordType::HCenter:
-        page.CenterHorizontal = Read16(data, 0) != 0;
-        break;
-    case RecordType::VCenter:
-        page.CenterVertical = Read16(data, 0) != 0;
-        break;
-    case RecordType::PrintGridlines:
-        page.Gridlines = Read16(data, 0) != 0;
-        break;
-    case RecordType::PrintHeaders:
-        page.Headings = Read16(data, 0) != 0;
-        break;
-    case RecordType::HorizontalPageBreaks:
-    case RecordType::VerticalPageBreaks: {
-        // A count, then (row or column after the break, first and last column or row) each.
-        std::vector<PageBreak>& breaks =
-            record.Type == RecordType::HorizontalPageBreaks ? page.RowBreaks : page.ColumnBreaks;
-        breaks.clear();
-        const std::size_t count = Read16(data, 0);
-        for (std::size_t k = 0; k < count && 2 + 6 * (k + 1) <= data.size(); ++k) {
-            const std::size_t at = 2 + 6 * k;
-            breaks.push_back({Read16(data, at), Read16(data, at + 2), Read16(data, at + 4)});
-        }
-        break;
+}
+
+// MS-XLS HCenter, VCenter, PrintGridlines and PrintRowCol: one flag each.
+void SheetPartWriter::PrintFlagRecord(const Record& record) {
+    PageSetup& page = mPageSetup;
+    bool& flag = record.Type == RecordType::HCenter          ? page.CenterHorizontal
+                 : record.Type == RecordType::VCenter        ? page.CenterVertical
+                 : record.Type == RecordType::PrintGridlines ? page.Gridlines
+                                                             : page.Headings;
+    flag = Read16(record.Data, 0) != 0;
+}
+
+// MS-XLS HorzBrk and VertBrk: a count, then (row or column after the break, first and last
+// column or row) each, as many as the record holds.
+void SheetPartWriter::PageBreaksRecord(const Record& record) {
+    const std::string_view data = record.Data;
+    std::vector<PageBreak>& breaks = record.Type == RecordType::HorizontalPageBreaks
+                                         ? mPageSetup.RowBreaks
+                                         : mPageSetup.ColumnBreaks;
+    breaks.clear();
+    const std::size_t count = Read16(data, 0);
+    for (std::size_t k = 0; k < count && 2 + 6 * (k + 1) <= data.size(); ++k) {
+        const std::size_t at = 2 + 6 * k;
+        breaks.push_back({Read16(data, at), Read16(data, at + 2), Read16(data, at + 4)});
     }
-    case RecordType::WsBool:
-        page.FitToPage = (Read16(data, 0) & kFitToPage) != 0;
-        break;
-    default:
-        break;
-    }
+}
+
+// MS-XLS WsBool
+void SheetPartWriter::WsBoolRecord(const Record& record) {
+    mPageSetup.FitToPage = (Read16(record.Data, 0) & kFitToPage) != 0;
 }
 
 std::string SheetPartWriter::PageSetupXml() const {

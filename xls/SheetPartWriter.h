@@ -93,7 +93,40 @@ private:
     std::string& Cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                       std::string_view type);
     void CloseCell(std::string& out, std::string_view value);
-    void Formula(const Record& record);
+    // The decoder of each record type, and the length of the fixed fields it reads (a
+    // shorter record is stepped over, see RecordFields.h): the table in SheetPartWriter.cpp.
+    struct Decoding {
+        std::uint16_t Type;
+        std::size_t FixedSize;
+        void (SheetPartWriter::*Decode)(const Record& record);
+    };
+    static constexpr std::size_t kTypeCount = 0x1000; // a worksheet's types are all below
+    static const Decoding* DecodingOf(std::uint16_t type);
+    // One decoder per record, each named for the record it reads.
+    void NumberRecord(const Record& record);
+    void RkRecord(const Record& record);
+    void LabelSstRecord(const Record& record);
+    void BoolErrRecord(const Record& record);
+    void BlankRecord(const Record& record);
+    void LabelRecord(const Record& record);
+    void MultipleCellsRecord(const Record& record);
+    void SharedFormulaRecord(const Record& record);
+    void RowRecord(const Record& record);
+    void ColInfoRecord(const Record& record);
+    void DefaultRowHeightRecord(const Record& record);
+    void DefColWidthRecord(const Record& record);
+    void StandardWidthRecord(const Record& record);
+    void MergedCellsRecord(const Record& record);
+    void Window2Record(const Record& record);
+    void SclRecord(const Record& record);
+    void AutoFilterInfoRecord(const Record& record);
+    void PaneRecord(const Record& record);
+    void ProtectRecord(const Record& record);
+    void SxViewRecord(const Record& record);
+    void ConditionalFormatRecord(const Record& record);
+    void DvRecord(const Record& record);
+    void HLinkRecord(const Record& record);
+    void Formula(const Record& record); // SheetPartFormulas.cpp
     void FlushPendingFormula(const std::string* cachedString);
     std::optional<std::string> Decode(std::string_view rgce, std::string_view rgcb,
                                       std::uint16_t row, std::uint16_t col, FormulaKind kind);
@@ -172,8 +205,11 @@ private:
     std::vector<Note> mNotes;
     std::map<std::uint16_t, std::string> mNoteTexts; // by OBJ id
     std::optional<std::uint16_t> mCommentObject;     // the comment OBJ last read
-    // OBJ, TXO and NOTE: charts and pictures are counted, comments kept with their text.
-    void ObjectRecord(const Record& record);
+    // OBJ, TXO and NOTE (SheetPartComments.cpp): charts and pictures are counted, comments
+    // kept with their text.
+    void ObjRecord(const Record& record);
+    void TxoRecord(const Record& record);
+    void NoteRecord(const Record& record);
     std::string CommentsPart() const;
     std::string mValidationXml; // <dataValidation> elements
     std::size_t mValidationCount = 0;
@@ -193,7 +229,13 @@ private:
         std::vector<PageBreak> RowBreaks, ColumnBreaks;
     };
     PageSetup mPageSetup;
-    void PageSetupRecord(const Record& record);
+    static constexpr std::size_t kSetupSize = 34; // the part of SETUP kept
+    void SetupRecord(const Record& record);
+    void HeaderFooterRecord(const Record& record);
+    void MarginRecord(const Record& record);
+    void PrintFlagRecord(const Record& record);
+    void PageBreaksRecord(const Record& record);
+    void WsBoolRecord(const Record& record);
     // The printOptions, pageMargins, pageSetup, headerFooter, rowBreaks and colBreaks
     // elements, each only when it says more than the defaults.
     std::string PageSetupXml() const;

@@ -204,96 +204,108 @@ std::string FontElements(const FontRecord& font, bool run) {
     return out;
 }
 
-StylesPart WriteStylesPart(const Globals& globals, const std::string& differentialFormats,
-                           std::size_t differentialCount) {
-    StylesPart part;
-    std::string& out = part.Xml;
-    out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet "
-          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
-    // Built-in formats with a name are saved under that name whatever code the file's locale
-    // gave them; the others keep the file's code.
+namespace {
+
+// <numFmts>: built-in formats with a name are saved under that name whatever code the file's
+// locale gave them; the others keep the file's code.
+std::string NumberFormatsXml(const Globals& globals) {
     std::map<std::uint16_t, std::string> formats(globals.Formats.begin(), globals.Formats.end());
     for (const auto& [id, name] : kNamedFormats) {
         formats.erase(id); // the .xlsx reader's table names these
     }
     formats[22] = "General Date";
-    out += "<numFmts count=\"" + std::to_string(formats.size()) + "\">";
+    std::string out = "<numFmts count=\"" + std::to_string(formats.size()) + "\">";
     for (const auto& [id, code] : formats) {
         out += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"";
         AppendXmlEscaped(out, code, XmlEscaping::PackagePart);
         out += "\"/>";
     }
-    out += "</numFmts>";
-    out += "<fonts count=\"" + std::to_string(globals.Fonts.size()) + "\">";
+    return out + "</numFmts>";
+}
+
+std::string FontsXml(const Globals& globals) {
+    std::string out = "<fonts count=\"" + std::to_string(globals.Fonts.size()) + "\">";
     for (const FontRecord& font : globals.Fonts) {
         out += "<font>" + FontElements(font, false) + "</font>";
     }
     if (globals.Fonts.empty()) {
         out += "<font><sz val=\"10\"/><name val=\"Arial\"/></font>";
     }
-    out += "</fonts>";
+    return out + "</fonts>";
+}
 
-    std::map<std::string, std::size_t> fillIndex, borderIndex;
-    std::vector<const std::string*> fills, borders;
-    Intern(fillIndex, fills, "<fill><patternFill patternType=\"none\"/></fill>");
-    Intern(fillIndex, fills, "<fill><patternFill patternType=\"gray125\"/></fill>");
-    Intern(borderIndex, borders, "<border><left/><right/><top/><bottom/><diagonal/></border>");
+// The XFs as the <fills>, <borders>, <cellStyleXfs> and <cellXfs> lists: fills and borders
+// kept once each, in the order first used.
+struct XfLists {
+    std::map<std::string, std::size_t> FillIndex, BorderIndex;
+    std::vector<const std::string*> Fills, Borders;
+    std::string StyleXfs, CellXfs;
+    std::size_t Styles = 0, Cells = 0;
+    // A style XF's place among the style XFs, by XF index.
+    std::vector<std::size_t> StylePosition;
+};
 
-    // Style XFs and cell XFs go to their own lists; a cell XF names its parent by the
-    // parent's place among the style XFs.
-    std::vector<std::size_t> stylePosition(globals.Xfs.size(), 0);
-    std::size_t styles = 0;
-    std::size_t cells = 0;
-    part.CellXfIndex.assign(globals.Xfs.size(), 0);
-    for (std::size_t k = 0; k < globals.Xfs.size(); ++k) {
-        if (globals.Xfs[k].IsStyle()) {
-            stylePosition[k] = styles++;
-        } else {
-            part.CellXfIndex[k] = cells++;
+// Which parts a format sets: for a cell format the parts that differ from its style, for a
+// style the parts it leaves out.
+void AppendApplies(std::string& list, const XfRecord& xf, bool style) {
+    const std::uint8_t used = xf.Rest[3];
+    constexpr std::array<std::pair<int, std::string_view>, 6> applies = {{
+        {2, "applyNumberFormat"},
+        {3, "applyFont"},
+        {6, "applyFill"},
+        {5, "applyBorder"},
+        {4, "applyAlignment"},
+        {7, "applyProtection"},
+    }};
+    for (const auto& [bit, name] : applies) {
+        const bool set = (used >> bit) & 1;
+        if (set != style) {
+            list += " " + std::string(name) + "=\"1\"";
+        } else if (style) {
+            list += " " + std::string(name) + "=\"0\"";
         }
     }
-    std::string styleXfs, cellXfs;
-    const std::size_t fontCount = std::max<std::size_t>(globals.Fonts.size(), 1);
+}
+
+// Style XFs and cell XFs go to their own lists; a cell XF names its parent by the parent's
+// place among the style XFs.
+XfLists WriteXfs(const Globals& globals) {
+    XfLists lists;
+    Intern(lists.FillIndex, lists.Fills, "<fill><patternFill patternType=\"none\"/></fill>");
+    Intern(lists.FillIndex, lists.Fills, "<fill><patternFill patternType=\"gray125\"/></fill>");
+    Intern(lists.BorderIndex, lists.Borders,
+           "<border><left/><right/><top/><bottom/><diagonal/></border>");
+    lists.StylePosition.assign(globals.Xfs.size(), 0);
     for (std::size_t k = 0; k < globals.Xfs.size(); ++k) {
-        const XfRecord& xf = globals.Xfs[k];
+        if (globals.Xfs[k].IsStyle()) {
+            lists.StylePosition[k] = lists.Styles++;
+        } else {
+            ++lists.Cells;
+        }
+    }
+    const std::size_t fontCount = std::max<std::size_t>(globals.Fonts.size(), 1);
+    for (const XfRecord& xf : globals.Xfs) {
         const bool style = xf.IsStyle();
         // Font number 4 does not exist: the fifth FONT record is font 5.
         std::size_t font = xf.Font < 4 ? xf.Font : xf.Font - 1u;
         if (font >= fontCount) {
             font = 0;
         }
-        const std::size_t fill = Intern(fillIndex, fills, Fill(xf));
-        const std::size_t border = Intern(borderIndex, borders, Border(xf));
-        std::string& list = style ? styleXfs : cellXfs;
+        const std::size_t fill = Intern(lists.FillIndex, lists.Fills, Fill(xf));
+        const std::size_t border = Intern(lists.BorderIndex, lists.Borders, Border(xf));
+        std::string& list = style ? lists.StyleXfs : lists.CellXfs;
         list += "<xf numFmtId=\"" + std::to_string(xf.Format) + "\" fontId=\"" +
                 std::to_string(font) + "\" fillId=\"" + std::to_string(fill) + "\" borderId=\"" +
                 std::to_string(border) + "\"";
         if (!style) {
             const std::size_t parent = xf.Parent();
             const std::size_t position =
-                parent < globals.Xfs.size() && globals.Xfs[parent].IsStyle() ? stylePosition[parent]
-                                                                             : 0;
+                parent < globals.Xfs.size() && globals.Xfs[parent].IsStyle()
+                    ? lists.StylePosition[parent]
+                    : 0;
             list += " xfId=\"" + std::to_string(position) + "\"";
         }
-        // Which parts a format sets: for a cell format the parts that differ from its style,
-        // for a style the parts it leaves out.
-        const std::uint8_t used = xf.Rest[3];
-        constexpr std::array<std::pair<int, std::string_view>, 6> applies = {{
-            {2, "applyNumberFormat"},
-            {3, "applyFont"},
-            {6, "applyFill"},
-            {5, "applyBorder"},
-            {4, "applyAlignment"},
-            {7, "applyProtection"},
-        }};
-        for (const auto& [bit, name] : applies) {
-            const bool set = (used >> bit) & 1;
-            if (set != style) {
-                list += " " + std::string(name) + "=\"1\"";
-            } else if (style) {
-                list += " " + std::string(name) + "=\"0\"";
-            }
-        }
+        AppendApplies(list, xf, style);
         const std::string alignment = Alignment(xf);
         const std::string protection = Protection(xf);
         if (alignment.empty() && protection.empty()) {
@@ -302,18 +314,11 @@ StylesPart WriteStylesPart(const Globals& globals, const std::string& differenti
             list += ">" + alignment + protection + "</xf>";
         }
     }
-    out += "<fills count=\"" + std::to_string(fills.size()) + "\">";
-    for (const std::string* fill : fills) {
-        out += *fill;
-    }
-    out += "</fills><borders count=\"" + std::to_string(borders.size()) + "\">";
-    for (const std::string* border : borders) {
-        out += *border;
-    }
-    out += "</borders>";
-    out += "<cellStyleXfs count=\"" + std::to_string(styles) + "\">" + styleXfs + "</cellStyleXfs>";
-    out += "<cellXfs count=\"" + std::to_string(cells) + "\">" + cellXfs + "</cellXfs>";
-    out += "<cellStyles>";
+    return lists;
+}
+
+std::string CellStylesXml(const Globals& globals, const std::vector<std::size_t>& stylePosition) {
+    std::string out = "<cellStyles>";
     for (const StyleRecord& style : globals.Styles) {
         if (style.Xf >= globals.Xfs.size() || !globals.Xfs[style.Xf].IsStyle()) {
             continue;
@@ -335,27 +340,66 @@ StylesPart WriteStylesPart(const Globals& globals, const std::string& differenti
         }
         out += "/>";
     }
-    out += "</cellStyles>";
+    return out + "</cellStyles>";
+}
+
+// <colors>: the palette replaces indexes 8 and up; the first eight are fixed. "" without one.
+std::string PaletteXml(const Globals& globals) {
+    if (globals.Palette.empty()) {
+        return {};
+    }
+    constexpr std::array<std::string_view, 8> fixed = {"FF000000", "FFFFFFFF", "FFFF0000",
+                                                       "FF00FF00", "FF0000FF", "FFFFFF00",
+                                                       "FFFF00FF", "FF00FFFF"};
+    std::string out = "<colors><indexedColors>";
+    for (std::string_view rgb : fixed) {
+        out += "<rgbColor rgb=\"" + std::string(rgb) + "\"/>";
+    }
+    for (std::size_t k = 0; k < globals.Palette.size() && k < 56; ++k) {
+        char rgb[16];
+        std::snprintf(rgb, sizeof rgb, "FF%06X", static_cast<unsigned>(globals.Palette[k]));
+        out += "<rgbColor rgb=\"" + std::string(rgb) + "\"/>";
+    }
+    return out + "</indexedColors></colors>";
+}
+
+} // namespace
+
+std::vector<std::size_t> CellXfIndex(const Globals& globals) {
+    std::vector<std::size_t> index(globals.Xfs.size(), 0);
+    std::size_t cells = 0;
+    for (std::size_t k = 0; k < globals.Xfs.size(); ++k) {
+        if (!globals.Xfs[k].IsStyle()) {
+            index[k] = cells++;
+        }
+    }
+    return index;
+}
+
+std::string WriteStylesPart(const Globals& globals, const std::string& differentialFormats,
+                            std::size_t differentialCount) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet "
+                      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    out += NumberFormatsXml(globals);
+    out += FontsXml(globals);
+    const XfLists xfs = WriteXfs(globals);
+    out += "<fills count=\"" + std::to_string(xfs.Fills.size()) + "\">";
+    for (const std::string* fill : xfs.Fills) {
+        out += *fill;
+    }
+    out += "</fills><borders count=\"" + std::to_string(xfs.Borders.size()) + "\">";
+    for (const std::string* border : xfs.Borders) {
+        out += *border;
+    }
+    out += "</borders>";
+    out += "<cellStyleXfs count=\"" + std::to_string(xfs.Styles) + "\">" + xfs.StyleXfs +
+           "</cellStyleXfs>";
+    out += "<cellXfs count=\"" + std::to_string(xfs.Cells) + "\">" + xfs.CellXfs + "</cellXfs>";
+    out += CellStylesXml(globals, xfs.StylePosition);
     out += "<dxfs count=\"" + std::to_string(differentialCount) + "\">" + differentialFormats +
            "</dxfs>";
-    if (!globals.Palette.empty()) {
-        // The palette replaces indexes 8 and up; the first eight are fixed.
-        constexpr std::array<std::string_view, 8> fixed = {"FF000000", "FFFFFFFF", "FFFF0000",
-                                                           "FF00FF00", "FF0000FF", "FFFFFF00",
-                                                           "FFFF00FF", "FF00FFFF"};
-        out += "<colors><indexedColors>";
-        for (std::string_view rgb : fixed) {
-            out += "<rgbColor rgb=\"" + std::string(rgb) + "\"/>";
-        }
-        for (std::size_t k = 0; k < globals.Palette.size() && k < 56; ++k) {
-            char rgb[16];
-            std::snprintf(rgb, sizeof rgb, "FF%06X", static_cast<unsigned>(globals.Palette[k]));
-            out += "<rgbColor rgb=\"" + std::string(rgb) + "\"/>";
-        }
-        out += "</indexedColors></colors>";
-    }
-    out += "</styleSheet>";
-    return part;
+    out += PaletteXml(globals);
+    return out + "</styleSheet>";
 }
 
 } // namespace vellorin::xls

@@ -10,16 +10,14 @@
 
 namespace vellorin::xls {
 
-struct StylesPart {
-    std::string Xml;
-    // Per XF index: the cellXfs index a cell with that XF gets (cell XFs in order; a cell
-    // pointing at a style XF, or past the table, gets the first).
-    std::vector<std::size_t> CellXfIndex;
-};
+// Per XF index: the cellXfs index a cell with that XF gets in the styles part (cell XFs in
+// order; a cell pointing at a style XF, or past the table, gets the first).
+std::vector<std::size_t> CellXfIndex(const Globals& globals);
 
-// `differentialFormats`: the <dxf> elements of the conditional formats, in order.
-StylesPart WriteStylesPart(const Globals& globals, const std::string& differentialFormats = {},
-                           std::size_t differentialCount = 0);
+// The styles part. `differentialFormats`: the <dxf> elements of the conditional formats, in
+// order.
+std::string WriteStylesPart(const Globals& globals, const std::string& differentialFormats = {},
+                            std::size_t differentialCount = 0);
 
 // An indexed colour as an .xlsx colour element's attributes (` indexed="12"`); empty for the
 // automatic colours.

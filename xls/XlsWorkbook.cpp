@@ -72,81 +72,9 @@ std::string SharedStringsPart(const Globals& globals) {
     return out + "</sst>";
 }
 
-} // namespace
-
-XlsWorkbook::XlsWorkbook(std::string bytes, std::string fileName)
-    : XlsWorkbook(FileBytes::FromString(std::move(bytes)), std::move(fileName)) {}
-
-XlsWorkbook::XlsWorkbook(FileBytes bytes, std::string fileName)
-    : mBytes(std::move(bytes)), mFileName(std::move(fileName)) {
-    mFile = std::make_unique<CompoundFile>(mBytes.View(), mFileName, &DecryptedWorkbookStream);
-    mListing = ReadGlobals(*mFile, mFileName, false);
-    for (std::size_t k = 0; k < mListing.Sheets.size(); ++k) {
-        const SheetPeek peek = PeekSheet(*mFile, mListing.Sheets[k], mFileName);
-        if (peek.Worksheet) {
-            mWorksheets.push_back({k, peek.Protected});
-        }
-    }
-}
-
-XlsWorkbook::~XlsWorkbook() = default;
-XlsWorkbook::XlsWorkbook(XlsWorkbook&&) noexcept = default;
-XlsWorkbook& XlsWorkbook::operator=(XlsWorkbook&&) noexcept = default;
-
-std::string XlsWorkbook::WorksheetStartTag(std::size_t i) const {
-    const Entry& entry = mWorksheets.at(i);
-    std::string tag = "<Worksheet ss:Name=\"" +
-                      XmlEscaped(mListing.Sheets[entry.SheetIndex].Name, XmlEscaping::Text) + "\"";
-    if (entry.Protected) {
-        tag += " ss:Protected=\"1\"";
-    }
-    return tag + ">";
-}
-
-XlsWorkbook::Parts XlsWorkbook::MakeParts(std::size_t i) {
-    const Entry& entry = mWorksheets.at(i);
-    const auto shared = std::make_shared<const Globals>(ReadGlobals(*mFile, mFileName, true));
-    const Globals& globals = *shared;
-    const auto cellXf =
-        std::make_shared<const std::vector<std::size_t>>(WriteStylesPart(globals).CellXfIndex);
-    SheetPartResult sheet = WriteSheetPart(*mFile, shared, entry.SheetIndex, cellXf, mFileName,
-                                           [this] { mBytes.DropCachedPages(); });
-    StylesPart styles =
-        WriteStylesPart(globals, sheet.DifferentialFormats, sheet.DifferentialCount);
-
-    // The workbook names every sheet, so that positions and 3-D references count alike; only
-    // the one asked for has a part, the others are named as chart sheets.
-    std::string workbook(kXmlHead);
-    workbook += "<workbook xmlns=\"" + std::string(kMain) + "\" xmlns:r=\"" +
-                std::string(kRelationships) + "\">";
-    if (globals.Date1904) {
-        workbook += "<workbookPr date1904=\"1\"/>";
-    }
-    workbook += "<sheets>";
-    std::string relationships(kXmlHead);
-    relationships += "<Relationships "
-                     "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    const std::string typeBase = std::string(kRelationships) + "/";
-    for (std::size_t k = 0; k < globals.Sheets.size(); ++k) {
-        const SheetEntry& listedSheet = globals.Sheets[k];
-        const std::string id = "rId" + std::to_string(k + 1);
-        workbook += "<sheet name=\"" + XmlEscaped(listedSheet.Name, XmlEscaping::PackagePart) +
-                    "\" sheetId=\"" + std::to_string(k + 1) + "\"";
-        if (listedSheet.State == 1) {
-            workbook += " state=\"hidden\"";
-        } else if (listedSheet.State == 2) {
-            workbook += " state=\"veryHidden\"";
-        }
-        workbook += " r:id=\"" + id + "\"/>";
-        const bool wanted = k == entry.SheetIndex;
-        relationships += "<Relationship Id=\"" + id + "\" Type=\"" + typeBase +
-                         (wanted ? "worksheet" : "chartsheet") + "\" Target=\"" +
-                         (wanted ? "worksheets/sheet.xml"
-                                 : "chartsheets/sheet" + std::to_string(k + 1) + ".xml") +
-                         "\"/>";
-    }
-    workbook += "</sheets>";
-    // Names: each with its formula decoded as a name's.
+// The <definedName> elements: each name with its formula decoded as a name's; those that
+// do not decode are left out.
+std::string DefinedNames(const Globals& globals) {
     std::string names;
     FormulaContext context = globals.Formulas;
     context.Kind = FormulaKind::Name;
@@ -175,59 +103,107 @@ XlsWorkbook::Parts XlsWorkbook::MakeParts(std::size_t i) {
         }
         names += ">" + XmlEscaped(text, XmlEscaping::PackagePart) + "</definedName>";
     }
-    if (!names.empty()) {
+    return names;
+}
+
+// The workbook part and its relationships. The workbook names every sheet, so that positions
+// and 3-D references count alike; only the one asked for (`wanted`) has a part, the others
+// are named as chart sheets.
+std::pair<std::string, std::string> WorkbookPart(const Globals& globals, std::size_t wanted) {
+    std::string workbook(kXmlHead);
+    workbook += "<workbook xmlns=\"" + std::string(kMain) + "\" xmlns:r=\"" +
+                std::string(kRelationships) + "\">";
+    if (globals.Date1904) {
+        workbook += "<workbookPr date1904=\"1\"/>";
+    }
+    workbook += "<sheets>";
+    std::string relationships(kXmlHead);
+    relationships += "<Relationships "
+                     "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const std::string typeBase = std::string(kRelationships) + "/";
+    for (std::size_t k = 0; k < globals.Sheets.size(); ++k) {
+        const SheetEntry& sheet = globals.Sheets[k];
+        const std::string id = "rId" + std::to_string(k + 1);
+        workbook += "<sheet name=\"" + XmlEscaped(sheet.Name, XmlEscaping::PackagePart) +
+                    "\" sheetId=\"" + std::to_string(k + 1) + "\"";
+        if (sheet.State == 1) {
+            workbook += " state=\"hidden\"";
+        } else if (sheet.State == 2) {
+            workbook += " state=\"veryHidden\"";
+        }
+        workbook += " r:id=\"" + id + "\"/>";
+        const bool isWanted = k == wanted;
+        relationships += "<Relationship Id=\"" + id + "\" Type=\"" + typeBase +
+                         (isWanted ? "worksheet" : "chartsheet") + "\" Target=\"" +
+                         (isWanted ? "worksheets/sheet.xml"
+                                   : "chartsheets/sheet" + std::to_string(k + 1) + ".xml") +
+                         "\"/>";
+    }
+    workbook += "</sheets>";
+    if (const std::string names = DefinedNames(globals); !names.empty()) {
         workbook += "<definedNames>" + names + "</definedNames>";
     }
     workbook += "</workbook>";
     relationships += "<Relationship Id=\"rIdS\" Type=\"" + typeBase +
                      "styles\" Target=\"styles.xml\"/><Relationship Id=\"rIdT\" Type=\"" +
                      typeBase + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+    return {std::move(workbook), std::move(relationships)};
+}
 
-    Parts result;
-    result.Sheet.Name = "xl/worksheets/sheet.xml";
-    result.Sheet.Skeleton = std::move(sheet.Skeleton);
-    result.Sheet.Write = std::move(sheet.Write);
-    result.Sheet.SizeHint = sheet.SizeHint;
-    xlsx::Package::Parts& parts = result.Held;
-    parts.emplace_back("_rels/.rels",
-                       std::string(kXmlHead) +
-                           "<Relationships "
-                           "xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                           "relationships\"><Relationship Id=\"rId1\" Type=\"" +
-                           typeBase +
-                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    parts.emplace_back("xl/workbook.xml", std::move(workbook));
-    parts.emplace_back("xl/_rels/workbook.xml.rels", std::move(relationships));
-    parts.emplace_back("xl/styles.xml", std::move(styles.Xml));
-    parts.emplace_back("xl/sharedStrings.xml", SharedStringsPart(globals));
-    // Excel for the Mac measures columns in its own pixels; the package says who saved it.
-    if (!globals.Application.empty()) {
-        parts.emplace_back("docProps/app.xml",
-                           std::string(kXmlHead) +
-                               "<Properties xmlns=\"http://schemas.openxmlformats.org/"
-                               "officeDocument/2006/extended-properties\"><Application>" +
-                               XmlEscaped(globals.Application, XmlEscaping::PackagePart) +
-                               "</Application></Properties>");
+// The sheet's related parts (drawings, pivot tables) into `parts`, and the relationships part
+// that names them and the hyperlinks' targets; nothing when it has neither.
+void AddSheetRelationships(SheetPartResult& sheet, xlsx::Package::Parts& parts) {
+    if (sheet.RelatedParts.empty() && sheet.HyperlinkTargets.empty()) {
+        return;
     }
-    if (!sheet.RelatedParts.empty() || !sheet.HyperlinkTargets.empty()) {
-        std::string related(kXmlHead);
-        related += "<Relationships "
-                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-        std::size_t id = 0;
-        for (SheetPartResult::Related& part : sheet.RelatedParts) {
-            related += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + typeBase +
-                       part.Type + "\" Target=\"/" + part.Part + "\"/>";
-            parts.emplace_back(part.Part, std::move(part.Xml));
-        }
-        for (std::size_t k = 0; k < sheet.HyperlinkTargets.size(); ++k) {
-            related += "<Relationship Id=\"rIdH" + std::to_string(k + 1) + "\" Type=\"" + typeBase +
-                       "hyperlink\" Target=\"" +
-                       XmlEscaped(sheet.HyperlinkTargets[k], XmlEscaping::PackagePart) +
-                       "\" TargetMode=\"External\"/>";
-        }
-        parts.emplace_back("xl/worksheets/_rels/sheet.xml.rels", related + "</Relationships>");
+    const std::string typeBase = std::string(kRelationships) + "/";
+    std::string related(kXmlHead);
+    related += "<Relationships "
+               "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    std::size_t id = 0;
+    for (SheetPartResult::Related& part : sheet.RelatedParts) {
+        related += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + typeBase +
+                   part.Type + "\" Target=\"/" + part.Part + "\"/>";
+        parts.emplace_back(part.Part, std::move(part.Xml));
     }
-    return result;
+    for (std::size_t k = 0; k < sheet.HyperlinkTargets.size(); ++k) {
+        related += "<Relationship Id=\"rIdH" + std::to_string(k + 1) + "\" Type=\"" + typeBase +
+                   "hyperlink\" Target=\"" +
+                   XmlEscaped(sheet.HyperlinkTargets[k], XmlEscaping::PackagePart) +
+                   "\" TargetMode=\"External\"/>";
+    }
+    parts.emplace_back("xl/worksheets/_rels/sheet.xml.rels", related + "</Relationships>");
+}
+
+} // namespace
+
+XlsWorkbook::XlsWorkbook(std::string bytes, std::string fileName)
+    : XlsWorkbook(FileBytes::FromString(std::move(bytes)), std::move(fileName)) {}
+
+XlsWorkbook::XlsWorkbook(FileBytes bytes, std::string fileName)
+    : mBytes(std::move(bytes)), mFileName(std::move(fileName)) {
+    mFile = std::make_unique<CompoundFile>(mBytes.View(), mFileName, &DecryptedWorkbookStream);
+    mListing = ReadGlobals(*mFile, mFileName, GlobalsReading::Listing);
+    for (std::size_t k = 0; k < mListing.Sheets.size(); ++k) {
+        const SheetPeek peek = PeekSheet(*mFile, mListing.Sheets[k], mFileName);
+        if (peek.Worksheet) {
+            mWorksheets.push_back({k, peek.Protected});
+        }
+    }
+}
+
+XlsWorkbook::~XlsWorkbook() = default;
+XlsWorkbook::XlsWorkbook(XlsWorkbook&&) noexcept = default;
+XlsWorkbook& XlsWorkbook::operator=(XlsWorkbook&&) noexcept = default;
+
+std::string XlsWorkbook::WorksheetStartTag(std::size_t i) const {
+    const Entry& entry = mWorksheets.at(i);
+    std::string tag = "<Worksheet ss:Name=\"" +
+                      XmlEscaped(mListing.Sheets[entry.SheetIndex].Name, XmlEscaping::Text) + "\"";
+    if (entry.Protected) {
+        tag += " ss:Protected=\"1\"";
+    }
+    return tag + ">";
 }
 
 std::vector<std::pair<std::string, std::string>> XlsWorkbook::PackageParts(std::size_t i) {
@@ -251,6 +227,47 @@ XlsWorkbook::Texts XlsWorkbook::Worksheet(std::size_t i, const Progress& progres
     mBytes.DropCachedPages(); // the file is not read again for this worksheet
     texts.Styles = package.StylesText() + texts.Sheet.MergedStyles;
     return texts;
+}
+
+XlsWorkbook::Parts XlsWorkbook::MakeParts(std::size_t i) {
+    const Entry& entry = mWorksheets.at(i);
+    const auto shared =
+        std::make_shared<const Globals>(ReadGlobals(*mFile, mFileName, GlobalsReading::Whole));
+    const Globals& globals = *shared;
+    const auto cellXf = std::make_shared<const std::vector<std::size_t>>(CellXfIndex(globals));
+    SheetPartResult sheet = WriteSheetPart(*mFile, shared, entry.SheetIndex, cellXf, mFileName,
+                                           [this] { mBytes.DropCachedPages(); });
+    auto [workbook, relationships] = WorkbookPart(globals, entry.SheetIndex);
+
+    Parts result;
+    result.Sheet.Name = "xl/worksheets/sheet.xml";
+    result.Sheet.Skeleton = std::move(sheet.Skeleton);
+    result.Sheet.Write = std::move(sheet.Write);
+    result.Sheet.SizeHint = sheet.SizeHint;
+    xlsx::Package::Parts& parts = result.Held;
+    parts.emplace_back("_rels/.rels",
+                       std::string(kXmlHead) +
+                           "<Relationships "
+                           "xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                           "relationships\"><Relationship Id=\"rId1\" Type=\"" +
+                           std::string(kRelationships) +
+                           "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    parts.emplace_back("xl/workbook.xml", std::move(workbook));
+    parts.emplace_back("xl/_rels/workbook.xml.rels", std::move(relationships));
+    parts.emplace_back("xl/styles.xml", WriteStylesPart(globals, sheet.DifferentialFormats,
+                                                        sheet.DifferentialCount));
+    parts.emplace_back("xl/sharedStrings.xml", SharedStringsPart(globals));
+    // Excel for the Mac measures columns in its own pixels; the package says who saved it.
+    if (!globals.Application.empty()) {
+        parts.emplace_back("docProps/app.xml",
+                           std::string(kXmlHead) +
+                               "<Properties xmlns=\"http://schemas.openxmlformats.org/"
+                               "officeDocument/2006/extended-properties\"><Application>" +
+                               XmlEscaped(globals.Application, XmlEscaping::PackagePart) +
+                               "</Application></Properties>");
+    }
+    AddSheetRelationships(sheet, parts);
+    return result;
 }
 
 } // namespace vellorin::xls

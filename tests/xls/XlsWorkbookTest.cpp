@@ -68,6 +68,30 @@ TEST(XlsWorkbook, CellRecordsBecomeTheDataExcelWrites) {
     }
 }
 
+// A record shorter than the fixed fields its decoder reads is stepped over (RecordFields.h),
+// whatever its kind; the records around it are read as ever.
+TEST(XlsWorkbook, ARecordCutShortIsSteppedOver) {
+    std::string records;
+    records += Cell(0x0203, 0, 0, F64(0.5));                        // NUMBER
+    records += Cell(0x0203, 0, 1, U16(7));                          // NUMBER, 4 bytes short
+    records += Cell(0x00FD, 0, 2, U16(0));                          // LABELSST, 2 short
+    records += Cell(0x0205, 0, 3, std::string("\x01", 1));          // BOOLERR, 1 short
+    records += Record(0x0208, U16(0) + U16(0) + U16(4) + U16(400)); // ROW, 8 short
+    records += Record(0x007D, U16(0) + U16(0) + U16(9000));         // COLINFO, 4 short
+    records += Cell(0x0203, 1, 0, F64(2));                          // NUMBER
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}, Sst({"zero"})));
+    std::size_t cells = 0;
+    for (std::size_t at = text.find("<Data "); at != std::string::npos;
+         at = text.find("<Data ", at + 1)) {
+        ++cells;
+    }
+    EXPECT_EQ(cells, 2u) << text;
+    EXPECT_NE(text.find("<Data ss:Type=\"Number\">0.5</Data>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Data ss:Type=\"Number\">2</Data>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ss:Height=\"20\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("<Column"), std::string::npos) << text;
+}
+
 // Excel for the Mac measures columns in 72-dpi pixels and takes DEFCOLWIDTH as the sheet's
 // default width; Excel for Windows measures in 96-dpi pixels, and columns without a COLINFO
 // take DEFCOLWIDTH rounded up to whole 8 pixels beside the standard default.
