@@ -37,6 +37,8 @@ enum Brt : std::uint16_t {
     CellRString = 62,
     DVal = 64,
     BeginSheet = 129,
+    BeginSheetData = 145,
+    EndSheetData = 146,
     BeginBook = 131,
     BeginWsView = 137,
     WsProp = 147,

@@ -65,6 +65,30 @@ std::string_view ErrorText(std::uint8_t code) {
     }
 }
 
+// An RkNumber (MS-XLSB 2.5.122) as Excel writes it: one stored in hundredths is the decimal
+// it spells, the others a double's 17 digits.
+std::string RkText(Fields& in) {
+    Fields copy = in;
+    const std::uint32_t rk = copy.U32();
+    const double value = in.Rk();
+    if ((rk & 0x01) == 0) {
+        return CellNumber(value);
+    }
+    if ((rk & 0x02) == 0) {
+        return Number(value);
+    }
+    const std::int64_t hundredths = static_cast<std::int32_t>(rk) >> 2;
+    const std::uint64_t magnitude =
+        static_cast<std::uint64_t>(hundredths < 0 ? -hundredths : hundredths);
+    std::string text = (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100);
+    const std::uint64_t cents = magnitude % 100;
+    if (cents != 0) {
+        text += cents % 10 == 0 ? "." + std::to_string(cents / 10)
+                                : (cents < 10 ? ".0" : ".") + std::to_string(cents);
+    }
+    return text;
+}
+
 class SheetReader {
 public:
     SheetReader(const std::string& fileName, const Book& book, std::size_t sheetIndex,
@@ -92,6 +116,18 @@ private:
         if (mPending && record.Type != Brt::ShrFmla && record.Type != Brt::ArrFmla) {
             FlushFormula(nullptr);
         }
+        // Cell and row records count only inside the sheet data: elsewhere the same types
+        // are other records (MS-XLSB 2.1.7.62).
+        if (record.Type == Brt::BeginSheetData || record.Type == Brt::EndSheetData) {
+            mInSheetData = record.Type == Brt::BeginSheetData;
+            return;
+        }
+        if (record.Type <= Brt::FmlaError || record.Type == Brt::CellRString ||
+            record.Type == Brt::ShrFmla || record.Type == Brt::ArrFmla) {
+            if (!mInSheetData) {
+                return;
+            }
+        }
         switch (record.Type) {
         case Brt::RowHdr:
             Row(in);
@@ -100,11 +136,10 @@ private:
             Cell(in, "");
             mCells += "/>";
             break;
-        case Brt::CellRk: { // MS-XLSB 2.4.324 BrtCellRk
+        case Brt::CellRk: // MS-XLSB 2.4.324 BrtCellRk
             Cell(in, "");
-            Value(Number(in.Rk()));
+            Value(RkText(in));
             break;
-        }
         case Brt::CellError: // MS-XLSB 2.4.307 BrtCellError
             Cell(in, "e");
             Value(ErrorText(in.U8()));
@@ -115,7 +150,7 @@ private:
             break;
         case Brt::CellReal: // MS-XLSB 2.4.323 BrtCellReal
             Cell(in, "");
-            Value(Number(in.F64()));
+            Value(CellNumber(in.F64()));
             break;
         case Brt::CellSt: { // MS-XLSB 2.4.325 BrtCellSt
             Cell(in, "inlineStr");
@@ -314,7 +349,7 @@ private:
             AppendXmlString(formula.Value, in.WideString());
             break;
         case Brt::FmlaNum:
-            formula.Value = Number(in.F64());
+            formula.Value = CellNumber(in.F64());
             break;
         case Brt::FmlaBool:
             formula.Type = "b";
@@ -1074,7 +1109,7 @@ private:
         mConditional, mConditionalOpen, mConditionalRules, mValidations;
     std::uint32_t mConditionalTop = 0, mConditionalLeft = 0;
     std::size_t mMergeCount = 0, mValidationCount = 0;
-    bool mHaveView = false, mProtected = false;
+    bool mHaveView = false, mProtected = false, mInSheetData = false;
 };
 
 } // namespace

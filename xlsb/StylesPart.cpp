@@ -7,6 +7,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace vellorin::xlsb {
@@ -17,6 +18,20 @@ std::string Number(double value) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     return std::string(text, end);
+}
+
+std::string CellNumber(double value) {
+    if (!std::isfinite(value)) {
+        return "0";
+    }
+    char text[40];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr;
+    std::string out(text, end);
+    if (const std::size_t e = out.find('e'); e != std::string::npos) {
+        out[e] = 'E';
+    }
+    return out;
 }
 
 // BrtColor (MS-XLSB 2.5.16).

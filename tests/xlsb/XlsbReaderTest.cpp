@@ -50,10 +50,14 @@ TEST(XlsbReader, ReadsEveryKindOfCell) {
     cells += Rec(6, CellHead(6).Wide("inline & <text>"));  // inline string
     cells += Rec(1, CellHead(7, 2));                       // blank, styled
     cells += RowRec(2);
-    cells += Rec(
-        8,
-        CellHead(0).Wide("cached").U16(0).U32(3).Raw(Data().U8(0x17).U16(0).Bytes()).U32(0)); // formula:
-                                                                                              // ""
+    cells += Rec(8,
+                 CellHead(0)
+                     .Wide("cached")
+                     .U16(0)
+                     .U32(3)
+                     .Raw(Data().U8(0x17).U16(0).Bytes())
+                     .U32(0));                                                     // formula:
+                                                                                   // ""
     cells += Rec(10, CellHead(1).U8(1).U16(0).U32(1).U8(0x1D).U8(1).U32(0));       // TRUE
     cells += Rec(11, CellHead(2).U8(0x2A).U16(0).U32(2).U8(0x1C).U8(0x2A).U32(0)); // #N/A
     parts.AddSheet("Cells", cells);
