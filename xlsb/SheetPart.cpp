@@ -103,7 +103,17 @@ public:
         Record record;
         mCells.reserve(part.size() * 2);
         while (records.Next(record)) {
-            Handle(record);
+            try {
+                Handle(record);
+            } catch (const XlsbError& e) {
+                const std::string what = e.what();
+                if (what.rfind(mFile + ":", 0) == 0) {
+                    throw;
+                }
+                throw XlsbError(mFile + ": record " + std::to_string(record.Type) +
+                                " of a worksheet at byte " + std::to_string(records.Position()) +
+                                ": " + what);
+            }
         }
         FlushFormula(nullptr);
         return Finish();
@@ -111,7 +121,7 @@ public:
 
 private:
     void Handle(const Record& record) {
-        Fields in(record.Data, "a record of a worksheet");
+        Fields in(record.Data, "it");
         // A formula waits for the shared or array formula that may follow it.
         if (mPending && record.Type != Brt::ShrFmla && record.Type != Brt::ArrFmla) {
             FlushFormula(nullptr);

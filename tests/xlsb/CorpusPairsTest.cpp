@@ -34,9 +34,11 @@ std::string ReadBytes(const fs::path& path) {
     return bytes.str();
 }
 
-std::string Convert(const fs::path& path, std::size_t sheet) {
+// `name` stands for the file's name, which formulas that name their own workbook spell.
+std::string Convert(const fs::path& path, std::size_t sheet, const std::string& name = {}) {
     try {
-        WorkbookSource source = WorkbookSource::Open(ReadBytes(path), path.string());
+        WorkbookSource source =
+            WorkbookSource::Open(ReadBytes(path), name.empty() ? path.string() : name);
         WorkbookSource::SheetTexts texts = source.Sheet(sheet);
         TWorksheet worksheet;
         worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
@@ -54,6 +56,7 @@ TEST(XlsbCorpusPairs, WorkbooksConvertLikeExcelsOwn2003Saves) {
     if (!fs::exists(PairsFolder)) {
         GTEST_SKIP() << "no pairs at " << PairsFolder;
     }
+    ASSERT_FALSE(fs::is_empty(PairsFolder)) << PairsFolder << " is empty";
     const char* dump = std::getenv("VELLORIN_XLSB_DUMP"); // a folder for the sources that differ
     int sheets = 0;
     int same = 0;
@@ -118,7 +121,8 @@ TEST(XlsbCorpusPairs, BinaryAndXmlPackagesAgree) {
         ASSERT_EQ(names, List(xlsx));
         for (std::size_t i = 0; i < names.size(); ++i) {
             ++sheets;
-            EXPECT_EQ(Convert(entry.path(), i), Convert(xlsx, i)) << "worksheet " << i + 1;
+            EXPECT_EQ(Convert(entry.path(), i, "book"), Convert(xlsx, i, "book"))
+                << "worksheet " << i + 1;
         }
     }
     EXPECT_GT(sheets, 0);

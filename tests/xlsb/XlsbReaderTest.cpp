@@ -58,21 +58,21 @@ TEST(XlsbReader, ReadsEveryKindOfCell) {
                      .Raw(Data().U8(0x17).U16(0).Bytes())
                      .U32(0));                                                     // formula:
                                                                                    // ""
-    cells += Rec(10, CellHead(1).U8(1).U16(0).U32(1).U8(0x1D).U8(1).U32(0));       // TRUE
+    cells += Rec(10, CellHead(1).U8(1).U16(0).U32(2).U8(0x1D).U8(1).U32(0));       // TRUE
     cells += Rec(11, CellHead(2).U8(0x2A).U16(0).U32(2).U8(0x1C).U8(0x2A).U32(0)); // #N/A
     parts.AddSheet("Cells", cells);
     const std::string text = SheetText(parts);
     for (const char* expected : {
-             R"(<Cell><Data ss:Type="Number">12</Data></Cell>)",
-             R"(<Cell><Data ss:Type="Number">12.34</Data></Cell>)",
-             R"(<Data ss:Type="DateTime">2023-03-15T12:00:00.000</Data>)",
-             R"(<Cell><Data ss:Type="Boolean">1</Data></Cell>)",
-             R"(<Cell><Data ss:Type="Error">#DIV/0!</Data></Cell>)",
-             R"(<Cell><Data ss:Type="String">second</Data></Cell>)",
-             R"(<Data ss:Type="String">inline &amp; &lt;text&gt;</Data>)",
-             R"(ss:Formula="=&quot;&quot;"><Data ss:Type="String">cached</Data>)",
-             R"(ss:Formula="=TRUE"><Data ss:Type="Boolean">1</Data>)",
-             R"(ss:Formula="=#N/A"><Data ss:Type="Error">#N/A</Data>)",
+             R"~(<Cell><Data ss:Type="Number">12</Data></Cell>)~",
+             R"~(<Cell><Data ss:Type="Number">12.34</Data></Cell>)~",
+             R"~(<Data ss:Type="DateTime">2023-03-15T12:00:00.000</Data>)~",
+             R"~(<Cell><Data ss:Type="Boolean">1</Data></Cell>)~",
+             R"~(<Cell><Data ss:Type="Error">#DIV/0!</Data></Cell>)~",
+             R"~(<Cell><Data ss:Type="String">second</Data></Cell>)~",
+             R"~(<Data ss:Type="String">inline &amp; &lt;text&gt;</Data>)~",
+             R"~(ss:Formula="=&quot;&quot;"><Data ss:Type="String">cached</Data>)~",
+             R"~(ss:Formula="=TRUE"><Data ss:Type="Boolean">1</Data>)~",
+             R"~(ss:Formula="=#N/A"><Data ss:Type="Error">#N/A</Data>)~",
          }) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
@@ -81,7 +81,7 @@ TEST(XlsbReader, ReadsEveryKindOfCell) {
 TEST(XlsbReader, DecodesWideReferencesSharedAndArrayFormulas) {
     XlsbParts parts;
     std::string cells;
-    // A1: =A70000 (a row past BIFF8's grid); B1: =SUM(C:C) (every row of this grid).
+    // A1: =A70000 (a row past BIFF8's grid); B1: =SUM($C:$C) (every row of this grid).
     cells += RowRec(0);
     cells += FormulaNum(0, 1, Ref(69999, 0));
     const std::string column = Data().U8(0x25).U32(0).U32(1048575).U16(0x0002).U16(0x0002).Bytes();
@@ -94,7 +94,7 @@ TEST(XlsbReader, DecodesWideReferencesSharedAndArrayFormulas) {
                           .U32(2)
                           .U32(0)
                           .U32(0)
-                          .U32(8)
+                          .U32(11)
                           .Raw(Ref(1, 1) + Data().U8(0x1E).U16(2).U8(0x05).Bytes())
                           .U32(0));
     cells += FormulaNum(2, 4, Data().U8(0x01).U32(1).Bytes(), Data().U32(2).Bytes());
@@ -106,11 +106,11 @@ TEST(XlsbReader, DecodesWideReferencesSharedAndArrayFormulas) {
     parts.AddSheet("Formulas", cells);
     const std::string text = SheetText(parts);
     for (const char* expected : {
-             R"(ss:Formula="=R[69999]C")",
-             R"(ss:Formula="=SUM(C[1])")",
-             R"(<Cell ss:Formula="=RC[1]*2"><Data ss:Type="Number">4</Data>)",
-             R"(<Cell ss:Formula="=RC[1]*2"><Data ss:Type="Number">6</Data>)",
-             R"(ss:ArrayRange="R2C3:R3C3" ss:Formula="=R2C2:R3C2")",
+             R"~(ss:Formula="=R[69999]C")~",
+             R"~(ss:Formula="=SUM(C3)")~",
+             R"~(<Cell ss:Formula="=RC[1]*2"><Data ss:Type="Number">4</Data>)~",
+             R"~(<Cell ss:Formula="=RC[1]*2"><Data ss:Type="Number">6</Data>)~",
+             R"~(ss:ArrayRange="RC:R[1]C" ss:Formula="=RC[-1]:R[1]C[-1]")~",
          }) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
@@ -135,7 +135,7 @@ TEST(XlsbReader, ListsWorksheetsWithTheirNamesAndStates) {
     WorkbookSource source = WorkbookSource::Open(parts.Zip(), "test.xlsb");
     EXPECT_EQ(source.SheetNames(), (std::vector<std::string>{"First", "Hidden"}));
     const std::string text = source.Sheet(0).Sheet;
-    EXPECT_NE(text.find(R"(<NamedRange ss:Name="Totals" ss:RefersTo="=First!R1C1")"),
+    EXPECT_NE(text.find(R"~(<NamedRange ss:Name="Totals" ss:RefersTo="=First!R1C1")~"),
               std::string::npos)
         << text;
 }
