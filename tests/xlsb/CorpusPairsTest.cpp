@@ -25,7 +25,30 @@ const fs::path Shared = fs::path(VELLORIN_SOURCE_DIR) / ".." / "shared";
 const fs::path PairsFolder = Shared / "corpus-xlsb";
 
 // Worksheets whose 2003 twin Excel did not write the way this reader does, each with why.
-const std::set<std::string> KnownDifferences = {};
+const std::set<std::string> KnownDifferences = {
+    // Excel 2011 rounded the theme colours of this twin to a palette of its own (as the .xlsx
+    // reader's pair of the same workbook shows).
+    "cell_style_simple/1",
+    // Excel for the Mac saved both files. Column C of sheet 3 is 12.16 characters wide
+    // (3114/256), which it wrote one pixel narrower than the .xlsx reader's rule for Mac
+    // widths gives (its other widths, whole and half characters, agree); sheet 4's one
+    // column is set to the default width, which the 2003 save leaves out and the .xlsx
+    // reader writes, as it does for the same <col> in an .xlsx.
+    "number_format/3",
+    "number_format/4",
+    // A package last saved by Excel for Windows (its docProps/app.xml says so), its twin by
+    // Excel for the Mac (and, in sheets 1-2, by a Russian one): the column widths are
+    // measured in the Mac's own pixels, which nothing in the package foretells; the .xls
+    // reader's pair of the same workbook differs alike.
+    "number_format_russian/1",
+    "number_format_russian/2",
+    "number_format_russian/3",
+    "number_format_russian/4",
+    "number_format_russian/5",
+    // A twin saved by a Russian Excel: the built-in formats 37-40 in that locale's spelling,
+    // which the package does not hold.
+    "numfmt_1_russian/1",
+};
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
