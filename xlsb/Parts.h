@@ -3,6 +3,7 @@
 // each reading the part's records with one small decoder a record. Internal to the reader.
 
 #include "FormulaDecoder.h"
+#include "PiecePipe.h"
 #include "Records.h"
 
 #include <cstdint>
@@ -35,13 +36,18 @@ std::string StylesXml(std::string_view part, const std::string& fileName,
 std::string SharedStringsXml(std::string_view part, const std::string& fileName,
                              const std::vector<std::string>& fonts);
 
-// A worksheet part. `sheetIndex` is its place among the workbook's sheets.
-struct SheetXml {
-    std::string Xml;
+// A worksheet part, read in two passes: its layout (the text around the cell data), then,
+// each time the part is wanted, its rows and cells, written in pieces (BIFF12 keeps them in
+// row order). `sheetIndex` is its place among the workbook's sheets.
+struct SheetLayout {
+    std::string Head, Tail;
     bool Protected = false;
 };
-SheetXml WorksheetXml(std::string_view part, const std::string& fileName, const Book& book,
-                      std::size_t sheetIndex, const std::vector<std::string>& fonts);
+SheetLayout WorksheetLayout(std::string_view part, const std::string& fileName, const Book& book,
+                            std::size_t sheetIndex, const std::vector<std::string>& fonts);
+void WriteWorksheet(std::string_view part, const std::string& fileName, const Book& book,
+                    std::size_t sheetIndex, const std::vector<std::string>& fonts,
+                    const SheetLayout& layout, const PieceSink& sink);
 
 // Whether a worksheet part says it is protected (BrtSheetProtection), read fast.
 bool WorksheetIsProtected(std::string_view part, const std::string& fileName);

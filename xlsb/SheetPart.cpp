@@ -98,10 +98,36 @@ public:
         mContext.CurrentSheet = static_cast<int>(sheetIndex);
     }
 
-    SheetXml Read(std::string_view part) {
+    // Reads every record but the rows and cells: the part's text around its cell data.
+    SheetLayout Layout(std::string_view part) {
+        mPass = Pass::Layout;
+        ReadRecords(part);
+        SheetLayout layout;
+        layout.Head = Head();
+        layout.Tail = Tail();
+        layout.Protected = mProtected;
+        return layout;
+    }
+
+    // Reads the rows and cells, and hands the whole part to `sink` in pieces.
+    void Cells(std::string_view part, const SheetLayout& layout, const PieceSink& sink) {
+        mPass = Pass::Cells;
+        mSink = &sink;
+        mCells.reserve(2 * kPiece);
+        mCells = layout.Head + "<sheetData>";
+        ReadRecords(part);
+        FlushFormula(nullptr);
+        CloseRow();
+        mCells += "</sheetData>";
+        mCells += layout.Tail;
+        sink(mCells);
+        std::string().swap(mCells);
+    }
+
+private:
+    void ReadRecords(std::string_view part) {
         RecordStream records(part, mFile + ": a worksheet part");
         Record record;
-        mCells.reserve(part.size() * 2);
         while (records.Next(record)) {
             try {
                 Handle(record);
@@ -114,12 +140,13 @@ public:
                                 " of a worksheet at byte " + std::to_string(records.Position()) +
                                 ": " + what);
             }
+            if (mSink != nullptr && mCells.size() >= kPiece) {
+                (*mSink)(mCells);
+                mCells.clear();
+            }
         }
-        FlushFormula(nullptr);
-        return Finish();
     }
 
-private:
     void Handle(const Record& record) {
         Fields in(record.Data, "it");
         // A formula waits for the shared or array formula that may follow it.
@@ -132,11 +159,15 @@ private:
             mInSheetData = record.Type == Brt::BeginSheetData;
             return;
         }
-        if (record.Type <= Brt::FmlaError || record.Type == Brt::CellRString ||
-            record.Type == Brt::ShrFmla || record.Type == Brt::ArrFmla) {
-            if (!mInSheetData) {
-                return;
-            }
+        const bool cell = record.Type <= Brt::FmlaError || record.Type == Brt::CellRString ||
+                          record.Type == Brt::ShrFmla || record.Type == Brt::ArrFmla;
+        if (cell && !mInSheetData) {
+            return;
+        }
+        // A layout pass reads all but the cells; a cells pass the cells and the default row
+        // height they are measured against.
+        if (mPass == Pass::Layout ? cell : !cell && record.Type != Brt::WsFmtInfo) {
+            return;
         }
         switch (record.Type) {
         case Brt::RowHdr:
@@ -1054,15 +1085,12 @@ private:
         ++mValidationCount;
     }
 
-    SheetXml Finish() {
-        CloseRow();
-        SheetXml result;
-        result.Protected = mProtected;
-        std::string& out = result.Xml;
-        out.reserve(mCells.size() + 4096);
-        out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
-              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+    // The part's text before its cell data.
+    std::string Head() const {
+        std::string out =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
         out += mSheetPr;
         if (!mDimension.empty()) {
             out += "<dimension ref=\"" + mDimension + "\"/>";
@@ -1076,10 +1104,12 @@ private:
         if (!mColumns.empty()) {
             out += "<cols>" + mColumns + "</cols>";
         }
-        out += "<sheetData>";
-        out += mCells;
-        out += "</sheetData>";
-        out += mProtection + mAutoFilter;
+        return out;
+    }
+
+    // The part's text after its cell data.
+    std::string Tail() const {
+        std::string out = mProtection + mAutoFilter;
         if (mMergeCount > 0) {
             out += "<mergeCells count=\"" + std::to_string(mMergeCount) + "\">" + mMerges +
                    "</mergeCells>";
@@ -1093,8 +1123,7 @@ private:
             out += "<hyperlinks>" + mLinks + "</hyperlinks>";
         }
         out += mPrintOptions + mMargins + mPageSetup + mHeaderFooter;
-        out += "</worksheet>";
-        return result;
+        return out + "</worksheet>";
     }
 
     struct Pending {
@@ -1103,6 +1132,10 @@ private:
         std::string_view Rgce, Rgcb;
     };
 
+    enum class Pass { Layout, Cells };
+    Pass mPass = Pass::Layout;
+    static constexpr std::size_t kPiece = std::size_t{256} << 10;
+    const PieceSink* mSink = nullptr;
     const std::string& mFile;
     const Book& mBook;
     const std::vector<std::string>& mFonts;
@@ -1124,9 +1157,15 @@ private:
 
 } // namespace
 
-SheetXml WorksheetXml(std::string_view part, const std::string& fileName, const Book& book,
-                      std::size_t sheetIndex, const std::vector<std::string>& fonts) {
-    return SheetReader(fileName, book, sheetIndex, fonts).Read(part);
+SheetLayout WorksheetLayout(std::string_view part, const std::string& fileName, const Book& book,
+                            std::size_t sheetIndex, const std::vector<std::string>& fonts) {
+    return SheetReader(fileName, book, sheetIndex, fonts).Layout(part);
+}
+
+void WriteWorksheet(std::string_view part, const std::string& fileName, const Book& book,
+                    std::size_t sheetIndex, const std::vector<std::string>& fonts,
+                    const SheetLayout& layout, const PieceSink& sink) {
+    SheetReader(fileName, book, sheetIndex, fonts).Cells(part, layout, sink);
 }
 
 bool WorksheetIsProtected(std::string_view part, const std::string& fileName) {

@@ -104,10 +104,11 @@ std::string XlsbWorkbook::WorksheetStartTag(std::size_t i) const {
     return tag + ">";
 }
 
-xlsx::Package::Parts XlsbWorkbook::PackageParts(std::size_t i) {
+XlsbWorkbook::Parts XlsbWorkbook::MakeParts(std::size_t i) {
     const Entry& entry = mWorksheets.at(i);
     const std::string& file = mPackage.FileName();
-    xlsx::Package::Parts parts;
+    Parts result;
+    xlsx::Package::Parts& parts = result.Held;
     const auto copy = [&](const std::string& name, bool rename) {
         if (mPackage.Has(name)) {
             std::string text = Read(name);
@@ -120,13 +121,12 @@ xlsx::Package::Parts XlsbWorkbook::PackageParts(std::size_t i) {
             parts.emplace_back(RelationshipsPart(XmlName(part)), RenameTargets(Read(rels)));
         }
     };
-    copyRelationships("");
-    parts.back().first = "_rels/.rels";
+    copy("_rels/.rels", true);
     copy("docProps/app.xml", false);
     parts.emplace_back(XmlName(mWorkbookPart), mBook.Xml);
     copyRelationships(mWorkbookPart);
 
-    std::vector<std::string> fonts;
+    auto fonts = std::make_shared<std::vector<std::string>>();
     std::string stringsPart;
     for (const auto& [id, relationship] : xlsx::ReadRelationships(mPackage, mWorkbookPart)) {
         if (relationship.External || !mPackage.Has(relationship.Target)) {
@@ -134,7 +134,7 @@ xlsx::Package::Parts XlsbWorkbook::PackageParts(std::size_t i) {
         }
         if (xlsx::EndsWith(relationship.Type, "/styles")) {
             parts.emplace_back(XmlName(relationship.Target),
-                               StylesXml(Read(relationship.Target), file, fonts));
+                               StylesXml(Read(relationship.Target), file, *fonts));
         } else if (xlsx::EndsWith(relationship.Type, "/theme")) {
             copy(relationship.Target, false);
         } else if (xlsx::EndsWith(relationship.Type, "/sharedStrings")) {
@@ -143,24 +143,55 @@ xlsx::Package::Parts XlsbWorkbook::PackageParts(std::size_t i) {
     }
     // The strings' runs name the style sheet's fonts.
     if (!stringsPart.empty()) {
-        parts.emplace_back(XmlName(stringsPart), SharedStringsXml(Read(stringsPart), file, fonts));
+        parts.emplace_back(XmlName(stringsPart), SharedStringsXml(Read(stringsPart), file, *fonts));
     }
-    SheetXml sheet = WorksheetXml(Read(entry.Part), file, mBook, entry.SheetIndex, fonts);
-    parts.emplace_back(XmlName(entry.Part), std::move(sheet.Xml));
     copyRelationships(entry.Part);
     for (const auto& [id, relationship] : xlsx::ReadRelationships(mPackage, entry.Part)) {
         if (!relationship.External && xlsx::EndsWith(relationship.Type, "/comments") &&
             mPackage.Has(relationship.Target)) {
             parts.emplace_back(XmlName(relationship.Target),
-                               CommentsXml(Read(relationship.Target), file, fonts));
+                               CommentsXml(Read(relationship.Target), file, *fonts));
         }
     }
-    return parts;
+
+    // The worksheet: its layout now, its cells each time the part is read.
+    const auto binary = std::make_shared<const std::string>(Read(entry.Part));
+    const auto book = std::make_shared<const Book>(mBook);
+    const std::size_t sheetIndex = entry.SheetIndex;
+    const auto layout = std::make_shared<const SheetLayout>(
+        WorksheetLayout(*binary, file, *book, sheetIndex, *fonts));
+    result.Sheet.Name = XmlName(entry.Part);
+    result.Sheet.Skeleton = layout->Head + "<sheetData/>" + layout->Tail;
+    // Cell records take 3 to 4 times their bytes as XML.
+    result.Sheet.SizeHint = 4 * binary->size() + result.Sheet.Skeleton.size();
+    const auto writeCells = [binary, book, fonts, layout, file, sheetIndex](const PieceSink& sink) {
+        WriteWorksheet(*binary, file, *book, sheetIndex, *fonts, *layout, sink);
+    };
+    // A few pieces are written on the reader's own thread; more on one of their own.
+    constexpr std::uint64_t kLeastPiped = std::uint64_t{1} << 20;
+    if (result.Sheet.SizeHint < kLeastPiped) {
+        result.Sheet.Write = writeCells;
+    } else {
+        result.Sheet.Write = [writeCells](const PieceSink& sink) { PipePieces(writeCells, sink); };
+    }
+    return result;
+}
+
+xlsx::Package::Parts XlsbWorkbook::PackageParts(std::size_t i) {
+    Parts parts = MakeParts(i);
+    std::string sheet;
+    parts.Sheet.Write([&sheet](std::string_view piece) { sheet += piece; });
+    parts.Held.emplace_back(parts.Sheet.Name, std::move(sheet));
+    return std::move(parts.Held);
 }
 
 XlsbWorkbook::Texts XlsbWorkbook::Worksheet(std::size_t i, const Progress& progress,
                                             const xlsx::TextSink* sink) {
-    xlsx::XlsxWorkbook package(xlsx::Package::FromParts(PackageParts(i), mPackage.FileName()));
+    Parts parts = MakeParts(i);
+    std::vector<xlsx::Package::WrittenPart> written;
+    written.push_back(std::move(parts.Sheet));
+    xlsx::XlsxWorkbook package(
+        xlsx::Package::FromParts(std::move(parts.Held), mPackage.FileName(), std::move(written)));
     // The package holds only the worksheet asked for: it is the package's first.
     Texts texts;
     texts.Sheet = package.Worksheet(0, progress, sink);

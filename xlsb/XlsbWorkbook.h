@@ -39,6 +39,13 @@ public:
     xlsx::Package::Parts PackageParts(std::size_t i);
 
 private:
+    // The package's parts: those held, and the worksheet's, written as it is read.
+    struct Parts {
+        xlsx::Package::Parts Held;
+        xlsx::Package::WrittenPart Sheet;
+    };
+    Parts MakeParts(std::size_t i);
+
     struct Entry {
         std::size_t SheetIndex = 0; // among all the workbook's sheets
         std::string Part;           // the worksheet's binary part
