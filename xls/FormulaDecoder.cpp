@@ -883,42 +883,61 @@ std::string DecodeFormula(std::span<const std::uint8_t> rgce, std::span<const st
 }
 
 bool CellFormulaKey(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
-                    std::uint16_t row, std::uint16_t col, std::string& key) {
+                    std::uint32_t row, std::uint32_t col, std::string& key, TokenWidths widths) {
+    const bool wide = widths == TokenWidths::Biff12;
     key.assign(reinterpret_cast<const char*>(rgce.data()), rgce.size());
     std::string distances;
     const auto field = [&](std::size_t at) {
         return static_cast<std::uint16_t>(rgce[at] | rgce[at + 1] << 8);
     };
+    const auto rowField = [&](std::size_t at) -> std::uint32_t {
+        return wide ? field(at) | static_cast<std::uint32_t>(field(at + 2)) << 16 : field(at);
+    };
+    const std::size_t rowSize = wide ? 4 : 2;
+    const std::uint16_t colMask = wide ? 0x3FFF : 0x00FF;
     // A relative corner's row and column are cleared in the key and their distances from the
     // cell kept after it, signed, so that a reference that wraps around the sheet's edge
     // never matches one that does not.
     const auto corner = [&](std::size_t rowAt, std::size_t colAt) {
         const std::uint16_t colWord = field(colAt);
-        const auto keep = [&distances](std::int32_t distance) {
+        const auto keep = [&distances](std::int64_t distance) {
             distances.append(reinterpret_cast<const char*>(&distance), sizeof distance);
         };
         if (colWord & 0x8000) {
-            keep(static_cast<std::int32_t>(field(rowAt)) - row);
-            key[rowAt] = key[rowAt + 1] = '\0';
+            keep(static_cast<std::int64_t>(rowField(rowAt)) - row);
+            for (std::size_t k = 0; k < rowSize; ++k) {
+                key[rowAt + k] = '\0';
+            }
         }
         if (colWord & 0x4000) {
-            keep(static_cast<std::int32_t>(colWord & 0x00FF) - col);
+            keep(static_cast<std::int64_t>(colWord & colMask) - col);
             key[colAt] = '\0';
+            if (wide) {
+                key[colAt + 1] = static_cast<char>(rgce[colAt + 1] & 0xC0);
+            }
         }
     };
     std::size_t at = 0;
     while (at < rgce.size()) {
         const PtgInfo* info = FindPtg(rgce[at]);
-        if (info == nullptr || info->Relative || at + 1 + info->Size > rgce.size()) {
+        if (info == nullptr || info->Relative) {
+            return false;
+        }
+        const std::size_t size = TokenSize(*info, widths);
+        if (at + 1 + size > rgce.size()) {
             return false;
         }
         const std::size_t data = at + 1;
-        std::size_t next = data + info->Size;
+        std::size_t next = data + size;
         switch (info->Kind) {
         case PtgKind::Anchor:
         case PtgKind::Extended:
             return false;
         case PtgKind::String: {
+            if (wide) {
+                next += 2 * static_cast<std::size_t>(field(data));
+                break;
+            }
             const std::size_t count = rgce[data];
             next += (rgce[data + 1] & 0x01) ? 2 * count : count;
             break;
@@ -929,18 +948,18 @@ bool CellFormulaKey(std::span<const std::uint8_t> rgce, std::span<const std::uin
             }
             break;
         case PtgKind::Ref:
-            corner(data, data + 2);
+            corner(data, data + rowSize);
             break;
         case PtgKind::Area:
-            corner(data, data + 4);
-            corner(data + 2, data + 6);
+            corner(data, data + 2 * rowSize);
+            corner(data + rowSize, data + 2 * rowSize + 2);
             break;
         case PtgKind::Ref3d:
-            corner(data + 2, data + 4);
+            corner(data + 2, data + 2 + rowSize);
             break;
         case PtgKind::Area3d:
-            corner(data + 2, data + 6);
-            corner(data + 4, data + 8);
+            corner(data + 2, data + 2 + 2 * rowSize);
+            corner(data + 2 + rowSize, data + 4 + 2 * rowSize);
             break;
         default:
             break;

@@ -136,7 +136,8 @@ std::string DecodeFormula(std::span<const std::uint8_t> rgce, std::span<const st
 // that read the same in R1C1. False, with `key` undefined, when the tokens cannot be walked
 // (the formula is then decoded on its own).
 bool CellFormulaKey(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
-                    std::uint16_t row, std::uint16_t col, std::string& key);
+                    std::uint32_t row, std::uint32_t col, std::string& key,
+                    TokenWidths widths = TokenWidths::Biff8);
 
 // A cell formula that is only a pointer to the shared or array formula (or data table) it
 // belongs to: rgce is a single PtgExp (or PtgTbl) naming that formula's anchor cell.

@@ -5,8 +5,10 @@
 #include "XmlText.h"
 
 #include <array>
+#include <charconv>
 #include <map>
 #include <span>
+#include <unordered_map>
 
 namespace vellorin::xlsb {
 
@@ -17,12 +19,28 @@ using xls::XmlText;
 constexpr std::uint32_t kRows = 1048576;
 constexpr std::uint32_t kColumns = 16384;
 
-std::string CellName(std::uint32_t row, std::uint32_t col) {
-    std::string letters;
-    for (std::uint32_t c = col + 1; c > 0; c = (c - 1) / 26) {
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+void AppendDecimal(std::string& out, std::uint64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void AppendCellName(std::string& out, std::uint32_t row, std::uint32_t col) {
+    char letters[4];
+    std::size_t count = 0;
+    for (std::uint32_t c = col + 1; c > 0 && count < sizeof letters; c = (c - 1) / 26) {
+        letters[count++] = static_cast<char>('A' + (c - 1) % 26);
     }
-    return letters + std::to_string(row + 1);
+    while (count > 0) {
+        out += letters[--count];
+    }
+    AppendDecimal(out, std::uint64_t{row} + 1);
+}
+
+std::string CellName(std::uint32_t row, std::uint32_t col) {
+    std::string name;
+    AppendCellName(name, row, col);
+    return name;
 }
 
 // UncheckedRfX (MS-XLSB 2.5.158): first and last row, first and last column.
@@ -308,12 +326,24 @@ private:
             throw XlsbError(mFile + ": a cell comes before any row");
         }
         mCol = col;
-        mCells += "<c r=\"" + CellName(mRow, col) + "\"";
+        StartCell(mRow, col, style, type);
+    }
+
+    // <c r="B7" s="3" t="s", without the start tag's end.
+    void StartCell(std::uint32_t row, std::uint32_t col, std::uint32_t style,
+                   std::string_view type) {
+        mCells += "<c r=\"";
+        AppendCellName(mCells, row, col);
+        mCells += '"';
         if (style != 0) {
-            mCells += " s=\"" + std::to_string(style) + "\"";
+            mCells += " s=\"";
+            AppendDecimal(mCells, style);
+            mCells += '"';
         }
         if (!type.empty()) {
-            mCells += " t=\"" + std::string(type) + "\"";
+            mCells += " t=\"";
+            mCells += type;
+            mCells += '"';
         }
     }
 
@@ -335,7 +365,9 @@ private:
         CloseRow();
         mRowOpen = true;
         mRow = row;
-        mCells += "<row r=\"" + std::to_string(row + 1) + "\"";
+        mCells += "<row r=\"";
+        AppendDecimal(mCells, std::uint64_t{row} + 1);
+        mCells += '"';
         if (flags & 0x4000) {
             mCells += " s=\"" + std::to_string(style & 0xFFFFFF) + "\" customFormat=\"1\"";
         }
@@ -373,7 +405,8 @@ private:
 
     // The cached value and CellParsedFormula (MS-XLSB 2.5.97.1) of a formula cell.
     void Formula(std::uint16_t type, Fields& in) {
-        Pending formula;
+        mPending.emplace();
+        Pending& formula = *mPending;
         formula.Col = in.U32();
         formula.Style = in.U32() & 0xFFFFFF;
         if (formula.Col >= kColumns) {
@@ -406,7 +439,6 @@ private:
         formula.Rgce = in.Bytes(cce);
         const std::uint32_t cb = in.U32();
         formula.Rgcb = in.Bytes(cb);
-        mPending = formula;
     }
 
     // BrtShrFmla and BrtArrFmla: the range and the formula of the group the waiting formula
@@ -457,9 +489,9 @@ private:
         if (!mPending) {
             return;
         }
-        Pending cell = std::move(*mPending);
-        mPending.reset();
-        std::string formula;
+        Pending& cell = *mPending;
+        std::string& formula = mFormula;
+        formula.clear();
         if (f != nullptr) {
             formula = *f;
         } else if (!cell.Rgce.empty() && cell.Rgce[0] == 0x01) {
@@ -474,18 +506,46 @@ private:
             if (found != mGroups.end() && !found->second.first) {
                 formula = "<f t=\"shared\" si=\"" + std::to_string(found->second.second) + "\"/>";
             }
+        } else if (xls::CellFormulaKey(Bytes(cell.Rgce), Bytes(cell.Rgcb), cell.Row, cell.Col,
+                                       mFormulaKey, xls::TokenWidths::Biff12)) {
+            // A formula filled down or across: the second of its kind becomes the anchor of a
+            // shared group, and those after it are written as its members, not decoded again.
+            if (mFilled.size() >= kMostFilled) {
+                mFilled.clear();
+            }
+            const auto [group, fresh] = mFilled.try_emplace(mFormulaKey, kNoGroup);
+            if (!fresh && group->second != kNoGroup) {
+                formula = "<f t=\"shared\" si=\"";
+                AppendDecimal(formula, group->second);
+                formula += "\"/>";
+            } else if (const auto text = Decode(cell.Rgce, cell.Rgcb, cell.Row, cell.Col,
+                                                xls::FormulaKind::Cell)) {
+                if (fresh) {
+                    formula = "<f>";
+                } else {
+                    group->second = mSharedCount++;
+                    formula = "<f t=\"shared\" si=\"";
+                    AppendDecimal(formula, group->second);
+                    formula += "\">";
+                }
+                AppendXmlText(formula, *text);
+                formula += "</f>";
+            } else {
+                mFilled.erase(group);
+            }
         } else if (const auto text =
                        Decode(cell.Rgce, cell.Rgcb, cell.Row, cell.Col, xls::FormulaKind::Cell)) {
-            formula = "<f>" + XmlText(*text) + "</f>";
+            formula = "<f>";
+            AppendXmlText(formula, *text);
+            formula += "</f>";
         }
-        mCells += "<c r=\"" + CellName(cell.Row, cell.Col) + "\"";
-        if (cell.Style != 0) {
-            mCells += " s=\"" + std::to_string(cell.Style) + "\"";
-        }
-        if (!cell.Type.empty()) {
-            mCells += " t=\"" + cell.Type + "\"";
-        }
-        mCells += ">" + formula + "<v>" + cell.Value + "</v></c>";
+        StartCell(cell.Row, cell.Col, cell.Style, cell.Type);
+        mCells += '>';
+        mCells += formula;
+        mCells += "<v>";
+        mCells += cell.Value;
+        mCells += "</v></c>";
+        mPending.reset();
     }
 
     // BrtColInfo (MS-XLSB 2.4.333).
@@ -1147,6 +1207,11 @@ private:
     std::optional<Pending> mPending;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<bool, std::size_t>> mGroups;
     std::size_t mSharedCount = 0;
+    // Cell formulas by their key (CellFormulaKey): kNoGroup once seen, then their group.
+    static constexpr std::size_t kNoGroup = ~std::size_t{0};
+    static constexpr std::size_t kMostFilled = 1 << 16;
+    std::unordered_map<std::string, std::size_t> mFilled;
+    std::string mFormulaKey, mFormula;
     std::string mColumns, mMerges, mSheetPr, mDimension, mViewStart, mViewBody, mViews, mFormat,
         mProtection, mAutoFilter, mLinks, mMargins, mPrintOptions, mPageSetup, mHeaderFooter,
         mConditional, mConditionalOpen, mConditionalRules, mValidations;
