@@ -61,6 +61,7 @@ std::string ColourAttributes(Fields& in); // a BrtColor (MS-XLSB 2.5.16) as XML 
 std::string Number(double value);         // the shortest text that reads back as `value`
 // A cell's number as Excel writes it in a package: 17 significant digits.
 std::string CellNumber(double value);
+void AppendCellNumber(std::string& out, double value);
 // A RichStr (MS-XLSB 2.5.125) as the content of <si> or <is>.
 std::string RichStringXml(Fields& in, const std::vector<std::string>& fonts);
 // An UncheckedRfX (2.5.158) as "A1:B2" or "A1".

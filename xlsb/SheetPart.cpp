@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <span>
 #include <unordered_map>
@@ -85,26 +86,39 @@ std::string_view ErrorText(std::uint8_t code) {
 
 // An RkNumber (MS-XLSB 2.5.122) as Excel writes it: one stored in hundredths is the decimal
 // it spells, the others a double's 17 digits.
-std::string RkText(Fields& in) {
-    Fields copy = in;
-    const std::uint32_t rk = copy.U32();
-    const double value = in.Rk();
-    if ((rk & 0x01) == 0) {
-        return CellNumber(value);
-    }
+void AppendRk(std::string& out, std::uint32_t rk) {
     if ((rk & 0x02) == 0) {
-        return Number(value);
+        double value;
+        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, 8);
+        if (rk & 0x01) {
+            out += Number(value / 100); // the shortest text that reads back
+        } else {
+            AppendCellNumber(out, value);
+        }
+        return;
     }
-    const std::int64_t hundredths = static_cast<std::int32_t>(rk) >> 2;
-    const std::uint64_t magnitude =
-        static_cast<std::uint64_t>(hundredths < 0 ? -hundredths : hundredths);
-    std::string text = (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100);
+    const std::int64_t whole = static_cast<std::int32_t>(rk) >> 2;
+    if ((rk & 0x01) == 0) {
+        if (whole < 0) {
+            out += '-';
+        }
+        AppendDecimal(out, static_cast<std::uint64_t>(whole < 0 ? -whole : whole));
+        return;
+    }
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(whole < 0 ? -whole : whole);
+    if (whole < 0) {
+        out += '-';
+    }
+    AppendDecimal(out, magnitude / 100);
     const std::uint64_t cents = magnitude % 100;
     if (cents != 0) {
-        text += cents % 10 == 0 ? "." + std::to_string(cents / 10)
-                                : (cents < 10 ? ".0" : ".") + std::to_string(cents);
+        out += '.';
+        out += static_cast<char>('0' + cents / 10);
+        if (cents % 10 != 0) {
+            out += static_cast<char>('0' + cents % 10);
+        }
     }
-    return text;
 }
 
 class SheetReader {
@@ -197,7 +211,9 @@ private:
             break;
         case Brt::CellRk: // MS-XLSB 2.4.324 BrtCellRk
             Cell(in, "");
-            Value(RkText(in));
+            mCells += "><v>";
+            AppendRk(mCells, in.U32());
+            mCells += "</v></c>";
             break;
         case Brt::CellError: // MS-XLSB 2.4.307 BrtCellError
             Cell(in, "e");
@@ -209,7 +225,9 @@ private:
             break;
         case Brt::CellReal: // MS-XLSB 2.4.323 BrtCellReal
             Cell(in, "");
-            Value(CellNumber(in.F64()));
+            mCells += "><v>";
+            AppendCellNumber(mCells, in.F64());
+            mCells += "</v></c>";
             break;
         case Brt::CellSt: { // MS-XLSB 2.4.325 BrtCellSt
             Cell(in, "inlineStr");
@@ -225,7 +243,9 @@ private:
         }
         case Brt::CellIsst: // MS-XLSB 2.4.320 BrtCellIsst
             Cell(in, "s");
-            Value(std::to_string(in.U32()));
+            mCells += "><v>";
+            AppendDecimal(mCells, in.U32());
+            mCells += "</v></c>";
             break;
         case Brt::FmlaString: // MS-XLSB 2.4.680 BrtFmlaString
         case Brt::FmlaNum:    // MS-XLSB 2.4.679 BrtFmlaNum
@@ -423,7 +443,7 @@ private:
             AppendXmlString(formula.Value, in.WideString());
             break;
         case Brt::FmlaNum:
-            formula.Value = CellNumber(in.F64());
+            AppendCellNumber(formula.Value, in.F64());
             break;
         case Brt::FmlaBool:
             formula.Type = "b";

@@ -20,17 +20,34 @@ std::string Number(double value) {
     return std::string(text, end);
 }
 
-std::string CellNumber(double value) {
+void AppendCellNumber(std::string& out, double value) {
     if (!std::isfinite(value)) {
-        return "0";
+        out += '0';
+        return;
     }
     char text[40];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr;
-    std::string out(text, end);
-    if (const std::size_t e = out.find('e'); e != std::string::npos) {
-        out[e] = 'E';
+    char* end;
+    // Whole numbers, the most common, read the same in any number of digits.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        end = std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(value)).ptr;
+        if (value == 0 && std::signbit(value)) {
+            out += "-0";
+            return;
+        }
+    } else {
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr;
+        for (char* c = text; c != end; ++c) {
+            if (*c == 'e') {
+                *c = 'E';
+            }
+        }
     }
+    out.append(text, end);
+}
+
+std::string CellNumber(double value) {
+    std::string out;
+    AppendCellNumber(out, value);
     return out;
 }
 

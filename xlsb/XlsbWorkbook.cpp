@@ -155,17 +155,20 @@ XlsbWorkbook::Parts XlsbWorkbook::MakeParts(std::size_t i) {
     }
 
     // The worksheet: its layout now, its cells each time the part is read.
-    const auto binary = std::make_shared<const std::string>(Read(entry.Part));
+    // Inflated in one go into memory of its own, several times faster than a stream.
+    std::optional<xlsx::InflatedPart> inflated = mPackage.Inflate(entry.Part);
+    const auto binary = std::make_shared<const xlsx::InflatedPart>(
+        inflated ? std::move(*inflated) : xlsx::InflatedPart(Read(entry.Part)));
     const auto book = std::make_shared<const Book>(mBook);
     const std::size_t sheetIndex = entry.SheetIndex;
     const auto layout = std::make_shared<const SheetLayout>(
-        WorksheetLayout(*binary, file, *book, sheetIndex, *fonts));
+        WorksheetLayout(binary->Text(), file, *book, sheetIndex, *fonts));
     result.Sheet.Name = XmlName(entry.Part);
     result.Sheet.Skeleton = layout->Head + "<sheetData/>" + layout->Tail;
     // Cell records take 3 to 4 times their bytes as XML.
-    result.Sheet.SizeHint = 4 * binary->size() + result.Sheet.Skeleton.size();
+    result.Sheet.SizeHint = 4 * binary->Text().size() + result.Sheet.Skeleton.size();
     const auto writeCells = [binary, book, fonts, layout, file, sheetIndex](const PieceSink& sink) {
-        WriteWorksheet(*binary, file, *book, sheetIndex, *fonts, *layout, sink);
+        WriteWorksheet(binary->Text(), file, *book, sheetIndex, *fonts, *layout, sink);
     };
     // A few pieces are written on the reader's own thread; more on one of their own.
     constexpr std::uint64_t kLeastPiped = std::uint64_t{1} << 20;
