@@ -6,7 +6,7 @@
 
 namespace vellorin::xlsb {
 
-bool RecordStream::Next(Record& record) {
+bool RecordStream::NextSlowly(Record& record) {
     if (mPos >= mPart.size()) {
         return false;
     }
@@ -38,31 +38,9 @@ bool RecordStream::Next(Record& record) {
     return true;
 }
 
-void Fields::Need(std::size_t count) const {
-    if (count > mData.size() - mPos) {
-        throw XlsbError(std::string(mRecord) + " is shorter than its fields (" +
-                        std::to_string(mData.size()) + " bytes)");
-    }
-}
-
-std::uint8_t Fields::U8() {
-    Need(1);
-    return static_cast<std::uint8_t>(mData[mPos++]);
-}
-
-std::uint16_t Fields::U16() {
-    Need(2);
-    const auto* p = reinterpret_cast<const std::uint8_t*>(mData.data() + mPos);
-    mPos += 2;
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t Fields::U32() {
-    Need(4);
-    const auto* p = reinterpret_cast<const std::uint8_t*>(mData.data() + mPos);
-    mPos += 4;
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+void Fields::Short() const {
+    throw XlsbError(std::string(mRecord) + " is shorter than its fields (" +
+                    std::to_string(mData.size()) + " bytes)");
 }
 
 double Fields::F64() {

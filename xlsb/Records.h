@@ -95,11 +95,25 @@ class RecordStream {
 public:
     RecordStream(std::string_view part, std::string partName)
         : mPart(part), mName(std::move(partName)) {}
-    bool Next(Record& record);
+    bool Next(Record& record) {
+        // Most records have a 1-byte type and a 1-byte size.
+        if (mPart.size() - mPos >= 2 && mPos < mPart.size()) {
+            const auto type = static_cast<std::uint8_t>(mPart[mPos]);
+            const auto size = static_cast<std::uint8_t>(mPart[mPos + 1]);
+            if ((type & 0x80) == 0 && (size & 0x80) == 0 && size <= mPart.size() - mPos - 2) {
+                record.Type = type;
+                record.Data = mPart.substr(mPos + 2, size);
+                mPos += 2u + size;
+                return true;
+            }
+        }
+        return NextSlowly(record);
+    }
     std::size_t Position() const { return mPos; }
     const std::string& Name() const { return mName; }
 
 private:
+    bool NextSlowly(Record& record);
     std::string_view mPart;
     std::string mName;
     std::size_t mPos = 0;
@@ -113,14 +127,32 @@ public:
 
     std::size_t Left() const { return mData.size() - mPos; }
     std::size_t Position() const { return mPos; }
-    void Need(std::size_t count) const;
+    void Need(std::size_t count) const {
+        if (count > mData.size() - mPos) {
+            Short();
+        }
+    }
     void Skip(std::size_t count) {
         Need(count);
         mPos += count;
     }
-    std::uint8_t U8();
-    std::uint16_t U16();
-    std::uint32_t U32();
+    std::uint8_t U8() {
+        Need(1);
+        return static_cast<std::uint8_t>(mData[mPos++]);
+    }
+    std::uint16_t U16() {
+        Need(2);
+        const auto* p = reinterpret_cast<const std::uint8_t*>(mData.data() + mPos);
+        mPos += 2;
+        return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+    }
+    std::uint32_t U32() {
+        Need(4);
+        const auto* p = reinterpret_cast<const std::uint8_t*>(mData.data() + mPos);
+        mPos += 4;
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    }
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
     double F64();
     // RkNumber (MS-XLSB 2.5.122).
@@ -133,6 +165,7 @@ public:
     std::string_view Bytes(std::size_t count);
 
 private:
+    [[noreturn]] void Short() const;
     std::string_view mData;
     const char* mRecord;
     std::size_t mPos = 0;

@@ -483,12 +483,12 @@ private:
         if (text) {
             if (type == Brt::ArrFmla) {
                 f = "<f t=\"array\" ref=\"" + ref + "\">" + XmlText(*text) + "</f>";
-                mGroups[key] = {true, 0};
+                mGroups[key] = {true, {}};
             } else {
                 const std::size_t si = mSharedCount++;
                 f = "<f t=\"shared\" ref=\"" + ref + "\" si=\"" + std::to_string(si) + "\">" +
                     XmlText(*text) + "</f>";
-                mGroups[key] = {false, si};
+                mGroups[key] = {false, "<f t=\"shared\" si=\"" + std::to_string(si) + "\"/>"};
             }
         }
         FlushFormula(&f);
@@ -522,9 +522,14 @@ private:
             const std::uint32_t row = exp.U32();
             Fields extra(cell.Rgcb, "a shared-formula pointer");
             const std::uint32_t col = extra.U32();
-            const auto found = mGroups.find({row, col});
-            if (found != mGroups.end() && !found->second.first) {
-                formula = "<f t=\"shared\" si=\"" + std::to_string(found->second.second) + "\"/>";
+            if (mLastGroup == nullptr || mLastGroupRow != row || mLastGroupCol != col) {
+                const auto found = mGroups.find({row, col});
+                mLastGroup = found == mGroups.end() ? nullptr : &found->second;
+                mLastGroupRow = row;
+                mLastGroupCol = col;
+            }
+            if (mLastGroup != nullptr && !mLastGroup->first) {
+                formula = mLastGroup->second;
             }
         } else if (xls::CellFormulaKey(Bytes(cell.Rgce), Bytes(cell.Rgcb), cell.Row, cell.Col,
                                        mFormulaKey, xls::TokenWidths::Biff12)) {
@@ -533,19 +538,20 @@ private:
             if (mFilled.size() >= kMostFilled) {
                 mFilled.clear();
             }
-            const auto [group, fresh] = mFilled.try_emplace(mFormulaKey, kNoGroup);
-            if (!fresh && group->second != kNoGroup) {
-                formula = "<f t=\"shared\" si=\"";
-                AppendDecimal(formula, group->second);
-                formula += "\"/>";
+            const auto [group, fresh] =
+                mFilled.try_emplace(mFormulaKey, std::pair<std::size_t, std::string>{kNoGroup, {}});
+            if (!fresh && group->second.first != kNoGroup) {
+                formula = group->second.second;
             } else if (const auto text = Decode(cell.Rgce, cell.Rgcb, cell.Row, cell.Col,
                                                 xls::FormulaKind::Cell)) {
                 if (fresh) {
                     formula = "<f>";
                 } else {
-                    group->second = mSharedCount++;
+                    group->second.first = mSharedCount++;
+                    group->second.second =
+                        "<f t=\"shared\" si=\"" + std::to_string(group->second.first) + "\"/>";
                     formula = "<f t=\"shared\" si=\"";
-                    AppendDecimal(formula, group->second);
+                    AppendDecimal(formula, group->second.first);
                     formula += "\">";
                 }
                 AppendXmlText(formula, *text);
@@ -1225,12 +1231,16 @@ private:
     std::uint32_t mRow = 0, mCol = 0;
     std::uint16_t mDefaultHeight = 300;
     std::optional<Pending> mPending;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<bool, std::size_t>> mGroups;
+    // Shared and array formulas by their anchor: array or not, and a member's <f>.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<bool, std::string>> mGroups;
     std::size_t mSharedCount = 0;
+    // The group of the last member written: members of one group mostly come together.
+    const std::pair<bool, std::string>* mLastGroup = nullptr;
+    std::uint32_t mLastGroupRow = 0, mLastGroupCol = 0;
     // Cell formulas by their key (CellFormulaKey): kNoGroup once seen, then their group.
     static constexpr std::size_t kNoGroup = ~std::size_t{0};
     static constexpr std::size_t kMostFilled = 1 << 16;
-    std::unordered_map<std::string, std::size_t> mFilled;
+    std::unordered_map<std::string, std::pair<std::size_t, std::string>> mFilled;
     std::string mFormulaKey, mFormula;
     std::string mColumns, mMerges, mSheetPr, mDimension, mViewStart, mViewBody, mViews, mFormat,
         mProtection, mAutoFilter, mLinks, mMargins, mPrintOptions, mPageSetup, mHeaderFooter,
