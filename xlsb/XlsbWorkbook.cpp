@@ -170,13 +170,9 @@ XlsbWorkbook::Parts XlsbWorkbook::MakeParts(std::size_t i) {
     const auto writeCells = [binary, book, fonts, layout, file, sheetIndex](const PieceSink& sink) {
         WriteWorksheet(binary->Text(), file, *book, sheetIndex, *fonts, *layout, sink);
     };
-    // A few pieces are written on the reader's own thread; more on one of their own.
-    constexpr std::uint64_t kLeastPiped = std::uint64_t{1} << 20;
-    if (result.Sheet.SizeHint < kLeastPiped) {
-        result.Sheet.Write = writeCells;
-    } else {
-        result.Sheet.Write = [writeCells](const PieceSink& sink) { PipePieces(writeCells, sink); };
-    }
+    // Written on the reader's own thread, piece by piece as it reads them: decoding the
+    // records costs less than handing the pieces to a thread of their own on a busy machine.
+    result.Sheet.Write = writeCells;
     return result;
 }
 
