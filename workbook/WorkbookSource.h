@@ -21,7 +21,7 @@ class TWorksheet;
 class WorkbookSource {
 public:
     // Throws std::runtime_error (one line naming the file) for files it cannot read as a
-    // workbook: .xlsb, .ods, damaged packages. A text without worksheets is not an error
+    // workbook: .ods, damaged packages. A text without worksheets is not an error
     // here: it has no sheets. `progress` follows the normalising of a 2003 text; a package
     // is opened quickly, and read a worksheet at a time (see Sheet).
     static WorkbookSource Open(std::string bytes, const std::string& fileName,
