@@ -140,6 +140,33 @@ TEST(XlsbReader, ListsWorksheetsWithTheirNamesAndStates) {
         << text;
 }
 
+// Indexes past their tables are not errors: a shared string past the list reads as an empty
+// cell, a name or an external sheet past theirs as Excel shows a reference it cannot
+// resolve; a formula nested thousands deep decodes without recursion.
+TEST(XlsbReader, ReadsIndexesPastTheirTablesAsExcelShowsThem) {
+    XlsbParts parts;
+    parts.SstItems = {"only"};
+    std::string cells = RowRec(0);
+    cells += Rec(7, CellHead(0).U32(7));                                      // string 8 of 1
+    cells += FormulaNum(1, 0, Data().U8(0x43).U32(99).Bytes());               // name 99
+    cells += FormulaNum(2, 0, Data().U8(0x5A).U16(40).U32(0).U16(0).Bytes()); // XTI 40
+    std::string deep = Data().U8(0x1E).U16(1).Bytes();
+    for (int k = 0; k < 5000; ++k) {
+        deep += "\x15"; // PtgParen around the last operand
+    }
+    cells += FormulaNum(3, 1, deep);
+    parts.AddSheet("Indexes", cells);
+    const std::string text = SheetText(parts);
+    for (const char* expected : {
+             R"~(<Row><Cell ss:Index="2" ss:Formula="=#NAME?">)~",
+             R"~(<Cell ss:Formula="=#REF!">)~",
+             R"~(ss:Formula="=((((()~",
+         }) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n"
+                                                          << text.substr(0, 2000);
+    }
+}
+
 // Damaged packages: each is refused with one line naming the file; none crashes, hangs or
 // takes memory beyond the file's size.
 TEST(XlsbReader, RefusesDamagedPackagesWithOneLine) {
