@@ -121,11 +121,18 @@ void AppendRk(std::string& out, std::uint32_t rk) {
     }
 }
 
+// A formula cell waiting for the shared or array formula that may follow it.
+struct Pending {
+    std::uint32_t Row = 0, Col = 0, Style = 0;
+    std::string Type, Value;
+    std::string_view Rgce, Rgcb;
+};
+
 class SheetReader {
 public:
     SheetReader(const std::string& fileName, const Book& book, std::size_t sheetIndex,
                 const std::vector<std::string>& fonts)
-        : mFile(fileName), mBook(book), mFonts(fonts) {
+        : mFile(fileName), mFonts(fonts) {
         mContext = book.Formulas;
         mContext.CurrentSheet = static_cast<int>(sheetIndex);
     }
@@ -930,7 +937,6 @@ private:
         mConditionalOpen = "<conditionalFormatting sqref=\"" + ranges + "\">";
         mConditionalTop = 0;
         mConditionalLeft = 0;
-        Fields again(in);
         if (!ranges.empty()) {
             // The first range's top-left cell: formulas are relative to it.
             const std::size_t colon = ranges.find_first_of(": ");
@@ -1212,18 +1218,11 @@ private:
         return out + "</worksheet>";
     }
 
-    struct Pending {
-        std::uint32_t Row = 0, Col = 0, Style = 0;
-        std::string Type, Value;
-        std::string_view Rgce, Rgcb;
-    };
-
     enum class Pass { Layout, Cells };
     Pass mPass = Pass::Layout;
     static constexpr std::size_t kPiece = std::size_t{256} << 10;
     const PieceSink* mSink = nullptr;
     const std::string& mFile;
-    const Book& mBook;
     const std::vector<std::string>& mFonts;
     xls::FormulaContext mContext;
     std::string mCells;
