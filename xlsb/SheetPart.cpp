@@ -4,6 +4,7 @@
 
 #include "XmlText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -152,7 +153,8 @@ public:
     void Cells(std::string_view part, const SheetLayout& layout, const PieceSink& sink) {
         mPass = Pass::Cells;
         mSink = &sink;
-        mCells.reserve(2 * kPiece);
+        mCells.reserve(
+            std::min(2 * kPiece, layout.Head.size() + layout.Tail.size() + 4 * part.size()));
         mCells = layout.Head + "<sheetData>";
         ReadRecords(part);
         FlushFormula(nullptr);
