@@ -37,6 +37,7 @@ bench: build
 	bench/run-bench $(BUILD_DIR)
 	bench/run-bench-xlsx $(BUILD_DIR)
 	bench/run-bench-xls $(BUILD_DIR)
+	bench/run-bench-xlsb $(BUILD_DIR)
 
 fuzz: deps
 	scripts/fuzz

@@ -19,7 +19,7 @@ class WorkbookSource;
 
 // The file types the open dialog offers, as an extension list ("xls;xml"). Every
 // format the loader reads is named here, and only here.
-inline const QString WorkbookExtensions = QStringLiteral("xlsx;xlsm;xltx;xltm;xml;xls");
+inline const QString WorkbookExtensions = QStringLiteral("xlsx;xlsm;xltx;xltm;xml;xls;xlsb");
 
 struct LoadedWorkbook {
     std::vector<std::string> Sheets;     // worksheet texts, workbook order

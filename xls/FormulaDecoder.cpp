@@ -41,6 +41,10 @@ public:
         mPos += 2;
         return value;
     }
+    std::uint32_t U32() {
+        const std::uint32_t low = U16();
+        return low | static_cast<std::uint32_t>(U16()) << 16;
+    }
     double F64() {
         std::uint64_t bits = 0;
         for (int i = 7; i >= 0; --i) {
@@ -135,15 +139,18 @@ struct Scratch {
     }
 };
 
+std::size_t TokenSize(const PtgInfo& info, TokenWidths widths);
+
 class Decoder {
 public:
     Decoder(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
-            std::uint16_t row, std::uint16_t col, const FormulaContext& context, Scratch& scratch)
+            std::uint32_t row, std::uint32_t col, const FormulaContext& context, Scratch& scratch)
         : mIn(rgce, "the formula"), mExtra(rgcb, "the formula's extra bytes"), mSize(rgce.size()),
-          mRow(row), mCol(col), mContext(context), mPool(scratch.Pool), mNodes(scratch.Nodes),
-          mChildren(scratch.Children), mStack(scratch.Stack), mFrames(scratch.Frames),
-          mExternalNumbers(scratch.ExternalNumbers), mPendingLead(scratch.Lead),
-          mPendingOpen(scratch.Open), mPendingClose(scratch.Close) {
+          mRow(row), mCol(col), mContext(context), mWide(context.Widths == TokenWidths::Biff12),
+          mRows(mWide ? 1048576u : RowCount), mColumns(mWide ? 16384u : ColumnCount),
+          mPool(scratch.Pool), mNodes(scratch.Nodes), mChildren(scratch.Children),
+          mStack(scratch.Stack), mFrames(scratch.Frames), mExternalNumbers(scratch.ExternalNumbers),
+          mPendingLead(scratch.Lead), mPendingOpen(scratch.Open), mPendingClose(scratch.Close) {
         scratch.Clear();
     }
 
@@ -175,7 +182,8 @@ private:
         }
         mAt = at;
         mInfo = info;
-        mIn.Need(info->Size, info->Name);
+        mTokenSize = TokenSize(*info, mContext.Widths);
+        mIn.Need(mTokenSize, info->Name);
         switch (info->Kind) {
         case PtgKind::Anchor:
             Fail(std::string(info->Name) + " inside a formula at byte " + std::to_string(at));
@@ -224,7 +232,7 @@ private:
             Leaf(NumberText(mIn.F64()));
             break;
         case PtgKind::Array:
-            mIn.Skip(info->Size);
+            mIn.Skip(mTokenSize);
             ArrayConstant();
             break;
         case PtgKind::Func:
@@ -234,8 +242,10 @@ private:
             VariableCall();
             break;
         case PtgKind::Name: {
-            std::uint16_t index = mIn.U16();
-            mIn.Skip(2);
+            const std::uint32_t index = mWide ? mIn.U32() : mIn.U16();
+            if (!mWide) {
+                mIn.Skip(2);
+            }
             Leaf(NameText(index));
             break;
         }
@@ -246,16 +256,16 @@ private:
             Reference(true, info->Relative);
             break;
         case PtgKind::RefErr:
-            mIn.Skip(info->Size);
+            mIn.Skip(mTokenSize);
             Leaf("#REF!");
             break;
         case PtgKind::MemArea:
-            mIn.Skip(info->Size);
+            mIn.Skip(mTokenSize);
             SkipMemExtra();
             break;
         case PtgKind::Mem:
             // The expression the wrapper caches follows it: only the wrapper goes.
-            mIn.Skip(info->Size);
+            mIn.Skip(mTokenSize);
             break;
         case PtgKind::NameX:
             NameX();
@@ -266,7 +276,7 @@ private:
             break;
         case PtgKind::RefErr3d: {
             std::uint16_t ixti = mIn.U16();
-            mIn.Skip(info->Size - 2u);
+            mIn.Skip(mTokenSize - 2u);
             std::string prefix;
             // A deleted sheet and a deleted cell read as one #REF!.
             if (!ResolveSheets(ixti, prefix) || prefix == "#REF!") {
@@ -348,8 +358,8 @@ private:
     void Parentheses() { WithOperands(NewNode(NodeKind::Paren, Piece{}), 1); }
 
     void StringConstant() {
-        std::size_t count = mIn.U8();
-        bool highByte = (mIn.U8() & 0x01) != 0;
+        std::size_t count = mWide ? mIn.U16() : mIn.U8();
+        bool highByte = mWide || (mIn.U8() & 0x01) != 0;
         std::string text = "\"";
         AppendCharacters(text, mIn, count, highByte, "PtgStr");
         text += '"';
@@ -400,6 +410,10 @@ private:
 
     void ArrayConstant() {
         ByteReader& in = mExtra;
+        if (mWide) {
+            WideArrayConstant();
+            return;
+        }
         in.Need(3, "the array constant");
         std::size_t columns = static_cast<std::size_t>(in.U8()) + 1;
         std::size_t rows = static_cast<std::size_t>(in.U16()) + 1;
@@ -456,7 +470,74 @@ private:
         Leaf(text);
     }
 
+    // BIFF12's array constant: 4-byte row and column counts, and each value a type byte
+    // then a number (8 bytes), a string (2-byte length, UTF-16), a Boolean or an error (1
+    // byte).
+    void WideArrayConstant() {
+        ByteReader& in = mExtra;
+        in.Need(8, "the array constant");
+        const std::size_t rows = in.U32();
+        const std::size_t columns = in.U32();
+        if (rows == 0 || columns == 0 || rows * columns > mSize + in.Position() + (1u << 20)) {
+            // Each value takes a byte or more: a count past the bytes is damage.
+            in.Need(rows * columns, "the array constant");
+        }
+        std::string text = "{";
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (r > 0) {
+                text += ';';
+            }
+            for (std::size_t c = 0; c < columns; ++c) {
+                if (c > 0) {
+                    text += ',';
+                }
+                in.Need(1, "the array constant");
+                switch (in.U8()) {
+                case 0x00:
+                    in.Need(8, "the array constant");
+                    text += NumberText(in.F64());
+                    break;
+                case 0x01: {
+                    in.Need(2, "the array constant");
+                    const std::size_t count = in.U16();
+                    text += '"';
+                    AppendCharacters(text, in, count, true, "the array constant");
+                    text += '"';
+                    break;
+                }
+                case 0x02:
+                    in.Need(1, "the array constant");
+                    text += in.U8() != 0 ? "TRUE" : "FALSE";
+                    break;
+                case 0x04: {
+                    in.Need(1, "the array constant");
+                    std::string_view error = ErrorText(in.U8());
+                    if (error.empty()) {
+                        Fail("unknown error value in the array constant");
+                    }
+                    text += error;
+                    break;
+                }
+                default:
+                    Fail("unknown value type in the array constant");
+                }
+            }
+        }
+        text += '}';
+        Leaf(text);
+    }
+
     void SkipMemExtra() {
+        if (mWide) { // a 4-byte count of 16-byte rectangles
+            mExtra.Need(4, "the rectangles of PtgMemArea");
+            const std::size_t count = mExtra.U32();
+            if (count > mExtra.Position() + (std::size_t{1} << 28)) {
+                Fail("the rectangles of PtgMemArea run past the end");
+            }
+            mExtra.Need(count * 16, "the rectangles of PtgMemArea");
+            mExtra.Skip(count * 16);
+            return;
+        }
         mExtra.Need(2, "the rectangles of PtgMemArea");
         std::size_t size = static_cast<std::size_t>(mExtra.U16()) * 8;
         mExtra.Need(size, "the rectangles of PtgMemArea");
@@ -504,7 +585,7 @@ private:
 
     // A defined name of this workbook: bare when it is global or local to this sheet,
     // Sheet!Name for a name of another sheet.
-    std::string NameText(std::uint16_t index) const {
+    std::string NameText(std::uint32_t index) const {
         if (index == 0 || index > mContext.Names.size()) {
             return "#NAME?";
         }
@@ -571,8 +652,10 @@ private:
 
     void NameX() {
         std::uint16_t ixti = mIn.U16();
-        std::uint16_t index = mIn.U16();
-        mIn.Skip(2);
+        const std::uint32_t index = mWide ? mIn.U32() : mIn.U16();
+        if (!mWide) {
+            mIn.Skip(2);
+        }
         const ExternSheet* xti = FindXti(ixti);
         if (xti == nullptr) {
             Leaf("#REF!");
@@ -626,12 +709,23 @@ private:
 
     // Row and column fields of a reference: positions, or offsets from the formula's cell
     // for the parts marked relative when `offsets`.
-    Corner ReadCorner(std::uint16_t row, std::uint16_t colField, bool offsets) const {
+    Corner ReadCorner(std::uint32_t row, std::uint16_t colField, bool offsets) const {
         Corner corner;
         corner.RowAbsolute = (colField & 0x8000) == 0;
         corner.ColAbsolute = (colField & 0x4000) == 0;
         corner.Row = row;
         corner.Col = colField & 0xFFu;
+        if (mWide) {
+            corner.Col = colField & 0x3FFFu;
+            corner.Row = row % mRows;
+            if (offsets && !corner.RowAbsolute) {
+                corner.Row = (mRow + row) % mRows; // a 32-bit signed offset, wrapped
+            }
+            if (offsets && !corner.ColAbsolute) {
+                corner.Col = (mCol + (colField & 0x3FFFu)) % mColumns; // 14-bit signed
+            }
+            return corner;
+        }
         if (offsets && !corner.RowAbsolute) {
             corner.Row =
                 (mRow + static_cast<std::uint32_t>(static_cast<std::int16_t>(row))) % RowCount;
@@ -645,6 +739,10 @@ private:
 
     // Reads a cell or an area and appends its text to `out` when `out` is given.
     void ReadReference(bool area, bool offsets, std::string* out) {
+        if (mWide) {
+            ReadWideReference(area, offsets, out);
+            return;
+        }
         if (area) {
             std::uint16_t row1 = mIn.U16();
             std::uint16_t row2 = mIn.U16();
@@ -657,6 +755,41 @@ private:
         } else {
             std::uint16_t row = mIn.U16();
             std::uint16_t col = mIn.U16();
+            if (out != nullptr) {
+                AppendCorner(*out, ReadCorner(row, col, offsets));
+            }
+        }
+    }
+
+    void ReadWideReference(bool area, bool offsets, std::string* out) {
+        if (area) {
+            const std::uint32_t row1 = mIn.U32();
+            const std::uint32_t row2 = mIn.U32();
+            const std::uint16_t col1 = mIn.U16();
+            const std::uint16_t col2 = mIn.U16();
+            if (out != nullptr) {
+                Corner first = ReadCorner(row1, col1, offsets);
+                Corner last = ReadCorner(row2, col2, offsets);
+                // Whole columns and rows span this grid, not BIFF8's.
+                const bool allRows = first.Row == 0 && last.Row == mRows - 1;
+                const bool allColumns = first.Col == 0 && last.Col == mColumns - 1;
+                if (allRows || allColumns) {
+                    if (allRows) {
+                        last.Row = RowCount - 1;
+                    }
+                    if (allColumns) {
+                        last.Col = ColumnCount - 1;
+                    }
+                    AppendAreaText(*out, first, last);
+                } else {
+                    AppendCorner(*out, first);
+                    *out += ':';
+                    AppendCorner(*out, last);
+                }
+            }
+        } else {
+            const std::uint32_t row = mIn.U32();
+            const std::uint16_t col = mIn.U16();
             if (out != nullptr) {
                 AppendCorner(*out, ReadCorner(row, col, offsets));
             }
@@ -688,6 +821,9 @@ private:
     std::size_t mSize;
     std::uint32_t mRow, mCol;
     const FormulaContext& mContext;
+    bool mWide;                    // BIFF12 widths
+    std::uint32_t mRows, mColumns; // the grid
+    std::size_t mTokenSize = 0;
     std::size_t mAt = 0;
     const PtgInfo* mInfo = nullptr;
     std::string& mPool;
@@ -700,6 +836,29 @@ private:
     std::string& mPendingOpen;
     std::string& mPendingClose;
 };
+
+// The bytes after the id of a token with the given widths: BIFF12 widens the rows of
+// references to 4 bytes and their columns' 1-byte field (with the flags' byte) stays 2 bytes,
+// and PtgArray keeps 14 unused bytes.
+std::size_t TokenSize(const PtgInfo& info, TokenWidths widths) {
+    if (widths == TokenWidths::Biff8) {
+        return info.Size;
+    }
+    switch (info.Kind) {
+    case PtgKind::Ref:
+    case PtgKind::Area:
+    case PtgKind::RefErr:
+        return info.Size / 2u * 3u; // a corner is 6 bytes, not 4
+    case PtgKind::Ref3d:
+    case PtgKind::Area3d:
+    case PtgKind::RefErr3d:
+        return 2u + (info.Size - 2u) / 2u * 3u;
+    case PtgKind::Array:
+        return 14;
+    default:
+        return info.Size;
+    }
+}
 
 } // namespace
 
@@ -714,7 +873,7 @@ std::vector<std::string> ExternalBookNames(const FormulaContext& context) {
 }
 
 std::string DecodeFormula(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
-                          std::uint16_t row, std::uint16_t col, const FormulaContext& context) {
+                          std::uint32_t row, std::uint32_t col, const FormulaContext& context) {
     thread_local Scratch scratch;
     struct Trimmer {
         Scratch& Buffers;
@@ -724,42 +883,61 @@ std::string DecodeFormula(std::span<const std::uint8_t> rgce, std::span<const st
 }
 
 bool CellFormulaKey(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
-                    std::uint16_t row, std::uint16_t col, std::string& key) {
+                    std::uint32_t row, std::uint32_t col, std::string& key, TokenWidths widths) {
+    const bool wide = widths == TokenWidths::Biff12;
     key.assign(reinterpret_cast<const char*>(rgce.data()), rgce.size());
     std::string distances;
     const auto field = [&](std::size_t at) {
         return static_cast<std::uint16_t>(rgce[at] | rgce[at + 1] << 8);
     };
+    const auto rowField = [&](std::size_t at) -> std::uint32_t {
+        return wide ? field(at) | static_cast<std::uint32_t>(field(at + 2)) << 16 : field(at);
+    };
+    const std::size_t rowSize = wide ? 4 : 2;
+    const std::uint16_t colMask = wide ? 0x3FFF : 0x00FF;
     // A relative corner's row and column are cleared in the key and their distances from the
     // cell kept after it, signed, so that a reference that wraps around the sheet's edge
     // never matches one that does not.
     const auto corner = [&](std::size_t rowAt, std::size_t colAt) {
         const std::uint16_t colWord = field(colAt);
-        const auto keep = [&distances](std::int32_t distance) {
+        const auto keep = [&distances](std::int64_t distance) {
             distances.append(reinterpret_cast<const char*>(&distance), sizeof distance);
         };
         if (colWord & 0x8000) {
-            keep(static_cast<std::int32_t>(field(rowAt)) - row);
-            key[rowAt] = key[rowAt + 1] = '\0';
+            keep(static_cast<std::int64_t>(rowField(rowAt)) - row);
+            for (std::size_t k = 0; k < rowSize; ++k) {
+                key[rowAt + k] = '\0';
+            }
         }
         if (colWord & 0x4000) {
-            keep(static_cast<std::int32_t>(colWord & 0x00FF) - col);
+            keep(static_cast<std::int64_t>(colWord & colMask) - col);
             key[colAt] = '\0';
+            if (wide) {
+                key[colAt + 1] = static_cast<char>(rgce[colAt + 1] & 0xC0);
+            }
         }
     };
     std::size_t at = 0;
     while (at < rgce.size()) {
         const PtgInfo* info = FindPtg(rgce[at]);
-        if (info == nullptr || info->Relative || at + 1 + info->Size > rgce.size()) {
+        if (info == nullptr || info->Relative) {
+            return false;
+        }
+        const std::size_t size = TokenSize(*info, widths);
+        if (at + 1 + size > rgce.size()) {
             return false;
         }
         const std::size_t data = at + 1;
-        std::size_t next = data + info->Size;
+        std::size_t next = data + size;
         switch (info->Kind) {
         case PtgKind::Anchor:
         case PtgKind::Extended:
             return false;
         case PtgKind::String: {
+            if (wide) {
+                next += 2 * static_cast<std::size_t>(field(data));
+                break;
+            }
             const std::size_t count = rgce[data];
             next += (rgce[data + 1] & 0x01) ? 2 * count : count;
             break;
@@ -770,18 +948,18 @@ bool CellFormulaKey(std::span<const std::uint8_t> rgce, std::span<const std::uin
             }
             break;
         case PtgKind::Ref:
-            corner(data, data + 2);
+            corner(data, data + rowSize);
             break;
         case PtgKind::Area:
-            corner(data, data + 4);
-            corner(data + 2, data + 6);
+            corner(data, data + 2 * rowSize);
+            corner(data + rowSize, data + 2 * rowSize + 2);
             break;
         case PtgKind::Ref3d:
-            corner(data + 2, data + 4);
+            corner(data + 2, data + 2 + rowSize);
             break;
         case PtgKind::Area3d:
-            corner(data + 2, data + 6);
-            corner(data + 4, data + 8);
+            corner(data + 2, data + 2 + 2 * rowSize);
+            corner(data + 2 + rowSize, data + 4 + 2 * rowSize);
             break;
         default:
             break;

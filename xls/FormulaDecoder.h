@@ -94,6 +94,12 @@ struct DefinedName {
     int Sheet = -1;
 };
 
+// The widths of the tokens' fields: BIFF8's, or those of a binary workbook package (.xlsb,
+// BIFF12), whose tokens are BIFF8's with wider fields: 4-byte rows and 14-bit columns (in
+// a 2-byte field with the same two relative flags), 2-byte string lengths with UTF-16
+// characters, 4-byte name indexes, 4-byte array sizes. The grid is then 1048576 x 16384.
+enum class TokenWidths { Biff8, Biff12 };
+
 // What the caller fills from the workbook globals; the same context serves every formula
 // of a worksheet, with Kind and CurrentSheet set for each use.
 struct FormulaContext {
@@ -108,6 +114,7 @@ struct FormulaContext {
     // Sheet2!Name.
     int CurrentSheet = -1;
     FormulaKind Kind = FormulaKind::Cell;
+    TokenWidths Widths = TokenWidths::Biff8;
 };
 
 // The file names of the External supbooks in SUPBOOK order: DecodeFormula writes a reference
@@ -121,7 +128,7 @@ std::vector<std::string> ExternalBookNames(const FormulaContext& context);
 // PtgExp/PtgTbl is not decoded here: see FindFormulaAnchor. Safe to call from several
 // threads at once (each keeps its own working buffers).
 std::string DecodeFormula(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
-                          std::uint16_t row, std::uint16_t col, const FormulaContext& context);
+                          std::uint32_t row, std::uint32_t col, const FormulaContext& context);
 
 // What makes a cell's formula the same as another's moved from one cell to the other: its
 // tokens with the row and column of each relative reference taken as the distance from the
@@ -129,7 +136,8 @@ std::string DecodeFormula(std::span<const std::uint8_t> rgce, std::span<const st
 // that read the same in R1C1. False, with `key` undefined, when the tokens cannot be walked
 // (the formula is then decoded on its own).
 bool CellFormulaKey(std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
-                    std::uint16_t row, std::uint16_t col, std::string& key);
+                    std::uint32_t row, std::uint32_t col, std::string& key,
+                    TokenWidths widths = TokenWidths::Biff8);
 
 // A cell formula that is only a pointer to the shared or array formula (or data table) it
 // belongs to: rgce is a single PtgExp (or PtgTbl) naming that formula's anchor cell.

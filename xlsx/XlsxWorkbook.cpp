@@ -116,18 +116,9 @@ void XlsxWorkbook::FindWorkbookPart() {
     if (mWorkbookPart.empty()) {
         mWorkbookPart = "xl/workbook.xml";
     }
+    // A binary workbook (workbook.bin) is the .xlsb reader's: the front door hands it there.
     if (!mPackage.Has(mWorkbookPart)) {
-        if (mPackage.Has("xl/workbook.bin")) {
-            throw XlsxError(file +
-                            ": this is an Excel binary workbook (.xlsb); save it as .xlsx or XML "
-                            "Spreadsheet 2003 and open that");
-        }
         throw XlsxError(file + ": the package holds no workbook part (is it an .xlsx workbook?)");
-    }
-    if (EndsWith(mWorkbookPart, ".bin")) {
-        throw XlsxError(file +
-                        ": this is an Excel binary workbook (.xlsb); save it as .xlsx or XML "
-                        "Spreadsheet 2003 and open that");
     }
 }
 

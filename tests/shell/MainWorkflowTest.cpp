@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(request->Title, QStringLiteral("Open Excel Spreadsheet"));
         QCOMPARE(request->Prompt, QStringLiteral("Open File Name"));
         QCOMPARE(request->Filter,
-                 QStringLiteral("Excel workbooks (*.xlsx *.xlsm *.xltx *.xltm *.xml *.xls);;"
+                 QStringLiteral("Excel workbooks (*.xlsx *.xlsm *.xltx *.xltm *.xml *.xls *.xlsb);;"
                                 "All files (*)"));
         QCOMPARE(request->StartFolder, QString());
 

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
             [] {
                 return ZipParts({{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", "x"}});
             },
-            ".xlsb"},
+            "the workbook part is cut short"},
         BadCase{"Ods",
                 [] {
                     return ZipParts(
