@@ -2,7 +2,8 @@
 
 #include "Parts.h"
 
-#include "XmlText.h"
+#include "PartText.h"
+#include "XmlString.h"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +16,6 @@
 namespace vellorin::xlsb {
 
 using xls::AppendXmlString;
-using xls::AppendXmlText;
-using xls::XmlText;
 
 constexpr std::uint32_t kRows = 1048576;
 constexpr std::uint32_t kColumns = 16384;
@@ -491,12 +490,12 @@ private:
         const auto key = std::make_pair(mPending->Row, mPending->Col);
         if (text) {
             if (type == Brt::ArrFmla) {
-                f = "<f t=\"array\" ref=\"" + ref + "\">" + XmlText(*text) + "</f>";
+                f = "<f t=\"array\" ref=\"" + ref + "\">" + PartText(*text) + "</f>";
                 mGroups[key] = {true, {}};
             } else {
                 const std::size_t si = mSharedCount++;
                 f = "<f t=\"shared\" ref=\"" + ref + "\" si=\"" + std::to_string(si) + "\">" +
-                    XmlText(*text) + "</f>";
+                    PartText(*text) + "</f>";
                 mGroups[key] = {false, "<f t=\"shared\" si=\"" + std::to_string(si) + "\"/>"};
             }
         }
@@ -563,7 +562,7 @@ private:
                     AppendDecimal(formula, group->second.first);
                     formula += "\">";
                 }
-                AppendXmlText(formula, *text);
+                AppendXmlEscaped(formula, *text, XmlEscaping::PackagePart);
                 formula += "</f>";
             } else {
                 mFilled.erase(group);
@@ -571,7 +570,7 @@ private:
         } else if (const auto text =
                        Decode(cell.Rgce, cell.Rgcb, cell.Row, cell.Col, xls::FormulaKind::Cell)) {
             formula = "<f>";
-            AppendXmlText(formula, *text);
+            AppendXmlEscaped(formula, *text, XmlEscaping::PackagePart);
             formula += "</f>";
         }
         StartCell(cell.Row, cell.Col, cell.Style, cell.Type);
@@ -623,7 +622,7 @@ private:
         const std::string code = in.WideString();
         std::string out = "<sheetPr";
         if (!code.empty()) {
-            out += " codeName=\"" + XmlText(code) + "\"";
+            out += " codeName=\"" + PartText(code) + "\"";
         }
         if (more & 0x01) {
             out += " filterMode=\"1\"";
@@ -806,16 +805,16 @@ private:
         const std::string display = in.WideString();
         std::string out = "<hyperlink ref=\"" + ref + "\"";
         if (!id.empty()) {
-            out += " r:id=\"" + XmlText(id) + "\"";
+            out += " r:id=\"" + PartText(id) + "\"";
         }
         if (!location.empty()) {
-            out += " location=\"" + XmlText(location) + "\"";
+            out += " location=\"" + PartText(location) + "\"";
         }
         if (!tooltip.empty()) {
-            out += " tooltip=\"" + XmlText(tooltip) + "\"";
+            out += " tooltip=\"" + PartText(tooltip) + "\"";
         }
         if (!display.empty()) {
-            out += " display=\"" + XmlText(display) + "\"";
+            out += " display=\"" + PartText(display) + "\"";
         }
         mLinks += out + "/>";
     }
@@ -1080,12 +1079,12 @@ private:
             out += " rank=\"" + std::to_string(param) + "\"";
         }
         if (!text.empty()) {
-            out += " text=\"" + XmlText(text) + "\"";
+            out += " text=\"" + PartText(text) + "\"";
         }
         out += ">";
         for (const std::string& formula : formulas) {
             if (!formula.empty()) {
-                out += "<formula>" + XmlText(formula) + "</formula>";
+                out += "<formula>" + PartText(formula) + "</formula>";
             }
         }
         mConditionalRules += out + "</cfRule>";
@@ -1161,7 +1160,7 @@ private:
         }
         const auto attribute = [&out](std::string_view name, const std::string& value) {
             if (!value.empty()) {
-                out += " " + std::string(name) + "=\"" + XmlText(value) + "\"";
+                out += " " + std::string(name) + "=\"" + PartText(value) + "\"";
             }
         };
         attribute("errorTitle", errorTitle);
@@ -1170,10 +1169,10 @@ private:
         attribute("prompt", prompt);
         out += " sqref=\"" + ranges + "\">";
         if (!formulas[0].empty()) {
-            out += "<formula1>" + XmlText(formulas[0]) + "</formula1>";
+            out += "<formula1>" + PartText(formulas[0]) + "</formula1>";
         }
         if (!formulas[1].empty()) {
-            out += "<formula2>" + XmlText(formulas[1]) + "</formula2>";
+            out += "<formula2>" + PartText(formulas[1]) + "</formula2>";
         }
         mValidations += out + "</dataValidation>";
         ++mValidationCount;

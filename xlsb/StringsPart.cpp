@@ -2,12 +2,12 @@
 
 #include "Parts.h"
 
-#include "XmlText.h"
+#include "PartText.h"
+#include "XmlString.h"
 
 namespace vellorin::xlsb {
 
 using xls::AppendXmlString;
-using xls::XmlText;
 
 namespace {
 
@@ -121,7 +121,7 @@ std::string CommentsXml(std::string_view part, const std::string& fileName,
         Fields in(record.Data, "a comment record");
         switch (record.Type) {
         case Brt::CommentAuthor: // MS-XLSB 2.4.325 BrtCommentAuthor
-            authors += "<author>" + XmlText(in.WideString()) + "</author>";
+            authors += "<author>" + PartText(in.WideString()) + "</author>";
             ++authorCount;
             break;
         case Brt::BeginComment: { // MS-XLSB 2.4.27 BrtBeginComment: author, range, guid

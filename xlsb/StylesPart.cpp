@@ -3,7 +3,7 @@
 
 #include "Parts.h"
 
-#include "XmlText.h"
+#include "PartText.h"
 
 #include <array>
 #include <charconv>
@@ -11,8 +11,6 @@
 #include <cstdio>
 
 namespace vellorin::xlsb {
-
-using xls::XmlText;
 
 std::string Number(double value) {
     char text[32];
@@ -167,7 +165,7 @@ std::string FontXml(Fields& in) {
     }
     out += "<sz val=\"" + Number(height / 20.0) + "\"/>";
     out += "<color" + colour + "/>";
-    out += "<name val=\"" + XmlText(name) + "\"/>";
+    out += "<name val=\"" + PartText(name) + "\"/>";
     if (family != 0) {
         out += "<family val=\"" + std::to_string(family) + "\"/>";
     }
@@ -333,7 +331,7 @@ std::string CellStyleXml(Fields& in) {
     const std::uint8_t level = in.U8();
     const std::string name = in.WideString();
     std::string out =
-        "<cellStyle name=\"" + XmlText(name) + "\" xfId=\"" + std::to_string(xf) + "\"";
+        "<cellStyle name=\"" + PartText(name) + "\" xfId=\"" + std::to_string(xf) + "\"";
     if (flags & 0x01) {
         out += " builtinId=\"" + std::to_string(builtIn) + "\"";
         if (builtIn == 1 || builtIn == 2) {
@@ -418,7 +416,7 @@ std::string DxfXml(Fields& in) {
             }
             break;
         case 0x18:
-            font += "<name val=\"" + XmlText(prop.WideString()) + "\"/>";
+            font += "<name val=\"" + PartText(prop.WideString()) + "\"/>";
             break;
         case 0x19:
             font += prop.U16() >= 700 ? "<b val=\"1\"/>" : "<b val=\"0\"/>";
@@ -470,7 +468,7 @@ std::string DxfXml(Fields& in) {
             const std::uint16_t id = prop.U16();
             const std::string code = prop.WideString();
             numFmt = "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" +
-                     XmlText(code) + "\"/>";
+                     PartText(code) + "\"/>";
             break;
         }
         case 0x29: {
@@ -524,7 +522,7 @@ std::string StylesXml(std::string_view part, const std::string& fileName,
             const std::uint16_t id = in.U16();
             const std::string code = in.WideString();
             numFmts += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" +
-                       XmlText(code) + "\"/>";
+                       PartText(code) + "\"/>";
             ++numFmtCount;
             break;
         }

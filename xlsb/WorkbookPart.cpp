@@ -3,13 +3,11 @@
 
 #include "Parts.h"
 
-#include "XmlText.h"
+#include "PartText.h"
 
 #include <span>
 
 namespace vellorin::xlsb {
-
-using xls::XmlText;
 
 namespace {
 
@@ -137,14 +135,14 @@ Book ReadWorkbook(std::string_view part, const std::string& fileName) {
     out += "<sheets>";
     for (std::size_t k = 0; k < book.Sheets.size(); ++k) {
         const Book::Sheet& sheet = book.Sheets[k];
-        out +=
-            "<sheet name=\"" + XmlText(sheet.Name) + "\" sheetId=\"" + std::to_string(k + 1) + "\"";
+        out += "<sheet name=\"" + PartText(sheet.Name) + "\" sheetId=\"" + std::to_string(k + 1) +
+               "\"";
         if (sheet.State == 1) {
             out += " state=\"hidden\"";
         } else if (sheet.State == 2) {
             out += " state=\"veryHidden\"";
         }
-        out += " r:id=\"" + XmlText(sheet.RelationshipId) + "\"/>";
+        out += " r:id=\"" + PartText(sheet.RelationshipId) + "\"/>";
     }
     out += "</sheets>";
     std::string defined;
@@ -161,14 +159,14 @@ Book ReadWorkbook(std::string_view part, const std::string& fileName) {
         } catch (const xls::XlsError&) {
             continue;
         }
-        defined += "<definedName name=\"" + XmlText(name.Name) + "\"";
+        defined += "<definedName name=\"" + PartText(name.Name) + "\"";
         if (name.Sheet >= 0) {
             defined += " localSheetId=\"" + std::to_string(name.Sheet) + "\"";
         }
         if (name.Hidden) {
             defined += " hidden=\"1\"";
         }
-        defined += ">" + XmlText(text) + "</definedName>";
+        defined += ">" + PartText(text) + "</definedName>";
     }
     if (!defined.empty()) {
         out += "<definedNames>" + defined + "</definedNames>";

@@ -96,8 +96,8 @@ std::string XlsbWorkbook::Read(const std::string& part) const {
 
 std::string XlsbWorkbook::WorksheetStartTag(std::size_t i) const {
     const Entry& entry = mWorksheets.at(i);
-    std::string tag =
-        "<Worksheet ss:Name=\"" + xlsx::Escaped(mBook.Sheets[entry.SheetIndex].Name) + "\"";
+    std::string tag = "<Worksheet ss:Name=\"" +
+                      XmlEscaped(mBook.Sheets[entry.SheetIndex].Name, XmlEscaping::Text) + "\"";
     if (entry.Protected) {
         tag += " ss:Protected=\"1\"";
     }
