@@ -5,9 +5,9 @@
 #include "TWorksheet.h"
 #include "TagReader.h"
 #include "TextOps.h"
-#include "TextOut.h"
 #include "WorkbookFormats.h"
 #include "WorkbookScan.h"
+#include "XmlEscape.h"
 
 #include <functional>
 #include <stdexcept>
@@ -139,7 +139,7 @@ void WorkbookSource::IndexText() {
     }
 }
 
-bool WorkbookSource::IsPackage() const {
+bool WorkbookSource::IsTranslated() const {
     return mImpl->Reader != nullptr;
 }
 
@@ -167,7 +167,7 @@ LossReport WorkbookNamesOf(std::string_view text, std::string_view sheetName) {
     // Workbook-level names stand before the first worksheet.
     const std::string_view head = text.substr(0, FindNoCase(text, "<Worksheet"));
     LossReport losses;
-    xlsx::NoteWorkbookNames(WorkbookNames(head), xlsx::Escaped(sheetName), losses);
+    xlsx::NoteWorkbookNames(WorkbookNames(head), XmlEscaped(sheetName, XmlEscaping::Text), losses);
     return losses;
 }
 

@@ -41,8 +41,9 @@ public:
     WorkbookSource& operator=(WorkbookSource&&) noexcept;
     ~WorkbookSource();
 
-    // True when a format reader reads the file (an .xlsx package, say).
-    bool IsPackage() const;
+    // True when a format reader translates the file into the 2003 text (an .xlsx package, an
+    // .xls compound file), false for a 2003 text.
+    bool IsTranslated() const;
     // Display names of the worksheets, in workbook order.
     const std::vector<std::string>& SheetNames() const { return mNames; }
 

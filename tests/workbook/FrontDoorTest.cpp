@@ -93,7 +93,7 @@ TEST(FrontDoor, ATextWorkbookIsListedAndCutAtTheDoor) {
                     "<Worksheet ss:Name=\"One\"><Table/></Worksheet></Workbook>"),
         "book.xml");
     ASSERT_EQ(source.SheetNames(), std::vector<std::string>{"One"});
-    EXPECT_FALSE(source.IsPackage());
+    EXPECT_FALSE(source.IsTranslated());
     const SheetTexts texts = source.Sheet(0);
     EXPECT_EQ(texts.Styles, "<Style ss:ID=\"s1\"/>");
     EXPECT_EQ(texts.Sheet, "<Worksheet ss:Name=\"One\"><Table/></Worksheet>");
