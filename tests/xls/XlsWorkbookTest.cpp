@@ -401,7 +401,7 @@ const std::vector<HostileCase> kHostile = {
          return bytes;
      },
      "compound file"},
-    {"directory chain loops", LoopingDirectory, nullptr},
+    {"directory chain loops", LoopingDirectory, "the directory loops back to sector"},
     {"no workbook stream", [] { return CompoundFileWith("abc", "Other"); }, "no workbook"},
     {"encrypted package", [] { return CompoundFileWith("abc", "EncryptedPackage"); }, "password"},
     {"FILEPASS", [] { return CompoundFileWith(WorkbookStream({}, Record(0x002F, U16(0)))); },
