@@ -195,6 +195,10 @@ Globals ReadGlobals(const CompoundFile& file, const std::string& fileName, bool 
         case RecordType::CodePage:
             globals.CodePage = Read16(data, 0);
             break;
+        case RecordType::Country:
+            // The system's country, else the one Excel's interface was set to.
+            globals.Country = Read16(data, 2) != 0 ? Read16(data, 2) : Read16(data, 0);
+            break;
         case RecordType::Sst:
             if (withStrings) {
                 ReadSst(record, globals.Strings);

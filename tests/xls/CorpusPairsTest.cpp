@@ -42,9 +42,6 @@ const std::set<std::string> KnownDifferences = {
     "number_format_russian/3",
     "number_format_russian/4",
     "number_format_russian/5",
-    // A twin saved by a Russian Excel: the built-in formats 37-40 in that locale's spelling,
-    // which the .xls does not hold.
-    "numfmt_1_russian/1",
 };
 
 TEST(XlsCorpusPairs, WorkbooksConvertLikeExcelsOwn2003Saves) {

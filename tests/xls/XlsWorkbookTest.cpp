@@ -36,6 +36,29 @@ std::string SheetText(const std::string& stream, std::size_t sheet = 0) {
     return workbook.Worksheet(sheet).Sheet.Text;
 }
 
+TEST(XlsWorkbook, BuiltInFormatsTakeTheSpellingOfTheSavingCountry) {
+    // COUNTRY: the interface's country, then the system's; XF 2 uses built-in format 37,
+    // which the file stores by number only.
+    const std::string xf37 = Record(0x00E0, U16(0) + U16(37) + U16(0x0001) + std::string(14, '\0'));
+    const struct {
+        std::uint16_t Country;
+        const char* Format;
+    } cases[] = {
+        {1, "ss:Format=\"#,##0\\ ;\\(#,##0\\)\""},
+        {7, "ss:Format=\"#,##0_\xD1\x80_.;\\-#,##0_\xD1\x80_.\""},
+        {30, "ss:Format=\"#,##0\\ ;\\(#,##0\\)\""}, // a locale not in the table: the US
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Country);
+        const std::string globals = Record(0x008C, U16(1) + U16(c.Country));
+        XlsWorkbook workbook(
+            CompoundFileWith(WorkbookStream({{"S", Cell(0x0203, 0, 0, F64(5), 2)}}, globals, xf37)),
+            "book.xls");
+        const std::string styles = workbook.Worksheet(0).Styles;
+        EXPECT_NE(styles.find(c.Format), std::string::npos) << styles;
+    }
+}
+
 TEST(XlsWorkbook, CellRecordsBecomeTheDataExcelWrites) {
     const std::string rk100 = U32((1230u << 2) | 3u); // 12.30 as an integer in hundredths
     std::string records;
