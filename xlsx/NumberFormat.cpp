@@ -64,17 +64,22 @@ constexpr std::array<BuiltinFormat, 35> builtinFormats = {{
 
 // Built-in formats as a locale's Excel spells them where that differs from the US table
 // above, by country code. Rows come from 2003 files Excel saved on such systems beside the
-// binary workbook (Russia: formats 37-40 of a workbook saved by a Russian Excel, which its
-// .xls stores by number only). Another locale is one more row: its country code and the
-// codes its Excel writes for the ids that differ.
+// binary workbook (Russia: fractions 12-13, dates 16-17 and formats 37-40 of two workbooks
+// saved by a Russian Excel, which their .xls files store by number only). Another locale is one
+// more row: its country code and the codes its Excel writes for the ids that differ.
 struct LocaleFormats {
     unsigned Country;
-    std::array<std::pair<long long, std::string_view>, 4> Codes;
+    std::array<std::pair<long long, std::string_view>, 8> Codes;
 };
 
 constexpr std::array<LocaleFormats, 1> kLocaleFormats = {{
     {7,
-     {{{37, "#,##0_\xD1\x80_.;\\-#,##0_\xD1\x80_."},
+     {{{12, "#\" \"?/?"},
+       {13, "#\" \"?"
+            "?/??"} /* split: not a trigraph */,
+       {16, "dd/mmm"},
+       {17, "mmm/yy"},
+       {37, "#,##0_\xD1\x80_.;\\-#,##0_\xD1\x80_."},
        {38, "#,##0_\xD1\x80_.;[Red]\\-#,##0_\xD1\x80_."},
        {39, "#,##0.00_\xD1\x80_.;\\-#,##0.00_\xD1\x80_."},
        {40, "#,##0.00_\xD1\x80_.;[Red]\\-#,##0.00_\xD1\x80_."}}}},

@@ -132,8 +132,9 @@ bool OnGrid(double width, double digit) {
 }
 
 // Where every stored width lies on the grid of one resolution other than 96 dpi, the
-// workbook was last saved there and its widths are that machine's pixels (0.5 pt each at
-// 144 dpi, 0.375 at 192); otherwise Excel's own 96 dpi, or the Mac's 72.
+// workbook's widths were set there and are that machine's pixels (1 pt each on the Mac's
+// 72 dpi, 0.5 at 144 dpi, 0.375 at 192); otherwise Excel's own 96 dpi, or the Mac's 72 for a
+// file the Mac saved last.
 ColumnGrid GridOf(const std::vector<double>& widths, const WorksheetInput& input) {
     const double fontSize = input.Styles ? input.Styles->DefaultFontSize : 11;
     ColumnGrid grid{xlsx::MaxDigitWidth(fontSize, input.Macintosh), input.Macintosh ? 1.0 : 0.75};
@@ -143,6 +144,9 @@ ColumnGrid GridOf(const std::vector<double>& widths, const WorksheetInput& input
     };
     if (input.Macintosh || widths.empty() || all(grid.Digit)) {
         return grid;
+    }
+    if (const double mac = xlsx::MaxDigitWidth(fontSize, true); all(mac)) {
+        return {mac, 1.0};
     }
     for (const DigitAtResolution& other : DigitsAtResolutions(fontSize)) {
         if (all(other.Digit)) {
@@ -181,10 +185,8 @@ void ReadColumns(const XmlNode& root, const WorksheetInput& input, SheetLayout& 
     }
     const XmlNode* format = root.Child("sheetFormatPr");
     double defaultWidth = Number(format, "defaultColWidth", -1);
+    // The columns' own widths tell the grid; the default is often derived, not set.
     std::vector<double> widths;
-    if (defaultWidth >= 0) {
-        widths.push_back(defaultWidth);
-    }
     for (const XmlNode* cols : root.ChildrenNamed("cols")) {
         for (const XmlNode* col : cols->ChildrenNamed("col")) {
             if (col->Attribute("width")) {
