@@ -185,11 +185,11 @@ void ReadColumns(const XmlNode& root, const WorksheetInput& input, SheetLayout& 
     }
     const XmlNode* format = root.Child("sheetFormatPr");
     double defaultWidth = Number(format, "defaultColWidth", -1);
-    // The columns' own widths tell the grid; the default is often derived, not set.
+    // The widths the user set tell the grid; the default and the others are often derived.
     std::vector<double> widths;
     for (const XmlNode* cols : root.ChildrenNamed("cols")) {
         for (const XmlNode* col : cols->ChildrenNamed("col")) {
-            if (col->Attribute("width")) {
+            if (col->Attribute("width") && AttributeOn(col, "customWidth")) {
                 widths.push_back(Number(col, "width", 0));
             }
             if (IsSheetDefault(col)) {

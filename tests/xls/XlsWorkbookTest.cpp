@@ -96,8 +96,8 @@ TEST(XlsWorkbook, CellRecordsBecomeTheDataExcelWrites) {
 // take DEFCOLWIDTH rounded up to whole 8 pixels beside the standard default.
 TEST(XlsWorkbook, ColumnWidthsAreMeasuredAsTheSavingExcelMeasures) {
     const std::string records = Record(0x0055, U16(10)) + // DEFCOLWIDTH
-                                Record(0x007D, U16(1) + U16(1) + U16(4266) + U16(15) + U16(2) +
-                                                   U16(0)); // B: 16.66 characters
+                                Record(0x007D, U16(1) + U16(1) + U16(4278) + U16(15) + U16(2) +
+                                                   U16(0)); // B: 117 pixels of a 7-pixel digit
     const std::string stream = WorkbookStream({{"S", records}});
     struct Case {
         const char* Application;
@@ -118,6 +118,52 @@ TEST(XlsWorkbook, ColumnWidthsAreMeasuredAsTheSavingExcelMeasures) {
         const std::string text = workbook.Worksheet(0).Sheet.Text;
         for (const char* expected : c.Expected) {
             EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        }
+    }
+}
+
+TEST(XlsWorkbook, OnlyAnUnsizedColumnRecordOverTheWholeRowIsTheDefault) {
+    const auto colInfo = [](std::uint16_t first, std::uint16_t last, std::uint16_t width,
+                            std::uint16_t flags) {
+        return Record(0x007D, U16(first) + U16(last) + U16(width) + U16(15) + U16(flags) + U16(0));
+    };
+    const struct {
+        const char* Name;
+        std::string Records;
+        std::vector<const char*> Expected;
+        const char* Absent;
+    } cases[] = {
+        // 3000/256 characters: 82 pixels of the 7-pixel digit, 61.5 points.
+        {"unsized, first to last",
+         colInfo(0, 255, 3000, 0),
+         {"ss:DefaultColumnWidth=\"61.5\""},
+         "<Column"},
+        {"sized by the user",
+         colInfo(0, 255, 3000, 2),
+         {"ss:DefaultColumnWidth=\"48\"",
+          "<Column ss:AutoFitWidth=\"0\" ss:Width=\"61.5\" ss:Span=\"255\"/>"},
+         nullptr},
+        {"from a later column",
+         colInfo(3, 255, 3000, 0),
+         {"ss:DefaultColumnWidth=\"48\"",
+          "<Column ss:Index=\"4\" ss:AutoFitWidth=\"0\" ss:Width=\"61.5\" ss:Span=\"252\"/>"},
+         nullptr},
+        // 2730 and 4266 are 64 and 100 pixels of the Mac's 6-pixel digit, not whole pixels of
+        // the 7-pixel one: the widths were set on a Mac, a point a pixel.
+        {"set on the Mac's grid",
+         colInfo(1, 1, 2730, 2) + colInfo(2, 2, 4266, 2),
+         {"<Column ss:Index=\"2\" ss:AutoFitWidth=\"0\" ss:Width=\"64\"/>"
+          "<Column ss:AutoFitWidth=\"0\" ss:Width=\"100\"/>"},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = SheetText(WorkbookStream({{"S", c.Records}}));
+        for (const char* expected : c.Expected) {
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        }
+        if (c.Absent) {
+            EXPECT_EQ(text.find(c.Absent), std::string::npos) << text;
         }
     }
 }
