@@ -91,6 +91,20 @@ TEST(XlsWorkbook, CellRecordsBecomeTheDataExcelWrites) {
     }
 }
 
+// An RK number in hundredths whose stored double is not whole is a double like any after the
+// division: 17 significant digits, and below 0.1 in mantissa-and-exponent form.
+TEST(XlsWorkbook, RkHundredthsOfAFractionAreWrittenAsTheDouble) {
+    const std::string records = Cell(0x027E, 0, 0, U32(0x40150000u | 1u)) + // 5.25 / 100
+                                Cell(0x027E, 0, 1, U32(0x40180000u | 1u)) + // 6 / 100
+                                Cell(0x027E, 0, 2, U32((525u << 2) | 3u));  // 525 / 100
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}));
+    for (const char* expected :
+         {"<Data ss:Type=\"Number\">5.2499999999999998E-2</Data>",
+          "<Data ss:Type=\"Number\">0.06</Data>", "<Data ss:Type=\"Number\">5.25</Data>"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+}
+
 // Excel for the Mac measures columns in 72-dpi pixels and takes DEFCOLWIDTH as the sheet's
 // default width; Excel for Windows measures in 96-dpi pixels, and columns without a COLINFO
 // take DEFCOLWIDTH rounded up to whole 8 pixels beside the standard default.
