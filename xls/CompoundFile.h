@@ -1,7 +1,9 @@
 #pragma once
-// The workbook stream of an OLE2 compound file, read through libgsf. The stream is read in
+// The workbook stream of an OLE2 compound file, read through CfbReader. The stream is read in
 // pieces, from any offset, so that listing a workbook reads only its first substream; an
 // encrypted one is read and decrypted whole when the file is opened, and read from memory.
+
+#include "CfbReader.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,8 +50,8 @@ public:
     bool HasStream(const char* name) const;
 
 private:
-    struct Handles;
-    std::unique_ptr<Handles> mHandles;
+    std::unique_ptr<CfbReader> mReader;
+    std::optional<CfbStream> mStream;
     std::uint64_t mSize = 0;
     bool mOldBook = false;
     std::string mFileName;

@@ -155,6 +155,12 @@ void DecodeDateMode(const Record& record, Globals& globals) {
     globals.Date1904 = Read16(record.Data, 0) != 0;
 }
 
+// MS-XLS Country: the system's country, else the one Excel's interface was set to
+void DecodeCountry(const Record& record, Globals& globals) {
+    const std::string_view data = record.Data;
+    globals.Country = Read16(data, 2) != 0 ? Read16(data, 2) : Read16(data, 0);
+}
+
 // MS-XLS CodePage
 void DecodeCodePage(const Record& record, Globals& globals) {
     globals.CodePage = Read16(record.Data, 0);
@@ -258,6 +264,7 @@ constexpr GlobalsDecoding kGlobalsDecodings[] = {
     {RecordType::BoundSheet, 0, &DecodeBoundSheet, GlobalsReading::Listing},
     {RecordType::DateMode, 2, &DecodeDateMode, GlobalsReading::Listing},
     {RecordType::CodePage, 2, &DecodeCodePage, GlobalsReading::Listing},
+    {RecordType::Country, 4, &DecodeCountry, GlobalsReading::Whole},
     {RecordType::Sst, 0, &DecodeSst, GlobalsReading::Whole},
     {RecordType::Font, 0, &DecodeFont, GlobalsReading::Listing},
     {RecordType::Format, 2, &DecodeFormat, GlobalsReading::Listing},

@@ -64,6 +64,9 @@ struct Globals {
     std::vector<SheetEntry> Sheets;
     bool Date1904 = false;
     std::uint16_t CodePage = 1200;
+    // The country of the system that saved the file (its telephone code: 1 the US, 7 Russia),
+    // which spelled the built-in number formats; 0 when the file does not say.
+    std::uint16_t Country = 0;
     std::vector<BiffString> Strings;
     std::vector<FontRecord> Fonts; // in record order (the 4th font index skip is the caller's)
     std::map<std::uint16_t, std::string> Formats;

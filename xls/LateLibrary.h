@@ -1,6 +1,6 @@
 #pragma once
-// Libraries the .xls reader loads when it first needs them (libgsf for every .xls, libgcrypt
-// for encrypted ones), not when the program starts.
+// Libraries the .xls reader loads when it first needs them (libgcrypt for encrypted
+// workbooks), not when the program starts.
 
 #include <dlfcn.h>
 

@@ -10,7 +10,7 @@ namespace vellorin::xls {
 
 namespace {
 
-constexpr std::array<std::pair<std::uint16_t, std::string_view>, 72> kNames = {{
+constexpr std::array<std::pair<std::uint16_t, std::string_view>, 73> kNames = {{
     {RecordType::Formula, "FORMULA"},
     {RecordType::Eof, "EOF"},
     {RecordType::CalcMode, "CALCMODE"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<std::uint16_t, std::string_view>, 72> kNames = {{
     {RecordType::HorizontalPageBreaks, "HORIZONTALPAGEBREAKS"},
     {RecordType::Window1, "WINDOW1"},
     {RecordType::DateMode, "DATEMODE"},
+    {RecordType::Country, "COUNTRY"},
     {RecordType::ExternName, "EXTERNNAME"},
     {RecordType::LeftMargin, "LEFTMARGIN"},
     {RecordType::RightMargin, "RIGHTMARGIN"},

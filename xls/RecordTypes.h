@@ -36,6 +36,7 @@ enum : std::uint16_t {
     Pane = 0x0041,
     DefColWidth = 0x0055,
     ColInfo = 0x007D,
+    Country = 0x008C,
     Note = 0x001C,
     Guts = 0x0080,
     WsBool = 0x0081,

@@ -9,7 +9,8 @@
 namespace vellorin::xls {
 
 // Excel reads the widths of a binary workbook's columns this way: STANDARDWIDTH, or a
-// COLINFO that reaches the last column, is the sheet's default width; without either it is
+// COLINFO from the first column to the last without its user-set flag, is the sheet's
+// default width; without either it is
 // the standard 8.43 characters. Columns without a COLINFO of their own take the DEFCOLWIDTH
 // characters with their padding, rounded up to whole 8 pixels, and that can differ from the
 // default.
@@ -26,7 +27,9 @@ std::string SheetPartWriter::Columns(double& defaultWidth) const {
     }
     std::vector<const ColumnInfo*> byColumn(256, nullptr);
     for (const ColumnInfo& column : mColumnInfo) {
-        if (column.Last >= 255 && !standard) {
+        // Only a record from the first column to the last that the user did not size is the
+        // default; Excel lists the columns of any other with their width.
+        if (column.First == 0 && column.Last >= 255 && !(column.Flags & 2) && !standard) {
             standard = column.Width / 256.0;
         }
         for (std::uint32_t c = column.First; c <= std::min<std::uint32_t>(column.Last, 255); ++c) {
@@ -38,7 +41,7 @@ std::string SheetPartWriter::Columns(double& defaultWidth) const {
                             : withPadding(2158 / 256.0);
     const double unsetPixels = mac ? mDefColWidth.value_or(8) * digit + 5
                                    : std::ceil((mDefColWidth.value_or(8) * digit + 5) / 8) * 8;
-    const double unsetWidth = unsetPixels / digit;
+    const double unsetWidth = std::trunc(unsetPixels / digit * 256) / 256; // as Excel stores it
     std::string out;
     const auto write = [&](std::uint32_t first, std::uint32_t last, const ColumnInfo* info) {
         out += "<col min=\"" + std::to_string(first + 1) + "\" max=\"" + std::to_string(last + 1) +

@@ -21,11 +21,14 @@ void AppendNumber(std::string& out, std::size_t value) {
     out.append(buffer, result.ptr);
 }
 
-// An RK number stored in hundredths is the decimal it spells, as Excel reads it; the others
-// are doubles like any.
+// An RK number stored in hundredths is the decimal it spells, as Excel reads it, where the
+// stored number is whole; the others, a fraction in hundredths among them (5.25 stored,
+// 0.0525 meant), are doubles like any, written with 17 significant digits.
 std::string RkText(std::uint32_t rk) {
     const double value = RkValue(rk);
-    if ((rk & 1) == 0 || !std::isfinite(value)) {
+    const double stored = RkValue(rk & ~1u);
+    const bool wholeHundredths = stored == std::trunc(stored);
+    if ((rk & 1) == 0 || !std::isfinite(value) || !wholeHundredths) {
         return NumberText(value);
     }
     char buffer[64];

@@ -1,6 +1,7 @@
 #include "StylesPart.h"
 
 #include "BiffNames.h"
+#include "NumberFormat.h"
 #include "XmlEscape.h"
 
 #include <array>
@@ -214,6 +215,11 @@ std::string NumberFormatsXml(const Globals& globals) {
         formats.erase(id); // the .xlsx reader's table names these
     }
     formats[22] = "General Date";
+    // A BIFF8 file stores the codes of the locale's currency formats, but not of the built-in
+    // formats that only some locales spell their own way.
+    for (const auto& [id, code] : xlsx::LocaleFormatCodes(globals.Country)) {
+        formats.emplace(static_cast<std::uint16_t>(id), code);
+    }
     std::string out = "<numFmts count=\"" + std::to_string(formats.size()) + "\">";
     for (const auto& [id, code] : formats) {
         out += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"";

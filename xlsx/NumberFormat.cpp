@@ -62,6 +62,29 @@ constexpr std::array<BuiltinFormat, 35> builtinFormats = {{
     {49, "@", "@"},
 }};
 
+// Built-in formats as a locale's Excel spells them where that differs from the US table
+// above, by country code. Rows come from 2003 files Excel saved on such systems beside the
+// binary workbook (Russia: fractions 12-13, dates 16-17 and formats 37-40 of two workbooks
+// saved by a Russian Excel, which their .xls files store by number only). Another locale is one
+// more row: its country code and the codes its Excel writes for the ids that differ.
+struct LocaleFormats {
+    unsigned Country;
+    std::array<std::pair<long long, std::string_view>, 8> Codes;
+};
+
+constexpr std::array<LocaleFormats, 1> kLocaleFormats = {{
+    {7,
+     {{{12, "#\" \"?/?"},
+       {13, "#\" \"?"
+            "?/??"} /* split: not a trigraph */,
+       {16, "dd/mmm"},
+       {17, "mmm/yy"},
+       {37, "#,##0_\xD1\x80_.;\\-#,##0_\xD1\x80_."},
+       {38, "#,##0_\xD1\x80_.;[Red]\\-#,##0_\xD1\x80_."},
+       {39, "#,##0.00_\xD1\x80_.;\\-#,##0.00_\xD1\x80_."},
+       {40, "#,##0.00_\xD1\x80_.;[Red]\\-#,##0.00_\xD1\x80_."}}}},
+}};
+
 const BuiltinFormat* FindBuiltin(long long id) {
     for (const BuiltinFormat& format : builtinFormats) {
         if (format.Id == id) {
@@ -70,6 +93,22 @@ const BuiltinFormat* FindBuiltin(long long id) {
     }
     return nullptr;
 }
+
+} // namespace
+
+std::map<long long, std::string> LocaleFormatCodes(unsigned country) {
+    std::map<long long, std::string> codes;
+    for (const LocaleFormats& locale : kLocaleFormats) {
+        if (locale.Country == country) {
+            for (const auto& [id, code] : locale.Codes) {
+                codes.emplace(id, code);
+            }
+        }
+    }
+    return codes;
+}
+
+namespace {
 
 bool IsBuiltinDateTime(long long id) {
     return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);

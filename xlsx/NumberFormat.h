@@ -14,6 +14,11 @@ namespace vellorin::xlsx {
 // built-in codes with the same id.
 std::string NumberFormatText(long long id, const std::map<long long, std::string>& custom);
 
+// The built-in formats a locale spells otherwise than an English (US) Excel, by the country a
+// binary workbook names (its telephone code), as Excel writes them in a 2003 file; empty for
+// the US and for countries not in the table.
+std::map<long long, std::string> LocaleFormatCodes(unsigned country);
+
 // A format code as Excel rewrites it on loading: date and time letters (y m d h s, elapsed
 // [h] [m] [s]) in small letters, colour names as [Red] and [Color10], "General" with a
 // capital; quoted text, escaped characters, AM/PM, A/P and locale brackets as written.

@@ -109,13 +109,57 @@ double Number(const XmlNode* node, std::string_view attribute, double fallback) 
     return ParseNumber(*text).value_or(fallback);
 }
 
-double MaxDigitWidth(const WorksheetInput& input) {
-    return xlsx::MaxDigitWidth(input.Styles ? input.Styles->DefaultFontSize : 11, input.Macintosh);
+// The grid a sheet's column widths were saved on: the default font's widest digit in the
+// saving machine's pixels, and the points of one such pixel.
+struct ColumnGrid {
+    double Digit = 7;
+    double PointsPerPixel = 0.75;
+};
+
+// Excel stores a width set in pixels as trunc(pixels / digit * 256) / 256 characters.
+bool OnGrid(double width, double digit) {
+    const double units = width * 256;
+    if (!(units >= 0) || units > 1e9 || units != std::floor(units)) {
+        return false;
+    }
+    const double pixels = std::round(width * digit);
+    for (double p = pixels - 1; p <= pixels + 1; ++p) {
+        if (std::trunc(p * 256 / digit) == units) {
+            return true;
+        }
+    }
+    return false;
 }
 
-std::string ColumnWidthPoints(double width, double digit, bool macintosh) {
+// Where every stored width lies on the grid of one resolution other than 96 dpi, the
+// workbook's widths were set there and are that machine's pixels (1 pt each on the Mac's
+// 72 dpi, 0.5 at 144 dpi, 0.375 at 192); otherwise Excel's own 96 dpi, or the Mac's 72 for a
+// file the Mac saved last.
+ColumnGrid GridOf(const std::vector<double>& widths, const WorksheetInput& input) {
+    const double fontSize = input.Styles ? input.Styles->DefaultFontSize : 11;
+    ColumnGrid grid{xlsx::MaxDigitWidth(fontSize, input.Macintosh), input.Macintosh ? 1.0 : 0.75};
+    const auto all = [&widths](double digit) {
+        return std::all_of(widths.begin(), widths.end(),
+                           [digit](double width) { return OnGrid(width, digit); });
+    };
+    if (input.Macintosh || widths.empty() || all(grid.Digit)) {
+        return grid;
+    }
+    if (const double mac = xlsx::MaxDigitWidth(fontSize, true); all(mac)) {
+        return {mac, 1.0};
+    }
+    for (const DigitAtResolution& other : DigitsAtResolutions(fontSize)) {
+        if (all(other.Digit)) {
+            return {other.Digit, 72 / other.Dpi};
+        }
+    }
+    return grid;
+}
+
+std::string ColumnWidthPoints(double width, const ColumnGrid& grid) {
+    const double digit = grid.Digit;
     const double pixels = std::trunc((256 * width + std::trunc(128 / digit)) / 256 * digit);
-    return ExcelNumberText(macintosh ? pixels : pixels * 0.75);
+    return ExcelNumberText(pixels * grid.PointsPerPixel);
 }
 
 // The ss:StyleID of cell format `index`; "" for Normal, and for an index out of range.
@@ -127,19 +171,38 @@ std::string StyleIdOfFormat(const WorksheetInput& input, std::int64_t index) {
     return input.Styles->CellStyleIds[static_cast<std::size_t>(index)];
 }
 
+// A column record that starts at the first column, runs to the last and is not the user's
+// own width is the sheet's default width, not a column.
+bool IsSheetDefault(const XmlNode* col) {
+    return Number(col, "min", 0) == 1 && Number(col, "max", 0) >= MaxCol &&
+           !AttributeOn(col, "customWidth") && col->Attribute("width");
+}
+
 void ReadColumns(const XmlNode& root, const WorksheetInput& input, SheetLayout& layout) {
-    const double digit = MaxDigitWidth(input);
     layout.TableStyleId = StyleIdOfFormat(input, 0);
     if (!layout.TableStyleId.empty()) {
         layout.TableAttributes += " ss:StyleID=\"" + layout.TableStyleId + "\"";
     }
     const XmlNode* format = root.Child("sheetFormatPr");
     double defaultWidth = Number(format, "defaultColWidth", -1);
-    if (defaultWidth < 0) {
-        const double base = Number(format, "baseColWidth", 8);
-        defaultWidth = std::trunc((base * digit + 5) / digit * 256) / 256;
+    // The widths the user set tell the grid; the default and the others are often derived.
+    std::vector<double> widths;
+    for (const XmlNode* cols : root.ChildrenNamed("cols")) {
+        for (const XmlNode* col : cols->ChildrenNamed("col")) {
+            if (col->Attribute("width") && AttributeOn(col, "customWidth")) {
+                widths.push_back(Number(col, "width", 0));
+            }
+            if (IsSheetDefault(col)) {
+                defaultWidth = Number(col, "width", defaultWidth);
+            }
+        }
     }
-    const std::string defaultPoints = ColumnWidthPoints(defaultWidth, digit, input.Macintosh);
+    const ColumnGrid grid = GridOf(widths, input);
+    if (defaultWidth < 0) {
+        defaultWidth =
+            DefaultColumnWidth(Number(format, "baseColWidth", 8), grid.Digit, input.Macintosh);
+    }
+    const std::string defaultPoints = ColumnWidthPoints(defaultWidth, grid);
     layout.TableAttributes += " ss:DefaultColumnWidth=\"" + defaultPoints + "\"";
     std::int64_t last = 0;
     for (const XmlNode* cols : root.ChildrenNamed("cols")) {
@@ -166,7 +229,7 @@ void ReadColumns(const XmlNode& root, const WorksheetInput& input, SheetLayout& 
             }
             // Widths compare as Excel measures them: in whole pixels of the default font.
             const double width = Number(col, "width", defaultWidth);
-            const std::string points = ColumnWidthPoints(width, digit, input.Macintosh);
+            const std::string points = ColumnWidthPoints(width, grid);
             const bool ownWidth = !hidden && points != defaultPoints;
             if (ownWidth) {
                 attributes += " ss:Width=\"" + points + "\"";
@@ -174,7 +237,7 @@ void ReadColumns(const XmlNode& root, const WorksheetInput& input, SheetLayout& 
             if (style != layout.TableStyleId) {
                 layout.ColumnStyles[min] = {max, style};
             }
-            if (style == layout.TableStyleId && !hidden && !ownWidth) {
+            if (IsSheetDefault(col) || (style == layout.TableStyleId && !hidden && !ownWidth)) {
                 continue; // a column in the default width and style: nothing to say
             }
             std::string element = "<Column";
@@ -640,6 +703,28 @@ double MaxDigitWidth(double fontSize, bool macintosh) {
         return 7;
     }
     return std::floor(fontSize * 0.65 + 0.5);
+}
+
+std::vector<DigitAtResolution> DigitsAtResolutions(double fontSize) {
+    // Calibri 11 and Arial 10, the usual default fonts, at the resolutions of 150% and 200%
+    // display scaling, as Excel's saves on such machines show them (widths on a grid of
+    // 1/12 and 1/15 of a character). Another resolution or font is one more line here, from
+    // the widths a workbook saved there holds.
+    if (fontSize == 10 || fontSize == 11) {
+        return {{144, 12}, {192, 15}};
+    }
+    return {};
+}
+
+double DefaultColumnWidth(double baseCharacters, double digit, bool macintosh) {
+    // The base width and 5 pixels of padding; Excel for Windows then rounds the default up to
+    // whole 8 pixels (8 characters of Calibri 11: 61 pixels, 64 on the screen, 48 points as
+    // its 2003 files write it), the Mac does not.
+    double pixels = baseCharacters * digit + 5;
+    if (!macintosh) {
+        pixels = std::ceil(pixels / 8) * 8;
+    }
+    return std::trunc(pixels / digit * 256) / 256;
 }
 
 SheetLayout ReadSheetLayout(std::string_view skeleton, const WorksheetInput& input,

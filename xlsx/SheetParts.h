@@ -100,6 +100,14 @@ SheetLayout ReadSheetLayout(std::string_view skeleton, const WorksheetInput& inp
 // Widest digit in pixels of a default font of this size, as Excel measures it for column
 // widths.
 double MaxDigitWidth(double fontSize, bool macintosh);
+// The widest digit of a default font of this size at resolutions other than 96 dpi.
+struct DigitAtResolution {
+    double Dpi;
+    double Digit;
+};
+std::vector<DigitAtResolution> DigitsAtResolutions(double fontSize);
+// The default column width in characters that a base width of `baseCharacters` gives.
+double DefaultColumnWidth(double baseCharacters, double digit, bool macintosh);
 // True when the application a file's properties name (or their text) is Excel for the Mac,
 // which measures columns in 72-dpi pixels.
 inline bool SavedByExcelForMac(std::string_view application) {

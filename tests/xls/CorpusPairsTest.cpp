@@ -35,16 +35,6 @@ const std::set<std::string> KnownDifferences = {
     "number_format/4",
     "number_format/5",
     "rich_text_stress/1",
-    // The other way round: an .xls last saved by Excel for Windows, its twin by Excel for the
-    // Mac (and, in sheets 1-2, by a Russian one: fractions in that locale's spelling).
-    "number_format_russian/1",
-    "number_format_russian/2",
-    "number_format_russian/3",
-    "number_format_russian/4",
-    "number_format_russian/5",
-    // A twin saved by a Russian Excel: the built-in formats 37-40 in that locale's spelling,
-    // which the .xls does not hold.
-    "numfmt_1_russian/1",
 };
 
 TEST(XlsCorpusPairs, WorkbooksConvertLikeExcelsOwn2003Saves) {

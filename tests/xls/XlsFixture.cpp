@@ -1,12 +1,6 @@
 #include "XlsFixture.h"
 
-#include <gsf/gsf-doc-meta-data.h>
-#include <gsf/gsf-meta-names.h>
-#include <gsf/gsf-msole-utils.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-utils.h>
+#include "CfbWriter.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -74,35 +68,37 @@ std::string WorkbookStream(const std::vector<FixtureSheet>& sheets, const std::s
     return stream;
 }
 
+namespace {
+
+// A SummaryInformation property set naming the application (PIDSI_APPNAME) in code page 1252.
+std::string SummaryInformation(const std::string& application) {
+    std::string name = application + '\0';
+    name.resize((name.size() + 3) / 4 * 4, '\0');
+    const std::string codePage = U16(0x0002) + U16(0) + U16(1252) + U16(0);
+    const std::string appName =
+        U16(0x001E) + U16(0) + U32(static_cast<std::uint32_t>(application.size() + 1)) + name;
+    const std::uint32_t first = 8 + 2 * 8;
+    std::string set = U32(1) + U32(first) + U32(0x12) +
+                      U32(first + static_cast<std::uint32_t>(codePage.size())) + codePage + appName;
+    set = U32(static_cast<std::uint32_t>(set.size() + 8)) + U32(2) + set;
+    const std::string header = U16(0xFFFE) + U16(0) + U32(0x00020006) + std::string(16, '\0') +
+                               U32(1) +
+                               std::string("\xE0\x85\x9F\xF2\xF9\x4F\x68\x10\xAB\x91\x08\x00"
+                                           "\x2B\x27\xB3\xD9",
+                                           16) +
+                               U32(48);
+    return header + set;
+}
+
+} // namespace
+
 std::string CompoundFileWith(const std::string& stream, const char* streamName,
                              const char* application) {
-    gsf_init();
-    GsfOutput* memory = gsf_output_memory_new();
-    GsfOutfile* ole = gsf_outfile_msole_new(memory);
-    GsfOutput* child = gsf_outfile_new_child(ole, streamName, FALSE);
-    gsf_output_write(child, stream.size(), reinterpret_cast<const guint8*>(stream.data()));
-    gsf_output_close(child);
-    g_object_unref(child);
+    std::vector<CfbInput> streams = {{streamName, stream}};
     if (application) {
-        GsfDocMetaData* meta = gsf_doc_meta_data_new();
-        GValue* value = g_new0(GValue, 1);
-        g_value_init(value, G_TYPE_STRING);
-        g_value_set_string(value, application);
-        gsf_doc_meta_data_insert(meta, g_strdup(GSF_META_NAME_GENERATOR), value);
-        GsfOutput* summary = gsf_outfile_new_child(ole, "\005SummaryInformation", FALSE);
-        gsf_doc_meta_data_write_to_msole(meta, summary, FALSE);
-        gsf_output_close(summary);
-        g_object_unref(summary);
-        g_object_unref(meta);
+        streams.push_back({"\005SummaryInformation", SummaryInformation(application)});
     }
-    gsf_output_close(GSF_OUTPUT(ole));
-    g_object_unref(ole);
-    const std::size_t size = static_cast<std::size_t>(gsf_output_size(memory));
-    std::string bytes(
-        reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
-        size);
-    g_object_unref(memory);
-    return bytes;
+    return WriteCfb(streams).Bytes;
 }
 
 } // namespace vellorin::test

@@ -1,6 +1,6 @@
 #pragma once
 // Small binary workbooks built in the tests: BIFF8 records, a workbook stream made of a
-// globals substream and worksheet substreams, and the compound file (written by libgsf)
+// globals substream and worksheet substreams, and the compound file (written by CfbWriter)
 // that holds it.
 
 #include <cstdint>

@@ -36,6 +36,29 @@ std::string SheetText(const std::string& stream, std::size_t sheet = 0) {
     return workbook.Worksheet(sheet).Sheet.Text;
 }
 
+TEST(XlsWorkbook, BuiltInFormatsTakeTheSpellingOfTheSavingCountry) {
+    // COUNTRY: the interface's country, then the system's; XF 2 uses built-in format 37,
+    // which the file stores by number only.
+    const std::string xf37 = Record(0x00E0, U16(0) + U16(37) + U16(0x0001) + std::string(14, '\0'));
+    const struct {
+        std::uint16_t Country;
+        const char* Format;
+    } cases[] = {
+        {1, "ss:Format=\"#,##0\\ ;\\(#,##0\\)\""},
+        {7, "ss:Format=\"#,##0_\xD1\x80_.;\\-#,##0_\xD1\x80_.\""},
+        {30, "ss:Format=\"#,##0\\ ;\\(#,##0\\)\""}, // a locale not in the table: the US
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Country);
+        const std::string globals = Record(0x008C, U16(1) + U16(c.Country));
+        XlsWorkbook workbook(
+            CompoundFileWith(WorkbookStream({{"S", Cell(0x0203, 0, 0, F64(5), 2)}}, globals, xf37)),
+            "book.xls");
+        const std::string styles = workbook.Worksheet(0).Styles;
+        EXPECT_NE(styles.find(c.Format), std::string::npos) << styles;
+    }
+}
+
 TEST(XlsWorkbook, CellRecordsBecomeTheDataExcelWrites) {
     const std::string rk100 = U32((1230u << 2) | 3u); // 12.30 as an integer in hundredths
     std::string records;
@@ -92,13 +115,27 @@ TEST(XlsWorkbook, ARecordCutShortIsSteppedOver) {
     EXPECT_EQ(text.find("<Column"), std::string::npos) << text;
 }
 
+// An RK number in hundredths whose stored double is not whole is a double like any after the
+// division: 17 significant digits, and below 0.1 in mantissa-and-exponent form.
+TEST(XlsWorkbook, RkHundredthsOfAFractionAreWrittenAsTheDouble) {
+    const std::string records = Cell(0x027E, 0, 0, U32(0x40150000u | 1u)) + // 5.25 / 100
+                                Cell(0x027E, 0, 1, U32(0x40180000u | 1u)) + // 6 / 100
+                                Cell(0x027E, 0, 2, U32((525u << 2) | 3u));  // 525 / 100
+    const std::string text = SheetText(WorkbookStream({{"Data", records}}));
+    for (const char* expected :
+         {"<Data ss:Type=\"Number\">5.2499999999999998E-2</Data>",
+          "<Data ss:Type=\"Number\">0.06</Data>", "<Data ss:Type=\"Number\">5.25</Data>"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+}
+
 // Excel for the Mac measures columns in 72-dpi pixels and takes DEFCOLWIDTH as the sheet's
 // default width; Excel for Windows measures in 96-dpi pixels, and columns without a COLINFO
 // take DEFCOLWIDTH rounded up to whole 8 pixels beside the standard default.
 TEST(XlsWorkbook, ColumnWidthsAreMeasuredAsTheSavingExcelMeasures) {
     const std::string records = Record(0x0055, U16(10)) + // DEFCOLWIDTH
-                                Record(0x007D, U16(1) + U16(1) + U16(4266) + U16(15) + U16(2) +
-                                                   U16(0)); // B: 16.66 characters
+                                Record(0x007D, U16(1) + U16(1) + U16(4278) + U16(15) + U16(2) +
+                                                   U16(0)); // B: 117 pixels of a 7-pixel digit
     const std::string stream = WorkbookStream({{"S", records}});
     struct Case {
         const char* Application;
@@ -119,6 +156,52 @@ TEST(XlsWorkbook, ColumnWidthsAreMeasuredAsTheSavingExcelMeasures) {
         const std::string text = workbook.Worksheet(0).Sheet.Text;
         for (const char* expected : c.Expected) {
             EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        }
+    }
+}
+
+TEST(XlsWorkbook, OnlyAnUnsizedColumnRecordOverTheWholeRowIsTheDefault) {
+    const auto colInfo = [](std::uint16_t first, std::uint16_t last, std::uint16_t width,
+                            std::uint16_t flags) {
+        return Record(0x007D, U16(first) + U16(last) + U16(width) + U16(15) + U16(flags) + U16(0));
+    };
+    const struct {
+        const char* Name;
+        std::string Records;
+        std::vector<const char*> Expected;
+        const char* Absent;
+    } cases[] = {
+        // 3000/256 characters: 82 pixels of the 7-pixel digit, 61.5 points.
+        {"unsized, first to last",
+         colInfo(0, 255, 3000, 0),
+         {"ss:DefaultColumnWidth=\"61.5\""},
+         "<Column"},
+        {"sized by the user",
+         colInfo(0, 255, 3000, 2),
+         {"ss:DefaultColumnWidth=\"48\"",
+          "<Column ss:AutoFitWidth=\"0\" ss:Width=\"61.5\" ss:Span=\"255\"/>"},
+         nullptr},
+        {"from a later column",
+         colInfo(3, 255, 3000, 0),
+         {"ss:DefaultColumnWidth=\"48\"",
+          "<Column ss:Index=\"4\" ss:AutoFitWidth=\"0\" ss:Width=\"61.5\" ss:Span=\"252\"/>"},
+         nullptr},
+        // 2730 and 4266 are 64 and 100 pixels of the Mac's 6-pixel digit, not whole pixels of
+        // the 7-pixel one: the widths were set on a Mac, a point a pixel.
+        {"set on the Mac's grid",
+         colInfo(1, 1, 2730, 2) + colInfo(2, 2, 4266, 2),
+         {"<Column ss:Index=\"2\" ss:AutoFitWidth=\"0\" ss:Width=\"64\"/>"
+          "<Column ss:AutoFitWidth=\"0\" ss:Width=\"100\"/>"},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = SheetText(WorkbookStream({{"S", c.Records}}));
+        for (const char* expected : c.Expected) {
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        }
+        if (c.Absent) {
+            EXPECT_EQ(text.find(c.Absent), std::string::npos) << text;
         }
     }
 }
@@ -425,7 +508,7 @@ const std::vector<HostileCase> kHostile = {
          return bytes;
      },
      "compound file"},
-    {"directory chain loops", LoopingDirectory, nullptr},
+    {"directory chain loops", LoopingDirectory, "the directory loops back to sector"},
     {"no workbook stream", [] { return CompoundFileWith("abc", "Other"); }, "no workbook"},
     {"encrypted package", [] { return CompoundFileWith("abc", "EncryptedPackage"); }, "password"},
     {"FILEPASS", [] { return CompoundFileWith(WorkbookStream({}, Record(0x002F, U16(0)))); },

@@ -52,19 +52,58 @@ const std::string OneCell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
 INSTANTIATE_TEST_SUITE_P(
     Sheets, StyleInheritance,
     testing::Values(
-        // 8.7109375 characters is the width a base of 8 gives in Calibri 11: 61 pixels.
+        // A base of 8 characters in Calibri 11 is 61 pixels, which Excel for Windows rounds up
+        // to 64 (9.140625 characters, 48 points) as the default.
         InheritanceCase{"ColumnAtTheDefaultWidthIsLeftOut",
-                        R"(<cols><col min="2" max="3" width="8.7109375" customWidth="1"/></cols>)",
+                        R"(<cols><col min="2" max="3" width="9.140625" customWidth="1"/></cols>)",
                         OneCell,
                         "",
-                        {"ss:DefaultColumnWidth=\"45.75\""},
+                        {"ss:DefaultColumnWidth=\"48\""},
                         {"<Column"}},
+        InheritanceCase{"ColumnOfTheBaseWidthAndPaddingIsNotTheDefault",
+                        R"(<cols><col min="2" max="2" width="8.7109375" customWidth="1"/></cols>)",
+                        OneCell,
+                        "",
+                        {"<Column ss:Index=\"2\" ss:AutoFitWidth=\"0\" ss:Width=\"45.75\"/>"},
+                        {}},
         InheritanceCase{"ColumnAtTheDefaultWidthWithAStyleKeepsIt",
-                        R"(<cols><col min="2" max="2" width="8.7109375" style="1"/></cols>)",
+                        R"(<cols><col min="2" max="2" width="9.140625" style="1"/></cols>)",
                         OneCell,
                         "",
                         {"<Column ss:Index=\"2\" ss:StyleID=\"s16\" ss:AutoFitWidth=\"0\"/>"},
                         {"ss:Width"}},
+        // A record over every column that is not the user's own width is the default.
+        InheritanceCase{"RecordOverEveryColumnIsTheDefaultWidth",
+                        R"(<cols><col min="1" max="16384" width="12.7109375" style="1"/></cols>)",
+                        OneCell,
+                        "",
+                        {"ss:DefaultColumnWidth=\"66.75\""},
+                        {"<Column"}},
+        InheritanceCase{"UsersOwnWidthOverEveryColumnIsListed",
+                        R"(<cols><col min="1" max="16384" width="12.7109375" customWidth="1"/>)"
+                        R"(</cols>)",
+                        OneCell,
+                        "",
+                        {"ss:DefaultColumnWidth=\"48\"",
+                         "<Column ss:AutoFitWidth=\"0\" ss:Width=\"66.75\" ss:Span=\"16383\"/>"},
+                        {}},
+        InheritanceCase{"RecordFromALaterColumnToTheLastIsListed",
+                        R"(<cols><col min="3" max="16384" width="12.7109375"/></cols>)",
+                        OneCell,
+                        "",
+                        {"<Column ss:Index=\"3\" ss:AutoFitWidth=\"0\" ss:Width=\"66.75\" "
+                         "ss:Span=\"16381\"/>"},
+                        {}},
+        // Widths on the grid of 12 pixels a digit (144 dpi) but not of 7 are that machine's
+        // pixels, half a point each: 3.33203125 characters are 40 pixels there, 20 points.
+        InheritanceCase{"WidthsSavedAt144DpiAreItsPixels",
+                        R"(<cols><col min="2" max="2" width="3.33203125" customWidth="1"/>)"
+                        R"(<col min="3" max="3" width="20.58203125" customWidth="1"/></cols>)",
+                        OneCell,
+                        "",
+                        {"<Column ss:Index=\"2\" ss:AutoFitWidth=\"0\" ss:Width=\"20\"/>"
+                         "<Column ss:AutoFitWidth=\"0\" ss:Width=\"123.5\"/>"},
+                        {}},
         InheritanceCase{"HiddenColumnAtTheDefaultWidth",
                         R"(<cols><col min="2" max="2" width="8.7109375" hidden="1"/></cols>)",
                         OneCell,
