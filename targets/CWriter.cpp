@@ -166,8 +166,8 @@ public:
                  Str(mPlan.Sheets[i].Name) + "));");
         }
         for (const DefinedName& name : mPlan.Names) {
-            Line("    workbook_define_name(workbook, " + Str(name.Name) + ", " +
-                 Str(name.Formula) + ");");
+            Line("    workbook_define_name(workbook, " + Str(name.Name) + ", " + Str(name.Formula) +
+                 ");");
         }
         Line("");
         Line("    error = workbook_close(workbook);");
@@ -211,7 +211,10 @@ private:
             const char* kinds[] = {"LXW_UNDERLINE_SINGLE", "LXW_UNDERLINE_DOUBLE",
                                    "LXW_UNDERLINE_SINGLE_ACCOUNTING",
                                    "LXW_UNDERLINE_DOUBLE_ACCOUNTING"};
-            const int kind = f.Underline == 2 ? 1 : f.Underline == 33 ? 2 : f.Underline == 34 ? 3 : 0;
+            const int kind = f.Underline == 2    ? 1
+                             : f.Underline == 33 ? 2
+                             : f.Underline == 34 ? 3
+                                                 : 0;
             call("set_underline", kinds[kind]);
         }
         if (f.Strike) {
@@ -309,9 +312,9 @@ private:
 
     // Writes the worksheet's functions; returns the name of the one main calls.
     std::string Sheet(const SheetPlan& sheet, std::size_t index) {
-        const std::string prefix =
-            mPlan.Sheets.size() > 1 ? "sheet_" + Int(static_cast<std::int64_t>(index + 1)) + "_"
-                                    : "";
+        const std::string prefix = mPlan.Sheets.size() > 1
+                                       ? "sheet_" + Int(static_cast<std::int64_t>(index + 1)) + "_"
+                                       : "";
         // The cells, a function for each few thousand, ending with a whole row where one
         // ends nearby.
         std::vector<std::string> cellFunctions;
@@ -429,10 +432,9 @@ private:
             call("set_zoom", Int(*s.Zoom));
         }
         if (s.HideGridlines || s.PrintGridlines) {
-            call("gridlines", s.HideGridlines
-                                  ? (s.PrintGridlines ? "LXW_SHOW_PRINT_GRIDLINES"
-                                                      : "LXW_HIDE_ALL_GRIDLINES")
-                                  : "LXW_SHOW_ALL_GRIDLINES");
+            call("gridlines", s.HideGridlines ? (s.PrintGridlines ? "LXW_SHOW_PRINT_GRIDLINES"
+                                                                  : "LXW_HIDE_ALL_GRIDLINES")
+                                              : "LXW_SHOW_ALL_GRIDLINES");
         }
         if (s.HideZeros) {
             call("hide_zero");
@@ -444,11 +446,11 @@ private:
             call("set_tab_color", Colour(s.TabColour));
         }
         if (s.Frozen) {
-            call("freeze_panes_opt", Int(s.PaneRow) + ", " + Int(s.PaneCol) + ", " +
-                                         Int(s.TopRow) + ", " + Int(s.LeftCol) + ", 0");
+            call("freeze_panes_opt", Int(s.PaneRow) + ", " + Int(s.PaneCol) + ", " + Int(s.TopRow) +
+                                         ", " + Int(s.LeftCol) + ", 0");
         } else if (s.Split) {
-            call("split_panes_opt",
-                 Num(s.SplitY) + ", " + Num(s.SplitX) + ", " + Int(s.TopRow) + ", " + Int(s.LeftCol));
+            call("split_panes_opt", Num(s.SplitY) + ", " + Num(s.SplitX) + ", " + Int(s.TopRow) +
+                                        ", " + Int(s.LeftCol));
         }
         if (s.Landscape) {
             call("set_landscape");
@@ -463,10 +465,9 @@ private:
             call("fit_to_pages", Int(s.FitWidth.value_or(0)) + ", " + Int(s.FitHeight.value_or(0)));
         }
         if (s.MarginLeft || s.MarginRight || s.MarginTop || s.MarginBottom) {
-            call("set_margins", Num(s.MarginLeft.value_or(0.7)) + ", " +
-                                    Num(s.MarginRight.value_or(0.7)) + ", " +
-                                    Num(s.MarginTop.value_or(0.75)) + ", " +
-                                    Num(s.MarginBottom.value_or(0.75)));
+            call("set_margins",
+                 Num(s.MarginLeft.value_or(0.7)) + ", " + Num(s.MarginRight.value_or(0.7)) + ", " +
+                     Num(s.MarginTop.value_or(0.75)) + ", " + Num(s.MarginBottom.value_or(0.75)));
         }
         if (!s.Header.empty() || s.MarginHeader) {
             call("set_header_opt", Str(s.Header) + ", &(lxw_header_footer_options){" +
@@ -552,7 +553,8 @@ private:
         case CellKind::ArrayFormula: {
             const bool array = cell.Kind == CellKind::ArrayFormula;
             const std::string where = array ? "worksheet, " + Area(cell.Array) : at;
-            const std::string function = array ? "worksheet_write_array_formula" : "worksheet_write_formula";
+            const std::string function =
+                array ? "worksheet_write_array_formula" : "worksheet_write_formula";
             switch (cell.Result) {
             case ResultKind::Number:
             case ResultKind::Boolean:
@@ -645,7 +647,7 @@ private:
             } else if (v.Validate == "any") {
                 fields = ".validate = LXW_VALIDATION_TYPE_ANY";
             } else {
-                std::string type = v.Validate == "integer"  ? "INTEGER"
+                std::string type = v.Validate == "integer"   ? "INTEGER"
                                    : v.Validate == "decimal" ? "DECIMAL"
                                    : v.Validate == "date"    ? "DATE"
                                    : v.Validate == "time"    ? "TIME"

@@ -138,8 +138,8 @@ bool AppendReference(std::string& out, const Reference& ref, std::int64_t row, s
             return false;
         }
     } else if (!AppendPart(text, ref.First, row, col, true) ||
-               (ref.Range && (!(text += ':', true) ||
-                              !AppendPart(text, ref.Second, row, col, true)))) {
+               (ref.Range &&
+                (!(text += ':', true) || !AppendPart(text, ref.Second, row, col, true)))) {
         return false;
     }
     out += text;
@@ -313,8 +313,8 @@ private:
             return;
         }
         const std::size_t end = WordEnd(mPos);
-        if (At(end) == '!' || (At(end) == ':' && At(WordEnd(end + 1)) == '!' &&
-                               WordEnd(end + 1) > end + 1)) {
+        if (At(end) == '!' ||
+            (At(end) == ':' && At(WordEnd(end + 1)) == '!' && WordEnd(end + 1) > end + 1)) {
             // Sheet!ref or Sheet1:Sheet3!ref
             const std::size_t bang = At(end) == '!' ? end : WordEnd(end + 1);
             const std::string_view prefix = mText.substr(mPos, bang - mPos);

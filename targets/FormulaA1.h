@@ -41,7 +41,6 @@ std::optional<CellArea> AreaOf(std::string_view reference, std::int64_t row = 1,
 
 // Every item of a comma-separated <Range> ("R1C1:R2C2,R4C4"); items that are not
 // references are left out.
-std::vector<CellArea> AreasOf(std::string_view ranges, std::int64_t row = 1,
-                              std::int64_t col = 1);
+std::vector<CellArea> AreasOf(std::string_view ranges, std::int64_t row = 1, std::int64_t col = 1);
 
 } // namespace vellorin::targets

@@ -163,8 +163,9 @@ double SerialOf(const DateTime& d) {
 
 std::string Criteria(std::string_view qualifier) {
     static const std::pair<std::string_view, std::string_view> names[] = {
-        {"Between", "between"}, {"NotBetween", "not between"}, {"Equal", "=="},
-        {"NotEqual", "!="},     {"Greater", ">"},              {"Less", "<"},
+        {"Between", "between"},   {"NotBetween", "not between"},
+        {"Equal", "=="},          {"NotEqual", "!="},
+        {"Greater", ">"},         {"Less", "<"},
         {"GreaterOrEqual", ">="}, {"LessOrEqual", "<="}};
     for (const auto& [name, criteria] : names) {
         if (Same(qualifier, name)) {
@@ -208,8 +209,8 @@ std::vector<CellArea> AreasOfRefersTo(std::string_view refersTo) {
             item.remove_prefix(bang + 1);
         }
         if (auto area = AreaOf(item)) {
-            areas.push_back({area->FirstRow - 1, area->FirstCol - 1, area->LastRow - 1,
-                             area->LastCol - 1});
+            areas.push_back(
+                {area->FirstRow - 1, area->FirstCol - 1, area->LastRow - 1, area->LastCol - 1});
         }
         pos = end + 1;
     }
@@ -309,10 +310,10 @@ public:
         }
         plan.OutputName = mRequest.OutputName;
         if (plan.OutputName.empty()) {
-            plan.OutputName = FileStem(mRequest.WholeWorkbook || sheets.empty()
-                                           ? WorkbookStem()
-                                           : sheets.front()->Name) +
-                              ".xlsx";
+            plan.OutputName =
+                FileStem(mRequest.WholeWorkbook || sheets.empty() ? WorkbookStem()
+                                                                  : sheets.front()->Name) +
+                ".xlsx";
         }
         Names(sheets, plan);
         mLosses.Finish();
@@ -517,8 +518,8 @@ private:
         bool cut = false;
         std::string kept = CellText(text, kMaxHeaderFooter, &cut);
         if (cut) {
-            mLosses.Note(kPageSetup, std::string(what) + " (" + std::to_string(text.size()) +
-                                         " bytes)");
+            mLosses.Note(kPageSetup,
+                         std::string(what) + " (" + std::to_string(text.size()) + " bytes)");
         }
         return kept;
     }
@@ -587,16 +588,15 @@ private:
             std::string url = link.Address;
             if (!url.empty() && url.front() == '#') {
                 url = "internal:" + url.substr(1);
-            } else if (url.find("://") == std::string::npos &&
-                       !Same(url.substr(0, 7), "mailto:")) {
+            } else if (url.find("://") == std::string::npos && !Same(url.substr(0, 7), "mailto:")) {
                 url = "external:" + url;
             }
             if (url.size() > kMaxUrl || link.Address.empty()) {
                 mLosses.Note(kHyperlinks, Place(link.Row, link.Column));
                 continue;
             }
-            plan.Links.push_back({link.Row - 1, link.Column - 1, url,
-                                  CellText(link.ScreenTip, 255)});
+            plan.Links.push_back(
+                {link.Row - 1, link.Column - 1, url, CellText(link.ScreenTip, 255)});
         }
     }
 
@@ -635,9 +635,8 @@ private:
 
     void Validations(const model::WorksheetModel& sheet, SheetPlan& plan) {
         static const std::pair<std::string_view, std::string_view> types[] = {
-            {"Whole", "integer"}, {"Decimal", "decimal"}, {"List", "list"},
-            {"Date", "date"},     {"Time", "time"},       {"TextLength", "length"},
-            {"Custom", "custom"}};
+            {"Whole", "integer"}, {"Decimal", "decimal"},   {"List", "list"},    {"Date", "date"},
+            {"Time", "time"},     {"TextLength", "length"}, {"Custom", "custom"}};
         for (const model::DataValidation& v : sheet.DataValidations) {
             if (v.Ranges.empty()) {
                 continue;
@@ -734,8 +733,7 @@ private:
                 std::size_t Next = 0, NextFormula = 0, NextRich = 0;
             };
             auto state = std::make_shared<State>();
-            return CellCursor([model, formats, fonts, lang, defaultFont,
-                               state](CellPlan& cell) {
+            return CellCursor([model, formats, fonts, lang, defaultFont, state](CellPlan& cell) {
                 const auto& cells = model->Cells;
                 while (state->Next < cells.size()) {
                     const std::size_t i = state->Next++;
@@ -853,8 +851,8 @@ bool Builder::CellMaker::Make(const model::WorksheetModel& sheet, std::size_t in
         bool cut = false;
         std::string kept = CellText(raw, MaxCellText, &cut);
         if (cut && losses && losses->WantsPlace(kCutTexts)) {
-            losses->Note(kCutTexts, place() + " (" + std::to_string(Utf16Length(raw)) +
-                                        " characters)");
+            losses->Note(kCutTexts,
+                         place() + " (" + std::to_string(Utf16Length(raw)) + " characters)");
         } else if (cut && losses) {
             losses->Note(kCutTexts, "");
         }
@@ -864,7 +862,8 @@ bool Builder::CellMaker::Make(const model::WorksheetModel& sheet, std::size_t in
         const auto parsed = ParseDouble(raw);
         if (!parsed || !std::isfinite(*parsed)) {
             if (losses) {
-                losses->Note(kUnwritableNumbers, losses->WantsPlace(kUnwritableNumbers) ? place() : "");
+                losses->Note(kUnwritableNumbers,
+                             losses->WantsPlace(kUnwritableNumbers) ? place() : "");
             }
             return false;
         }
@@ -990,8 +989,8 @@ bool Builder::CellMaker::Make(const model::WorksheetModel& sheet, std::size_t in
 
 } // namespace
 
-Plan BuildPlan(const std::vector<const model::WorksheetModel*>& sheets,
-               const PlanRequest& request, LossReport* losses) {
+Plan BuildPlan(const std::vector<const model::WorksheetModel*>& sheets, const PlanRequest& request,
+               LossReport* losses) {
     return Builder(request, losses).Build(sheets);
 }
 

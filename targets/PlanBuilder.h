@@ -23,7 +23,7 @@ struct PlanRequest {
 
 // `losses` (may be null) gets what the program will not rebuild, in the report's
 // KIND/COUNT/WHERE terms.
-Plan BuildPlan(const std::vector<const model::WorksheetModel*>& sheets,
-               const PlanRequest& request, LossReport* losses);
+Plan BuildPlan(const std::vector<const model::WorksheetModel*>& sheets, const PlanRequest& request,
+               LossReport* losses);
 
 } // namespace vellorin::targets

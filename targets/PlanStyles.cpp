@@ -22,11 +22,16 @@ bool Same(std::string_view a, std::string_view b) {
 // The 2003 text's pattern names in the libraries' order (1 solid ... 18 gray 0625).
 int PatternNumber(std::string_view pattern) {
     static constexpr std::array<std::string_view, 19> names = {
-        "None",          "Solid",          "Gray50",          "Gray75",
-        "Gray25",        "HorzStripe",     "VertStripe",      "ReverseDiagStripe",
-        "DiagStripe",    "DiagCross",      "ThickDiagCross",  "ThinHorzStripe",
-        "ThinVertStripe", "ThinReverseDiagStripe", "ThinDiagStripe", "ThinHorzCross",
-        "ThinDiagCross", "Gray125",        "Gray0625"};
+        "None",           "Solid",
+        "Gray50",         "Gray75",
+        "Gray25",         "HorzStripe",
+        "VertStripe",     "ReverseDiagStripe",
+        "DiagStripe",     "DiagCross",
+        "ThickDiagCross", "ThinHorzStripe",
+        "ThinVertStripe", "ThinReverseDiagStripe",
+        "ThinDiagStripe", "ThinHorzCross",
+        "ThinDiagCross",  "Gray125",
+        "Gray0625"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (Same(pattern, names[i])) {
             return static_cast<int>(i);
@@ -68,10 +73,14 @@ int BorderStyle(const model::BorderLine& line) {
 
 std::string Horizontal(std::string_view value) {
     static const std::pair<std::string_view, std::string_view> names[] = {
-        {"Left", "left"},        {"Center", "center"},
-        {"Right", "right"},      {"Fill", "fill"},
-        {"Justify", "justify"},  {"CenterAcrossSelection", "center_across"},
-        {"Distributed", "distributed"}, {"JustifyDistributed", "distributed"}};
+        {"Left", "left"},
+        {"Center", "center"},
+        {"Right", "right"},
+        {"Fill", "fill"},
+        {"Justify", "justify"},
+        {"CenterAcrossSelection", "center_across"},
+        {"Distributed", "distributed"},
+        {"JustifyDistributed", "distributed"}};
     for (const auto& [name, align] : names) {
         if (Same(value, name)) {
             return std::string(align);
@@ -100,9 +109,9 @@ std::string Vertical(std::string_view value) {
 // the names without a built-in number are spelled out as codes.
 void SetNumberFormat(std::string_view text, FormatSpec& spec) {
     static const std::pair<std::string_view, int> indexed[] = {
-        {"Fixed", 2},         {"Standard", 4},     {"Currency", 8},     {"Percent", 10},
-        {"Scientific", 11},   {"Short Date", 14},  {"Medium Date", 15}, {"Medium Time", 18},
-        {"Long Time", 19},    {"Short Time", 20},  {"General Date", 22}};
+        {"Fixed", 2},       {"Standard", 4},    {"Currency", 8},     {"Percent", 10},
+        {"Scientific", 11}, {"Short Date", 14}, {"Medium Date", 15}, {"Medium Time", 18},
+        {"Long Time", 19},  {"Short Time", 20}, {"General Date", 22}};
     static const std::pair<std::string_view, std::string_view> coded[] = {
         {"General Number", "General"},
         {"Long Date", "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy"},
@@ -152,7 +161,7 @@ void SetFont(const model::FontProperties& font, FormatSpec& spec) {
     }
     spec.Script = font.Script == model::FontScript::Superscript ? 1
                   : font.Script == model::FontScript::Subscript ? 2
-                                                                 : 0;
+                                                                : 0;
     spec.FontColour = font.Colour;
 }
 
@@ -168,10 +177,9 @@ std::string Lower(std::string_view text) {
 
 std::string ColourWord(const std::string& colour) {
     static const std::pair<std::string_view, std::string_view> names[] = {
-        {"#000000", "black"}, {"#FFFFFF", "white"},  {"#FF0000", "red"},
-        {"#00FF00", "green"}, {"#0000FF", "blue"},   {"#FFFF00", "yellow"},
-        {"#FF00FF", "magenta"}, {"#00FFFF", "cyan"}, {"#808080", "grey"},
-        {"#C0C0C0", "silver"}};
+        {"#000000", "black"}, {"#FFFFFF", "white"},  {"#FF0000", "red"},     {"#00FF00", "green"},
+        {"#0000FF", "blue"},  {"#FFFF00", "yellow"}, {"#FF00FF", "magenta"}, {"#00FFFF", "cyan"},
+        {"#808080", "grey"},  {"#C0C0C0", "silver"}};
     for (const auto& [hex, name] : names) {
         if (Same(colour, hex)) {
             return std::string(name);
@@ -208,8 +216,7 @@ FormatSpec FontFormatOf(const model::FontProperties& font,
     return spec;
 }
 
-FormatSpec FormatOf(const model::StyleProperties& style,
-                    const model::FontProperties& defaultFont) {
+FormatSpec FormatOf(const model::StyleProperties& style, const model::FontProperties& defaultFont) {
     FormatSpec spec = FontFormatOf(style.Font, defaultFont);
     const model::InteriorFill& fill = style.Interior;
     const bool patterned = !fill.Pattern.empty() && !Same(fill.Pattern, "None");
@@ -365,9 +372,9 @@ std::string Describe(const FormatSpec& f, const std::string& defaultFontName,
     }
     if (f.NumFormatIndex) {
         static const std::pair<int, std::string_view> names[] = {
-            {2, "fixed"},     {4, "standard"},  {8, "currency"},   {10, "percent"},
-            {11, "scientific"}, {14, "date"},   {15, "date"},      {18, "time"},
-            {19, "time"},     {20, "time"},     {22, "date time"}};
+            {2, "fixed"},       {4, "standard"}, {8, "currency"},  {10, "percent"},
+            {11, "scientific"}, {14, "date"},    {15, "date"},     {18, "time"},
+            {19, "time"},       {20, "time"},    {22, "date time"}};
         for (const auto& [index, name] : names) {
             if (index == f.NumFormatIndex) {
                 add(name);

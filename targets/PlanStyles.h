@@ -14,7 +14,8 @@ FormatSpec FormatOf(const model::StyleProperties& style, const model::FontProper
 // The format of a conditional format's differential style: only what it sets.
 FormatSpec DiffFormatOf(const model::StyleProperties& style);
 // The format of a rich text run: its font alone.
-FormatSpec FontFormatOf(const model::FontProperties& font, const model::FontProperties& defaultFont);
+FormatSpec FontFormatOf(const model::FontProperties& font,
+                        const model::FontProperties& defaultFont);
 
 // "bold centre yellow fill", made from what the format sets beyond the default font.
 std::string Describe(const FormatSpec& format, const std::string& defaultFontName,

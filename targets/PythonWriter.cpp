@@ -137,10 +137,12 @@ public:
         Line("workbook = xlsxwriter.Workbook(output, {");
         Line("    \"strings_to_formulas\": False,");
         Line("    \"strings_to_urls\": False,");
-        if (!mPlan.DefaultFontName.empty()) {
-            Line("    \"default_format_properties\": {\"font_name\": " +
-                 Str(mPlan.DefaultFontName) + ", \"font_size\": " + Num(mPlan.DefaultFontSize) +
-                 "},");
+        // XlsxWriter's own default is Calibri 11.
+        if (!mPlan.DefaultFontName.empty() &&
+            (mPlan.DefaultFontName != "Calibri" || mPlan.DefaultFontSize != 11)) {
+            Line(
+                "    \"default_format_properties\": {\"font_name\": " + Str(mPlan.DefaultFontName) +
+                ", \"font_size\": " + Num(mPlan.DefaultFontSize) + "},");
         }
         Line("})");
         if (!mPlan.Formats.empty()) {
@@ -302,18 +304,17 @@ private:
                  Int(s.FitHeight.value_or(0)) + ")");
         }
         if (s.MarginLeft || s.MarginRight || s.MarginTop || s.MarginBottom) {
-            Line("worksheet.set_margins(left=" + Num(s.MarginLeft.value_or(0.7)) +
-                 ", right=" + Num(s.MarginRight.value_or(0.7)) +
-                 ", top=" + Num(s.MarginTop.value_or(0.75)) +
+            Line("worksheet.set_margins(left=" + Num(s.MarginLeft.value_or(0.7)) + ", right=" +
+                 Num(s.MarginRight.value_or(0.7)) + ", top=" + Num(s.MarginTop.value_or(0.75)) +
                  ", bottom=" + Num(s.MarginBottom.value_or(0.75)) + ")");
         }
         if (!s.Header.empty() || s.MarginHeader) {
-            Line("worksheet.set_header(" + Str(s.Header) + ", {\"margin\": " +
-                 Num(s.MarginHeader.value_or(0.3)) + "})");
+            Line("worksheet.set_header(" + Str(s.Header) +
+                 ", {\"margin\": " + Num(s.MarginHeader.value_or(0.3)) + "})");
         }
         if (!s.Footer.empty() || s.MarginFooter) {
-            Line("worksheet.set_footer(" + Str(s.Footer) + ", {\"margin\": " +
-                 Num(s.MarginFooter.value_or(0.3)) + "})");
+            Line("worksheet.set_footer(" + Str(s.Footer) +
+                 ", {\"margin\": " + Num(s.MarginFooter.value_or(0.3)) + "})");
         }
         if (s.CentreHorizontally) {
             Line("worksheet.center_horizontally()");
@@ -377,8 +378,8 @@ private:
         bool any = false;
         const auto flush = [&] {
             if (run.size() >= 2) {
-                std::string line = "worksheet.write_row(" + Int(run[0].Row) + ", " +
-                                   Int(run[0].Col) + ", [";
+                std::string line =
+                    "worksheet.write_row(" + Int(run[0].Row) + ", " + Int(run[0].Col) + ", [";
                 for (std::size_t j = 0; j < run.size(); ++j) {
                     line += (j == 0 ? "" : ", ") + Value(run[j]);
                 }
@@ -508,8 +509,8 @@ private:
             } else {
                 options += ", \"criteria\": " + Str(rule.Criteria);
                 if (rule.Criteria == "between" || rule.Criteria == "not between") {
-                    options += ", \"minimum\": " + Str(rule.Value1) + ", \"maximum\": " +
-                               Str(rule.Value2);
+                    options +=
+                        ", \"minimum\": " + Str(rule.Value1) + ", \"maximum\": " + Str(rule.Value2);
                 } else {
                     options += ", \"value\": " + Str(rule.Value1);
                 }
@@ -521,8 +522,7 @@ private:
                 options += ", \"multi_range\": " + Str(AreaList(rule.Areas));
             }
             options += "}";
-            Line("worksheet.conditional_format(" + Area(rule.Areas.front()) + ", " + options +
-                 ")");
+            Line("worksheet.conditional_format(" + Area(rule.Areas.front()) + ", " + options + ")");
         }
     }
 
@@ -552,8 +552,8 @@ private:
             } else if (v.Validate != "any") {
                 options += ", \"criteria\": " + Str(v.Criteria);
                 if (v.Criteria == "between" || v.Criteria == "not between") {
-                    options += ", \"minimum\": " + Str("=" + v.Value1) + ", \"maximum\": " +
-                               Str("=" + v.Value2);
+                    options += ", \"minimum\": " + Str("=" + v.Value1) +
+                               ", \"maximum\": " + Str("=" + v.Value2);
                 } else {
                     options += ", \"value\": " + Str("=" + v.Value1);
                 }
@@ -607,8 +607,8 @@ private:
             if (c.Visible) {
                 options += std::string(options.empty() ? "" : ", ") + "\"visible\": True";
             }
-            Line("worksheet.write_comment(" + Int(c.Row) + ", " + Int(c.Col) + ", " +
-                 Str(c.Text) + (options.empty() ? ")" : ", {" + options + "})"));
+            Line("worksheet.write_comment(" + Int(c.Row) + ", " + Int(c.Col) + ", " + Str(c.Text) +
+                 (options.empty() ? ")" : ", {" + options + "})"));
         }
     }
 

@@ -37,26 +37,25 @@ void AppendOctalByte(std::string& out, unsigned char byte) {
 }
 
 const std::array<std::string_view, 35> kPythonKeywords = {
-    "False", "None",   "True",    "and",      "as",     "assert", "async", "await", "break",
-    "class", "continue", "def",   "del",      "elif",   "else",   "except", "finally", "for",
-    "from",  "global", "if",      "import",   "in",     "is",     "lambda", "nonlocal", "not",
-    "or",    "pass",   "raise",   "return",   "try",    "while",  "with",  "yield"};
+    "False", "None",     "True",  "and",    "as",   "assert", "async",  "await",    "break",
+    "class", "continue", "def",   "del",    "elif", "else",   "except", "finally",  "for",
+    "from",  "global",   "if",    "import", "in",   "is",     "lambda", "nonlocal", "not",
+    "or",    "pass",     "raise", "return", "try",  "while",  "with",   "yield"};
 
 const std::array<std::string_view, 37> kCKeywords = {
-    "auto",     "break",    "case",     "char",   "const",    "continue", "default",
-    "do",       "double",   "else",     "enum",   "extern",   "float",    "for",
-    "goto",     "if",       "inline",   "int",    "long",     "register", "restrict",
-    "return",   "short",    "signed",   "sizeof", "static",   "struct",   "switch",
-    "typedef",  "union",    "unsigned", "void",   "volatile", "while",    "_Bool",
-    "_Complex", "_Imaginary"};
+    "auto",     "break",  "case",   "char",     "const",     "continue", "default",  "do",
+    "double",   "else",   "enum",   "extern",   "float",     "for",      "goto",     "if",
+    "inline",   "int",    "long",   "register", "restrict",  "return",   "short",    "signed",
+    "sizeof",   "static", "struct", "switch",   "typedef",   "union",    "unsigned", "void",
+    "volatile", "while",  "_Bool",  "_Complex", "_Imaginary"};
 
 // Names a reader expects to mean what the language or the library means by them.
 const std::array<std::string_view, 14> kPythonReserved = {
-    "sys", "xlsxwriter", "workbook", "worksheet", "output", "main", "print", "len",
-    "str", "int",        "float",    "format",    "range",  "list"};
+    "sys", "xlsxwriter", "workbook", "worksheet", "output", "main",  "print",
+    "len", "str",        "int",      "float",     "format", "range", "list"};
 const std::array<std::string_view, 16> kCReserved = {
-    "main",   "argc",  "argv",   "workbook", "worksheet", "output", "printf", "exit",
-    "NULL",   "errno", "stdin",  "stdout",   "stderr",    "bool",   "true",   "false"};
+    "main", "argc",  "argv",  "workbook", "worksheet", "output", "printf", "exit",
+    "NULL", "errno", "stdin", "stdout",   "stderr",    "bool",   "true",   "false"};
 
 bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -1,5 +1,5 @@
-#include "Quoting.h"
 #include "SheetPlan.h"
+#include "Quoting.h"
 #include "Writers.h"
 
 #include <memory>
@@ -25,14 +25,19 @@ std::vector<std::string> HeaderLines(const Plan& plan, std::string_view library,
     const auto safe = [](std::string_view text) {
         return CommentText(Language::C, CommentText(Language::Python, text));
     };
+    std::string book = plan.WorkbookName;
+    const std::size_t slash = book.find_last_of("/\\");
+    if (slash != std::string::npos) {
+        book.erase(0, slash + 1);
+    }
     std::vector<std::string> lines;
     if (plan.WholeWorkbook) {
-        lines.push_back("Rebuilds every worksheet of workbook \"" + safe(plan.WorkbookName) +
-                        "\" with " + std::string(library) + ".");
+        lines.push_back("Rebuilds every worksheet of workbook \"" + safe(book) + "\" with " +
+                        std::string(library) + ".");
     } else {
         const std::string sheet = plan.Sheets.empty() ? std::string() : plan.Sheets[0].Name;
-        lines.push_back("Rebuilds worksheet \"" + safe(sheet) + "\" of workbook \"" +
-                        safe(plan.WorkbookName) + "\" with " + std::string(library) + ".");
+        lines.push_back("Rebuilds worksheet \"" + safe(sheet) + "\" of workbook \"" + safe(book) +
+                        "\" with " + std::string(library) + ".");
         lines.push_back("References to other worksheets are written as they are: they need");
         lines.push_back("those worksheets (write the whole workbook with --all).");
     }

@@ -38,8 +38,8 @@ struct FormatSpec {
     std::string VAlign;   // top, vcenter, bottom, vjustify, vdistributed
     bool Wrap = false, Shrink = false;
     int Indent = 0, Rotation = 0; // rotation: -90..90, or 270 for stacked text
-    std::string NumFormat;  // a format code
-    int NumFormatIndex = 0; // or one of Excel's built-in formats by number
+    std::string NumFormat;        // a format code
+    int NumFormatIndex = 0;       // or one of Excel's built-in formats by number
     bool Unlocked = false, Hidden = false;
     auto operator<=>(const FormatSpec&) const = default;
 };
@@ -117,9 +117,9 @@ struct ConditionalPlan {
 
 struct ValidationPlan {
     std::vector<CellArea> Areas;
-    std::string Validate; // any, integer, decimal, list, date, time, length, custom
-    std::string Criteria; // between, not between, ==, !=, >, <, >=, <=
-    std::string Value1, Value2; // A1 formulas without "=", numbers, or list sources
+    std::string Validate;          // any, integer, decimal, list, date, time, length, custom
+    std::string Criteria;          // between, not between, ==, !=, >, <, >=, <=
+    std::string Value1, Value2;    // A1 formulas without "=", numbers, or list sources
     std::vector<std::string> List; // the items of a list written out
     bool IgnoreBlank = true, Dropdown = true;
     std::string InputTitle, InputMessage, ErrorTitle, ErrorMessage;
@@ -192,9 +192,9 @@ struct SheetPlan {
 
 // The whole program: formats shared by its worksheets, then each worksheet.
 struct Plan {
-    std::string WorkbookName; // the file the workbook came from
-    std::string Command;      // the command that wrote the program
-    std::string OutputName;   // the default .xlsx name
+    std::string WorkbookName;    // the file the workbook came from
+    std::string Command;         // the command that wrote the program
+    std::string OutputName;      // the default .xlsx name
     std::string DefaultFontName; // the workbook's default font (empty: the library's own)
     double DefaultFontSize = 0;
     std::vector<NamedFormat> Formats;

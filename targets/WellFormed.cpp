@@ -45,8 +45,8 @@ public:
             Step();
         }
         if (mResult.Ok && !mOpen.empty()) {
-            return Fail(mOpen.back().second, std::string("\"") + mOpen.back().first +
-                                                 "\" is never closed");
+            return Fail(mOpen.back().second,
+                        std::string("\"") + mOpen.back().first + "\" is never closed");
         }
         return mResult;
     }
@@ -106,9 +106,9 @@ private:
             }
         } else if (c == '\\' && At(mPos + 1) == '\n') {
             Fail(mPos, "a line continued by a backslash");
-        } else if (static_cast<unsigned char>(c) >= 0x80 || (static_cast<unsigned char>(c) < 0x20 &&
-                                                              c != '\n' && c != '\r' && c != '\t' &&
-                                                              c != '\f')) {
+        } else if (static_cast<unsigned char>(c) >= 0x80 ||
+                   (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t' &&
+                    c != '\f')) {
             Fail(mPos, "a character outside literals and comments that the language does not know");
         } else {
             ++mPos;

@@ -46,7 +46,7 @@ const Case kCases[] = {
     {"=R[-1]C", 1, 1, "=A1048576", false},
     {"=RC[-2]", 1, 1, "=XFC1", false},
     {"=R1048577C1", 1, 1, "=#REF!", false},
-    {"=R0C1", 1, 1, "=R0C1", false},
+    {"=R0C1", 1, 1, "=#REF!", false},
     {"=[Book2.xlsx]Sheet1!R1C1", 1, 1, "=[Book2.xlsx]Sheet1!$A$1", false},
     // A sheet whose name reads as a cell in A1 is quoted there.
     {"=AB12!R1C1", 1, 1, "='AB12'!$A$1", false},

@@ -1,8 +1,8 @@
 // The quoting table: every text and number a program may have to carry, written as a literal
 // of each language, checked by the project's checker, and read back by the language itself.
 
-#include "ProgramRunner.h"
 #include "Quoting.h"
+#include "ProgramRunner.h"
 #include "WellFormed.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +32,19 @@ std::vector<TextCase> TextCases() {
         {"line breaks", "a\nb\r\nc", R"("a\nb\r\nc")", R"("a\nb\r\nc")"},
         {"tab and control", std::string("a\tb\x01\x1f\x7f", 6), R"("a\tb\x01\x1f\x7f")",
          R"("a\tb\001\037\177")"},
-        {"trigraphs", "??= ??/ ??' ??( ??) ??! ??< ??> ??- ???", "",
+        {"trigraphs", "?\?= ?\?/ ?\?' ?\?( ?\?) ?\?! ?\?< ?\?> ?\?- ?\??", "",
          R"("?\?= ?\?/ ?\?' ?\?( ?\?) ?\?! ?\?< ?\?> ?\?- ?\?\?")"},
-        {"comment markers", "/* x */ // y # z", "\"/* x */ // y # z\"",
-         "\"/* x */ // y # z\""},
+        {"comment markers", "/* x */ // y # z", "\"/* x */ // y # z\"", "\"/* x */ // y # z\""},
         {"octal after escape", std::string("\x01") + "7", R"("\x017")", R"("\0017")"},
         {"non-ASCII stays readable", "Größe €", "\"Größe €\"", "\"Größe €\""},
         {"non-BMP", "note \xF0\x9D\x84\x9E clef", "\"note \xF0\x9D\x84\x9E clef\"",
          "\"note \xF0\x9D\x84\x9E clef\""},
-        {"line separators", "a\xE2\x80\xA8" "b\xC2\x85", R"("a\u2028b\x85")",
-         R"("a\342\200\250b\302\205")"},
-        {"invalid UTF-8 becomes U+FFFD", std::string("a\xFF\xC3", 3), "\"a\xEF\xBF\xBD\xEF\xBF\xBD\"",
-         "\"a\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"line separators",
+         "a\xE2\x80\xA8"
+         "b\xC2\x85",
+         R"("a\u2028b\x85")", R"("a\342\200\250b\302\205")"},
+        {"invalid UTF-8 becomes U+FFFD", std::string("a\xFF\xC3", 3),
+         "\"a\xEF\xBF\xBD\xEF\xBF\xBD\"", "\"a\xEF\xBF\xBD\xEF\xBF\xBD\""},
         {"NUL left out", std::string("a\0b", 3), "\"ab\"", "\"ab\""},
         {"empty", "", "\"\"", "\"\""},
         {"longest cell text", std::string(MaxCellText, 'x') + "\"\\", "", ""},
@@ -100,7 +101,8 @@ TEST(QuotingTable, PythonReadsEveryTextBack) {
 }
 
 TEST(QuotingTable, CReadsEveryTextBack) {
-    std::string program = "#include <stdio.h>\n#include <string.h>\nstatic const char *texts[] = {\n";
+    std::string program =
+        "#include <stdio.h>\n#include <string.h>\nstatic const char *texts[] = {\n";
     std::string expected;
     for (const TextCase& c : TextCases()) {
         program += "    " + QuoteText(Language::C, c.Text) + ",\n";
@@ -202,14 +204,14 @@ TEST(QuotingTable, InfinityAndNanHaveNoLiteral) {
 }
 
 TEST(QuotingTable, CommentsCannotEndEarlyOrSpliceLines) {
-    EXPECT_EQ(CommentText(Language::C, "a */ b\nc ??/"), "a * / b c ? ?/");
+    EXPECT_EQ(CommentText(Language::C, "a */ b\nc ?\?/"), "a * / b c ? ?/");
     EXPECT_EQ(CommentText(Language::Python, "Book\r\n1.xlsx"), "Book  1.xlsx");
     EXPECT_EQ(CommentText(Language::C, "ends with \\"), "ends with \\ ");
-    const std::string hostile = "x */ int y; /* ??/\n\\";
+    const std::string hostile = "x */ int y; /* ?\?/\n\\";
     EXPECT_TRUE(CheckProgram(Language::C, "/* " + CommentText(Language::C, hostile) + " */\n"));
     EXPECT_TRUE(CheckProgram(Language::C, "// " + CommentText(Language::C, hostile) + "\n"));
-    EXPECT_TRUE(CheckProgram(Language::Python, "# " + CommentText(Language::Python, hostile) +
-                                                   "\nx = 1\n"));
+    EXPECT_TRUE(CheckProgram(Language::Python,
+                             "# " + CommentText(Language::Python, hostile) + "\nx = 1\n"));
 }
 
 TEST(Identifiers, NamesComeFromDescriptionsAndNeverCollide) {

@@ -23,7 +23,7 @@ const Case kCases[] = {
     {Language::Python, "x = \"\\x4\"\n", "an escape with too few hexadecimal digits"},
     {Language::Python, "x = \"\xC3\"\n", "bytes that are not UTF-8"},
     {Language::C, "#include <stdio.h>\nint main(void) { return f(\"/*\", '\"'); }\n", ""},
-    {Language::C, "char *s = \"a??/\";\n", "a trigraph"},
+    {Language::C, "char *s = \"a?\?/\";\n", "a trigraph"},
     {Language::C, "char *s = \"a?\\?/\";\n", ""},
     {Language::C, "/* open\n", "a comment that is never closed"},
     {Language::C, "// ends \\\nint x;\n", "a comment continued on the next line"},
@@ -32,8 +32,9 @@ const Case kCases[] = {
     {Language::C, "int default = 1;\n", "the keyword \"default\" used as a name"},
     {Language::C, "char c = 'ab';\n", "a character literal that is not one character"},
     {Language::C, "int x[2] = {1, 2);\n", "an unmatched \")\""},
-    {Language::C, "int x = 1; \xC2\xA0\n", "a character outside literals and comments that "
-                                            "the language does not know"},
+    {Language::C, "int x = 1; \xC2\xA0\n",
+     "a character outside literals and comments that "
+     "the language does not know"},
 };
 
 TEST(WellFormed, FindsTheFirstProblemOfEachKind) {
