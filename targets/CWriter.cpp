@@ -94,8 +94,10 @@ public:
         Line("#include <stdio.h>");
         Line("");
         Line("#include <xlsxwriter.h>");
-        const bool ownFont = !mPlan.DefaultFontName.empty() &&
-                             (mPlan.DefaultFontName != "Calibri" || mPlan.DefaultFontSize != 11);
+        const bool ownFont =
+            !mPlan.DefaultFontName.empty() &&
+            (mPlan.DefaultFontName != "Calibri" || mPlan.DefaultFontSize != 11 ||
+             mPlan.DefaultFontFamily != 2);
         if (!mPlan.Formats.empty() || !mPlan.DiffFormats.empty()) {
             Line("");
             Line("/* One format for each distinct style. */");
@@ -114,6 +116,9 @@ public:
             Line("    lxw_format *format = workbook_add_format(workbook);");
             Line("    format_set_font_name(format, " + Str(mPlan.DefaultFontName) + ");");
             Line("    format_set_font_size(format, " + Num(mPlan.DefaultFontSize) + ");");
+            if (mPlan.DefaultFontFamily != 2) {
+                Line("    format_set_font_family(format, " + Int(mPlan.DefaultFontFamily) + ");");
+            }
             Line("    return format;");
             Line("}");
         }
@@ -157,6 +162,10 @@ public:
                  Str(mPlan.DefaultFontName) + ");");
             Line("    format_set_font_size(STAILQ_FIRST(workbook->formats), " +
                  Num(mPlan.DefaultFontSize) + ");");
+            if (mPlan.DefaultFontFamily != 2) {
+                Line("    format_set_font_family(STAILQ_FIRST(workbook->formats), " +
+                     Int(mPlan.DefaultFontFamily) + ");");
+            }
         }
         if (!mPlan.Formats.empty() || !mPlan.DiffFormats.empty()) {
             Line("    add_formats(workbook);");
@@ -200,6 +209,9 @@ private:
         }
         if (f.FontSize > 0 && f.FontSize != mPlan.DefaultFontSize) {
             call("set_font_size", Num(f.FontSize));
+        }
+        if (!f.FontName.empty() && f.FontFamily != mPlan.DefaultFontFamily) {
+            call("set_font_family", Int(f.FontFamily));
         }
         if (f.Bold) {
             call("set_bold");

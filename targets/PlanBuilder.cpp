@@ -257,21 +257,38 @@ std::string PaletteColour(std::int32_t index) {
 // in a workbook whose default font has digits `digit` pixels wide: the libraries measure
 // in Calibri 11's 7-pixel digits, readers in the workbook's own.
 int PixelsForWidth(double points, int digit) {
-    const double wanted = std::round(points / 0.75);
-    if (digit == 7) {
-        return static_cast<int>(wanted);
-    }
+    // A reader gives a width in whole pixels of the workbook's digit, as points (pixels *
+    // 0.75), and the engine keeps the whole points. The libraries take whole pixels of
+    // Calibri's 7-pixel digit: among those, the ones read back nearest the width whose
+    // points keep its whole part.
     const auto readBack = [digit](int pixels7) {
+        if (digit == 7) {
+            return static_cast<double>(pixels7);
+        }
         const double width = std::trunc(pixels7 / 7.0 * 256) / 256;
         return std::trunc((256 * width + std::trunc(128.0 / digit)) / 256 * digit);
     };
-    int best = static_cast<int>(wanted * 7 / digit);
-    for (int p = std::max(0, best - 4); p <= best + 4; ++p) {
-        if (readBack(p) == wanted) {
-            return p;
+    const double exact = points / 0.75;
+    const int guess = static_cast<int>(std::lround(exact * 7 / digit));
+    int best = std::max(0, guess);
+    double bestScore = 1e300;
+    for (int p = std::max(0, guess - 8); p <= guess + 8; ++p) {
+        const double pixels = readBack(p);
+        const bool keepsWhole = std::floor(pixels * 0.75) == std::floor(points);
+        const double score = std::fabs(pixels - exact) + (keepsWhole ? 0 : 1000);
+        if (score < bestScore) {
+            bestScore = score;
+            best = p;
         }
     }
     return best;
+}
+
+// The width of a column that sets none, in pixels, as a reader of an .xlsx without a
+// default column width takes it: eight digits and the padding.
+double DefaultColumnPixels(int digit) {
+    const double width = std::trunc((8.0 * digit + 5) / digit * 256) / 256;
+    return std::trunc((256 * width + std::trunc(128.0 / digit)) / 256 * digit);
 }
 
 int DigitWidth(double fontSize) {
@@ -304,6 +321,7 @@ public:
         }
         plan.DefaultFontName = DefaultFontName(mDefaultFont);
         plan.DefaultFontSize = DefaultFontSize(mDefaultFont);
+        plan.DefaultFontFamily = FontFamilyNumber(mDefaultFont.Family);
         mPlan = &plan;
         for (const model::WorksheetModel* sheet : sheets) {
             plan.Sheets.push_back(Sheet(*sheet));
@@ -533,13 +551,14 @@ private:
             ColumnPlan c;
             c.First = column.First - 1;
             c.Last = std::min<std::int64_t>(column.Last, MaxCol) - 1;
-            if (column.Width >= 0) {
-                c.Pixels = PixelsForWidth(column.Width, digit);
-            }
+            // A column without a width keeps the default one, which the library would
+            // otherwise take for Calibri's.
+            c.Pixels = PixelsForWidth(
+                column.Width >= 0 ? column.Width : DefaultColumnPixels(digit) * 0.75, digit);
             c.Format = StyleFormat(sheet, column.Style);
             c.Hidden = column.Hidden;
             c.Level = std::clamp(column.OutlineLevel, 0, 7);
-            if (c.Pixels || c.Format || c.Hidden || c.Level) {
+            if (column.Width >= 0 || c.Format || c.Hidden || c.Level) {
                 plan.Columns.push_back(c);
             }
         }
@@ -566,11 +585,14 @@ private:
 
     // Every format the cells use is defined before the first cell is written.
     void CellFormats(const model::WorksheetModel& sheet) {
+        mInherited = std::make_shared<const Inherited>(InheritedOf(sheet));
         std::int32_t last = model::kNoStyle;
         for (const model::Cell& cell : sheet.Cells) {
-            if (cell.Style != last) {
-                StyleFormat(sheet, cell.Style);
-                last = cell.Style;
+            const std::int32_t style =
+                cell.Style != model::kNoStyle ? cell.Style : mInherited->Of(cell);
+            if (style != last) {
+                StyleFormat(sheet, style);
+                last = style;
             }
             if (cell.Type() == model::CellType::DateTime) {
                 mPlan->UsesDates = true;
@@ -718,6 +740,7 @@ private:
     // The cells are made as the writer asks for them, from the model, which outlives the
     // writing.
     void PlanCells(const model::WorksheetModel& sheet, SheetPlan& plan) {
+        auto inherited = mInherited;
         // Counted once, here, so that the report does not depend on a writer's walk.
         for (std::size_t i = 0; i < sheet.Cells.size(); ++i) {
             CellPlan cell;
@@ -728,12 +751,12 @@ private:
         const model::WorksheetModel* model = &sheet;
         const Language lang = mRequest.Lang;
         const model::FontProperties defaultFont = mDefaultFont;
-        plan.Cells = [model, formats, fonts, lang, defaultFont] {
+        plan.Cells = [model, formats, fonts, lang, defaultFont, inherited] {
             struct State {
                 std::size_t Next = 0, NextFormula = 0, NextRich = 0;
             };
             auto state = std::make_shared<State>();
-            return CellCursor([model, formats, fonts, lang, defaultFont, state](CellPlan& cell) {
+            return CellCursor([model, formats, fonts, lang, defaultFont, inherited, state](CellPlan& cell) {
                 const auto& cells = model->Cells;
                 while (state->Next < cells.size()) {
                     const std::size_t i = state->Next++;
@@ -755,7 +778,7 @@ private:
                         model->RichTexts[state->NextRich].CellIndex == i) {
                         rich = &model->RichTexts[state->NextRich];
                     }
-                    CellMaker maker{*formats, *fonts, lang, defaultFont};
+                    CellMaker maker{*formats, *fonts, lang, defaultFont, *inherited};
                     if (maker.Make(*model, i, formula, rich, cell)) {
                         return true;
                     }
@@ -765,11 +788,50 @@ private:
         };
     }
 
+    // The styles cells without their own take, as a reader of the .xlsx sees them: the
+    // row's, else the column's. (The table's style has no place in an .xlsx.)
+    struct Inherited {
+        std::map<std::int32_t, std::int32_t> Rows;
+        std::vector<std::int32_t> Columns; // by 1-based column
+
+        std::int32_t Of(const model::Cell& cell) const {
+            const auto row = Rows.find(cell.Row);
+            if (row != Rows.end()) {
+                return row->second;
+            }
+            const auto col = static_cast<std::size_t>(cell.Column);
+            return col < Columns.size() ? Columns[col] : model::kNoStyle;
+        }
+    };
+
+    static Inherited InheritedOf(const model::WorksheetModel& sheet) {
+        Inherited inherited;
+        for (const model::Row& row : sheet.Rows) {
+            if (row.Style != model::kNoStyle) {
+                inherited.Rows[row.Index] = row.Style;
+            }
+        }
+        for (const model::Column& column : sheet.Columns) {
+            if (column.Style == model::kNoStyle || column.First < 1 || column.First > MaxCol) {
+                continue;
+            }
+            const auto last = static_cast<std::size_t>(std::min<std::int64_t>(column.Last, MaxCol));
+            if (inherited.Columns.size() <= last) {
+                inherited.Columns.resize(last + 1, model::kNoStyle);
+            }
+            for (auto c = static_cast<std::size_t>(column.First); c <= last; ++c) {
+                inherited.Columns[c] = column.Style;
+            }
+        }
+        return inherited;
+    }
+
     struct CellMaker {
         const std::map<std::int32_t, std::size_t>& Formats;
         const std::map<FormatSpec, std::size_t>& Fonts;
         Language Lang;
         const model::FontProperties& DefaultFont;
+        const Inherited& Styles;
 
         bool Make(const model::WorksheetModel& sheet, std::size_t index,
                   const model::Formula* formula, const model::RichText* rich, CellPlan& cell,
@@ -779,7 +841,7 @@ private:
     void MakeCell(const model::WorksheetModel& sheet, std::size_t index,
                   const model::Formula* formula, const model::RichText* rich, CellPlan& cell,
                   bool counting) {
-        CellMaker maker{mStyleFormats, mFormatIndex, mRequest.Lang, mDefaultFont};
+        CellMaker maker{mStyleFormats, mFormatIndex, mRequest.Lang, mDefaultFont, *mInherited};
         maker.Make(sheet, index, formula, rich, cell, counting ? &mLosses : nullptr);
     }
 
@@ -832,6 +894,7 @@ private:
     std::map<FormatSpec, std::size_t> mFormatIndex;
     std::map<FormatSpec, std::size_t> mDiffIndex;
     std::map<std::int32_t, std::size_t> mStyleFormats;
+    std::shared_ptr<const Inherited> mInherited;
 };
 
 bool Builder::CellMaker::Make(const model::WorksheetModel& sheet, std::size_t index,
@@ -841,8 +904,9 @@ bool Builder::CellMaker::Make(const model::WorksheetModel& sheet, std::size_t in
     cell = CellPlan{};
     cell.Row = source.Row - 1;
     cell.Col = source.Column - 1;
-    if (source.Style != model::kNoStyle) {
-        const auto it = Formats.find(source.Style);
+    const std::int32_t style = source.Style != model::kNoStyle ? source.Style : Styles.Of(source);
+    if (style != model::kNoStyle) {
+        const auto it = Formats.find(style);
         cell.Format = it == Formats.end() ? 0 : it->second;
     }
     const std::string_view value = sheet.ValueOf(source);

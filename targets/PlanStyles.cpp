@@ -204,11 +204,23 @@ double DefaultFontSize(const model::FontProperties& font) {
     return font.Size > 0 ? font.Size : 11;
 }
 
+int FontFamilyNumber(std::string_view family) {
+    static constexpr std::array<std::string_view, 5> names = {"Roman", "Swiss", "Modern",
+                                                              "Script", "Decorative"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (Same(family, names[i])) {
+            return static_cast<int>(i + 1);
+        }
+    }
+    return 0;
+}
+
 FormatSpec FontFormatOf(const model::FontProperties& font,
                         const model::FontProperties& defaultFont) {
     FormatSpec spec;
     spec.FontName = font.Name.empty() ? DefaultFontName(defaultFont) : font.Name;
     spec.FontSize = font.Size > 0 ? font.Size : DefaultFontSize(defaultFont);
+    spec.FontFamily = FontFamilyNumber(font.Family);
     SetFont(font, spec);
     if (Same(spec.FontColour, defaultFont.Colour)) {
         spec.FontColour.clear();

@@ -24,5 +24,7 @@ std::string Describe(const FormatSpec& format, const std::string& defaultFontNam
 // The workbook's default font name and size (Calibri 11 when the workbook names none).
 std::string DefaultFontName(const model::FontProperties& font);
 double DefaultFontSize(const model::FontProperties& font);
+// x:Family as the libraries number it: 0 when the font names none.
+int FontFamilyNumber(std::string_view family);
 
 } // namespace vellorin::targets

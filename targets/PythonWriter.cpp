@@ -35,6 +35,9 @@ std::string FormatProperties(const FormatSpec& f, const Plan& plan) {
     if (f.FontSize > 0 && f.FontSize != plan.DefaultFontSize) {
         add("font_size", Num(f.FontSize));
     }
+    if (!f.FontName.empty() && f.FontFamily != plan.DefaultFontFamily) {
+        add("font_family", Int(f.FontFamily));
+    }
     if (f.Bold) {
         add("bold", "True");
     }

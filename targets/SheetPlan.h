@@ -26,6 +26,7 @@ struct BorderLine {
 struct FormatSpec {
     std::string FontName;
     double FontSize = 0;
+    int FontFamily = 0; // 1 roman, 2 swiss, 3 modern, 4 script, 5 decorative; 0 none
     bool Bold = false, Italic = false, Strike = false, Outline = false, Shadow = false;
     int Underline = 0; // 1 single, 2 double, 33 single accounting, 34 double accounting
     int Script = 0;    // 1 superscript, 2 subscript
@@ -197,6 +198,7 @@ struct Plan {
     std::string OutputName;      // the default .xlsx name
     std::string DefaultFontName; // the workbook's default font (empty: the library's own)
     double DefaultFontSize = 0;
+    int DefaultFontFamily = 2; // the libraries' own is 2 (swiss)
     std::vector<NamedFormat> Formats;
     std::vector<NamedFormat> DiffFormats; // of conditional formats
     std::vector<SheetPlan> Sheets;
