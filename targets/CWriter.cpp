@@ -108,7 +108,8 @@ public:
                 Line("static lxw_format *" + format.Name + ";");
             }
         }
-        if (ownFont) {
+        const bool anyFormat = !mPlan.Formats.empty() || !mPlan.DiffFormats.empty();
+        if (ownFont && anyFormat) {
             Line("");
             Line("/* A new format, in the workbook's default font. */");
             Line("static lxw_format *new_format(lxw_workbook *workbook)");
@@ -472,6 +473,12 @@ private:
         }
         if (s.Scale) {
             call("set_print_scale", Int(*s.Scale));
+        }
+        if (s.StartPage) {
+            call("set_start_page", Int(*s.StartPage));
+        }
+        if (s.DefaultRowHeight) {
+            call("set_default_row", Num(*s.DefaultRowHeight) + ", 0");
         }
         if (s.FitWidth || s.FitHeight) {
             call("fit_to_pages", Int(s.FitWidth.value_or(0)) + ", " + Int(s.FitHeight.value_or(0)));

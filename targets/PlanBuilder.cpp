@@ -364,8 +364,12 @@ private:
     std::size_t FormatFor(const FormatSpec& spec) {
         const auto [it, added] = mFormatIndex.try_emplace(spec, mPlan->Formats.size() + 1);
         if (added) {
+            // C shares one name space with the C library the header pulls in (time, index,
+            // ...): its formats are named fmt_...
+            const std::string prefix = mRequest.Lang == Language::C ? "fmt " : "";
             mPlan->Formats.push_back(
-                {mNames.Make(Describe(spec, mPlan->DefaultFontName, mPlan->DefaultFontSize),
+                {mNames.Make(prefix + Describe(spec, mPlan->DefaultFontName,
+                                               mPlan->DefaultFontSize),
                              "format"),
                  spec});
         }
@@ -489,6 +493,15 @@ private:
         }
         if (p.Scale > 0 && p.Scale != 100) {
             s.Scale = std::clamp(p.Scale, 10, 400);
+        }
+        if (p.StartPageNumber > 0) {
+            s.StartPage = std::min(p.StartPageNumber, 32767);
+        }
+        // The libraries leave out a row whose height is their default (15 points): a
+        // worksheet with another default gets it, so that such rows keep their height.
+        if (sheet.Table.DefaultRowHeight > 0 && sheet.Table.DefaultRowHeight <= 409 &&
+            sheet.Table.DefaultRowHeight != 15) {
+            s.DefaultRowHeight = sheet.Table.DefaultRowHeight;
         }
         s.PrintGridlines = p.PrintGridlines;
         if (p.PrintGridlines && v.HideGridlines && mRequest.Lang == Language::Python) {

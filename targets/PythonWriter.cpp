@@ -302,6 +302,12 @@ private:
         if (s.Scale) {
             Line("worksheet.set_print_scale(" + Int(*s.Scale) + ")");
         }
+        if (s.StartPage) {
+            Line("worksheet.set_start_page(" + Int(*s.StartPage) + ")");
+        }
+        if (s.DefaultRowHeight) {
+            Line("worksheet.set_default_row(" + Num(*s.DefaultRowHeight) + ")");
+        }
         if (s.FitWidth || s.FitHeight) {
             Line("worksheet.fit_to_pages(" + Int(s.FitWidth.value_or(0)) + ", " +
                  Int(s.FitHeight.value_or(0)) + ")");
@@ -588,11 +594,11 @@ private:
             if (!v.ShowError) {
                 options += ", \"show_error\": False";
             }
-            if (v.Areas.size() > 1) {
-                options += ", \"multi_range\": " + Str(AreaList(v.Areas));
-            }
             options += "}";
-            Line("worksheet.data_validation(" + Area(v.Areas.front()) + ", " + options + ")");
+            // XlsxWriter 3.0.2 takes one range per call.
+            for (const CellArea& area : v.Areas) {
+                Line("worksheet.data_validation(" + Area(area) + ", " + options + ")");
+            }
         }
     }
 

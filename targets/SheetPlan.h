@@ -157,6 +157,8 @@ struct SheetSettings {
     bool Landscape = false;
     int Paper = 0;
     std::optional<int> Scale;
+    std::optional<int> StartPage;
+    std::optional<double> DefaultRowHeight; // points
     std::optional<int> FitWidth, FitHeight;
     std::optional<double> MarginLeft, MarginRight, MarginTop, MarginBottom;
     std::optional<double> MarginHeader, MarginFooter;
