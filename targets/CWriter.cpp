@@ -94,10 +94,9 @@ public:
         Line("#include <stdio.h>");
         Line("");
         Line("#include <xlsxwriter.h>");
-        const bool ownFont =
-            !mPlan.DefaultFontName.empty() &&
-            (mPlan.DefaultFontName != "Calibri" || mPlan.DefaultFontSize != 11 ||
-             mPlan.DefaultFontFamily != 2);
+        const bool ownFont = !mPlan.DefaultFontName.empty() &&
+                             (mPlan.DefaultFontName != "Calibri" || mPlan.DefaultFontSize != 11 ||
+                              mPlan.DefaultFontFamily != 2);
         if (!mPlan.Formats.empty() || !mPlan.DiffFormats.empty()) {
             Line("");
             Line("/* One format for each distinct style. */");

@@ -367,11 +367,10 @@ private:
             // C shares one name space with the C library the header pulls in (time, index,
             // ...): its formats are named fmt_...
             const std::string prefix = mRequest.Lang == Language::C ? "fmt " : "";
-            mPlan->Formats.push_back(
-                {mNames.Make(prefix + Describe(spec, mPlan->DefaultFontName,
-                                               mPlan->DefaultFontSize),
-                             "format"),
-                 spec});
+            mPlan->Formats.push_back({mNames.Make(prefix + Describe(spec, mPlan->DefaultFontName,
+                                                                    mPlan->DefaultFontSize),
+                                                  "format"),
+                                      spec});
         }
         return it->second;
     }
@@ -769,35 +768,36 @@ private:
                 std::size_t Next = 0, NextFormula = 0, NextRich = 0;
             };
             auto state = std::make_shared<State>();
-            return CellCursor([model, formats, fonts, lang, defaultFont, inherited, state](CellPlan& cell) {
-                const auto& cells = model->Cells;
-                while (state->Next < cells.size()) {
-                    const std::size_t i = state->Next++;
-                    const model::Formula* formula = nullptr;
-                    while (state->NextFormula < model->Formulas.size() &&
-                           model->Formulas[state->NextFormula].CellIndex < i) {
-                        ++state->NextFormula;
+            return CellCursor(
+                [model, formats, fonts, lang, defaultFont, inherited, state](CellPlan& cell) {
+                    const auto& cells = model->Cells;
+                    while (state->Next < cells.size()) {
+                        const std::size_t i = state->Next++;
+                        const model::Formula* formula = nullptr;
+                        while (state->NextFormula < model->Formulas.size() &&
+                               model->Formulas[state->NextFormula].CellIndex < i) {
+                            ++state->NextFormula;
+                        }
+                        if (state->NextFormula < model->Formulas.size() &&
+                            model->Formulas[state->NextFormula].CellIndex == i) {
+                            formula = &model->Formulas[state->NextFormula];
+                        }
+                        const model::RichText* rich = nullptr;
+                        while (state->NextRich < model->RichTexts.size() &&
+                               model->RichTexts[state->NextRich].CellIndex < i) {
+                            ++state->NextRich;
+                        }
+                        if (state->NextRich < model->RichTexts.size() &&
+                            model->RichTexts[state->NextRich].CellIndex == i) {
+                            rich = &model->RichTexts[state->NextRich];
+                        }
+                        CellMaker maker{*formats, *fonts, lang, defaultFont, *inherited};
+                        if (maker.Make(*model, i, formula, rich, cell)) {
+                            return true;
+                        }
                     }
-                    if (state->NextFormula < model->Formulas.size() &&
-                        model->Formulas[state->NextFormula].CellIndex == i) {
-                        formula = &model->Formulas[state->NextFormula];
-                    }
-                    const model::RichText* rich = nullptr;
-                    while (state->NextRich < model->RichTexts.size() &&
-                           model->RichTexts[state->NextRich].CellIndex < i) {
-                        ++state->NextRich;
-                    }
-                    if (state->NextRich < model->RichTexts.size() &&
-                        model->RichTexts[state->NextRich].CellIndex == i) {
-                        rich = &model->RichTexts[state->NextRich];
-                    }
-                    CellMaker maker{*formats, *fonts, lang, defaultFont, *inherited};
-                    if (maker.Make(*model, i, formula, rich, cell)) {
-                        return true;
-                    }
-                }
-                return false;
-            });
+                    return false;
+                });
         };
     }
 

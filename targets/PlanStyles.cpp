@@ -205,8 +205,8 @@ double DefaultFontSize(const model::FontProperties& font) {
 }
 
 int FontFamilyNumber(std::string_view family) {
-    static constexpr std::array<std::string_view, 5> names = {"Roman", "Swiss", "Modern",
-                                                              "Script", "Decorative"};
+    static constexpr std::array<std::string_view, 5> names = {"Roman", "Swiss", "Modern", "Script",
+                                                              "Decorative"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (Same(family, names[i])) {
             return static_cast<int>(i + 1);

@@ -1,11 +1,11 @@
 // The library programs: written from a plan that uses every statement the writers know, checked
 // by the project's checker, then compiled and run against the installed libraries.
 
+#include "Writers.h"
 #include "PlanBuilder.h"
 #include "ProgramRunner.h"
 #include "Targets.h"
 #include "WellFormed.h"
-#include "Writers.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +141,8 @@ Plan EveryStatement() {
     whole.IgnoreBlank = false;
     sheet.Validations = {list, whole};
     sheet.Comments = {{0, 0, "Note */ ?\?/ \"x\"", "Ann", true}, {1, 1, "Plain", "", false}};
-    sheet.Links = {{0, 1, "https://example.org/?a=1&b=2", "Tip"}, {1, 0, "internal:'It''s \"odd\"'!A1", ""}};
+    sheet.Links = {{0, 1, "https://example.org/?a=1&b=2", "Tip"},
+                   {1, 0, "internal:'It''s \"odd\"'!A1", ""}};
     plan.Sheets.push_back(std::move(sheet));
     plan.Names = {{"Rate", "='It''s \"odd\"'!$A$2"}};
     return plan;
@@ -161,7 +162,8 @@ TEST(Writers, EveryStatementIsWellFormedInBothLanguages) {
               std::string::npos)
         << python;
     EXPECT_NE(python.find("bold_center = workbook.add_format({"), std::string::npos);
-    EXPECT_NE(python.find("worksheet.write_row(0, 0, [\"Name\", \"Total \\\"all\\\" ?\?=\", -0.0, True])"),
+    EXPECT_NE(python.find(
+                  "worksheet.write_row(0, 0, [\"Name\", \"Total \\\"all\\\" ?\?=\", -0.0, True])"),
               std::string::npos)
         << python;
     EXPECT_NE(c.find("\"Total \\\"all\\\" ?\\?=\""), std::string::npos);
@@ -186,8 +188,8 @@ TEST(Writers, ThePythonProgramRunsWithXlsxWriter) {
     test::ScratchFolder folder;
     const std::string program = folder.Write("build.py", Written(WritePython, EveryStatement()));
     const std::string output = folder.Path() + "/made.xlsx";
-    ASSERT_TRUE(test::RunCommand(std::string(VELLORIN_PYTHON3) + " -W error '" + program +
-                                 "' '" + output + "' 2>&1"));
+    ASSERT_TRUE(test::RunCommand(std::string(VELLORIN_PYTHON3) + " -W error '" + program + "' '" +
+                                 output + "' 2>&1"));
     EXPECT_TRUE(std::filesystem::exists(output));
 }
 
@@ -199,8 +201,8 @@ TEST(Writers, TheCProgramCompilesWithoutWarningsAndRuns) {
     const std::string program = folder.Write("build.c", Written(WriteC, EveryStatement()));
     const std::string binary = folder.Path() + "/build";
     const std::string output = folder.Path() + "/made.xlsx";
-    ASSERT_TRUE(test::RunCommand(std::string(VELLORIN_CC) +
-                                 " -std=c99 -Wall -Werror -o '" + binary + "' '" + program +
+    ASSERT_TRUE(test::RunCommand(std::string(VELLORIN_CC) + " -std=c99 -Wall -Werror -o '" +
+                                 binary + "' '" + program +
                                  "' $(pkg-config --cflags --libs xlsxwriter) 2>&1"));
     ASSERT_TRUE(test::RunCommand("'" + binary + "' '" + output + "' 2>&1"));
     EXPECT_TRUE(std::filesystem::exists(output));
@@ -246,8 +248,7 @@ TEST(Targets, ABasicSourceIsTheEngineSource) {
     EXPECT_NE(python.find("worksheet.write_formula(1, 1, \"=B1&A2\", None, \"Bx\")"),
               std::string::npos);
     EXPECT_NE(python.find("worksheet.set_column_pixels(0, 0, 72, None)"), std::string::npos);
-    const LossReport report =
-        TargetReport(*FindTarget("python"), {kSheet, styles, nullptr}, {});
+    const LossReport report = TargetReport(*FindTarget("python"), {kSheet, styles, nullptr}, {});
     EXPECT_EQ(report.Lines(), "error-values\t1\tC2\n");
 }
 
