@@ -51,6 +51,7 @@ bool Same(std::string_view a, std::string_view b) {
 class Losses {
 public:
     explicit Losses(LossReport* report) : mReport(report) {}
+    bool Active() const { return mReport != nullptr; }
     void Note(std::string_view kind, std::string place, std::int64_t count = 1) {
         if (!mReport || count <= 0) {
             return;
@@ -496,12 +497,6 @@ private:
         if (p.StartPageNumber > 0) {
             s.StartPage = std::min(p.StartPageNumber, 32767);
         }
-        // The libraries leave out a row whose height is their default (15 points): a
-        // worksheet with another default gets it, so that such rows keep their height.
-        if (sheet.Table.DefaultRowHeight > 0 && sheet.Table.DefaultRowHeight <= 409 &&
-            sheet.Table.DefaultRowHeight != 15) {
-            s.DefaultRowHeight = sheet.Table.DefaultRowHeight;
-        }
         s.PrintGridlines = p.PrintGridlines;
         if (p.PrintGridlines && v.HideGridlines && mRequest.Lang == Language::Python) {
             mLosses.Note(kPageSetup, "gridlines printed but hidden");
@@ -753,10 +748,29 @@ private:
     // writing.
     void PlanCells(const model::WorksheetModel& sheet, SheetPlan& plan) {
         auto inherited = mInherited;
-        // Counted once, here, so that the report does not depend on a writer's walk.
-        for (std::size_t i = 0; i < sheet.Cells.size(); ++i) {
+        // Counted once, here, so that the report does not depend on a writer's walk; a
+        // plan made only to be written skips it.
+        if (mLosses.Active()) {
+            std::size_t nextFormula = 0, nextRich = 0;
             CellPlan cell;
-            MakeCell(sheet, i, sheet.FormulaOf(i), sheet.RunsOf(i), cell, true);
+            for (std::size_t i = 0; i < sheet.Cells.size(); ++i) {
+                while (nextFormula < sheet.Formulas.size() &&
+                       sheet.Formulas[nextFormula].CellIndex < i) {
+                    ++nextFormula;
+                }
+                while (nextRich < sheet.RichTexts.size() && sheet.RichTexts[nextRich].CellIndex < i) {
+                    ++nextRich;
+                }
+                const model::Formula* formula =
+                    nextFormula < sheet.Formulas.size() && sheet.Formulas[nextFormula].CellIndex == i
+                        ? &sheet.Formulas[nextFormula]
+                        : nullptr;
+                const model::RichText* rich =
+                    nextRich < sheet.RichTexts.size() && sheet.RichTexts[nextRich].CellIndex == i
+                        ? &sheet.RichTexts[nextRich]
+                        : nullptr;
+                MakeCell(sheet, i, formula, rich, cell, true);
+            }
         }
         auto formats = std::make_shared<std::map<std::int32_t, std::size_t>>(mStyleFormats);
         auto fonts = std::make_shared<std::map<FormatSpec, std::size_t>>(mFormatIndex);

@@ -126,6 +126,15 @@ LossReport TargetReport(const Target& target, const SheetInput& sheet, const Cod
         model::ReadWorksheetModel(sheet.Sheet, sheet.Styles, request.WorkbookText);
     BuildPlan({&model}, RequestFor(target, request, false), &report);
     AddPackageLosses(sheet, report);
+    // A package's workbook-level names are not in its worksheets' texts: without the
+    // workbook's text they are not written.
+    if (request.WorkbookText.empty() && sheet.PackageLosses) {
+        for (const LossEntry& entry : sheet.PackageLosses->Entries()) {
+            if (entry.Kind == "named-ranges") {
+                report.Add(entry);
+            }
+        }
+    }
     return report;
 }
 
