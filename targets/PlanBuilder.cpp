@@ -22,14 +22,12 @@ constexpr std::string_view kNumberPrecision = "number-precision";
 constexpr std::string_view kUnwritableNumbers = "unwritable-numbers";
 constexpr std::string_view kFormulaResults = "formula-results";
 constexpr std::string_view kPanes = "panes";
-constexpr std::string_view kTabColour = "tab-colour";
 constexpr std::string_view kPageSetup = "page-setup";
 constexpr std::string_view kSheetOptions = "sheet-options";
 constexpr std::string_view kHyperlinks = "hyperlinks";
 constexpr std::string_view kDataValidation = "data-validation";
 constexpr std::string_view kPastEdge = "past-the-edge";
 constexpr std::string_view kMissingStyles = "missing-styles";
-constexpr std::string_view kProtection = "protection";
 constexpr std::string_view kConditionalFormatDetails = "conditional-format-details";
 
 // The longest header or footer and URL the libraries write.
@@ -650,7 +648,7 @@ private:
                     rule.Type = "cell";
                     rule.Criteria = Criteria(condition.Qualifier);
                     if (rule.Criteria.empty()) {
-                        mLosses.Note(kConditionalFormatDetails, block.RangeText);
+                        mLosses.Note(kConditionalFormatDetails, loss::RangeName(block.RangeText));
                         continue;
                     }
                     rule.Value1 = BareA1(condition.Value1, row, col);
@@ -697,7 +695,7 @@ private:
                         pos = end + 1;
                     }
                     if (items.size() > 255) {
-                        mLosses.Note(kDataValidation, v.RangeText);
+                        mLosses.Note(kDataValidation, loss::RangeName(v.RangeText));
                         continue;
                     }
                 } else {
@@ -724,6 +722,12 @@ private:
             p.InputMessage = CellText(v.InputMessage, 255);
             p.ErrorTitle = CellText(v.ErrorTitle, 32);
             p.ErrorMessage = CellText(v.ErrorMessage, 255);
+            if (p.Validate == "any" && p.InputTitle.empty() && p.InputMessage.empty() &&
+                p.ErrorTitle.empty() && p.ErrorMessage.empty()) {
+                // Checks nothing and says nothing: the libraries write no such rule.
+                mLosses.Note(kDataValidation, loss::RangeName(v.RangeText));
+                continue;
+            }
             p.ErrorType = Same(v.ErrorStyle, "Warn")   ? "warning"
                           : Same(v.ErrorStyle, "Info") ? "information"
                                                        : "stop";
@@ -758,13 +762,14 @@ private:
                        sheet.Formulas[nextFormula].CellIndex < i) {
                     ++nextFormula;
                 }
-                while (nextRich < sheet.RichTexts.size() && sheet.RichTexts[nextRich].CellIndex < i) {
+                while (nextRich < sheet.RichTexts.size() &&
+                       sheet.RichTexts[nextRich].CellIndex < i) {
                     ++nextRich;
                 }
-                const model::Formula* formula =
-                    nextFormula < sheet.Formulas.size() && sheet.Formulas[nextFormula].CellIndex == i
-                        ? &sheet.Formulas[nextFormula]
-                        : nullptr;
+                const model::Formula* formula = nextFormula < sheet.Formulas.size() &&
+                                                        sheet.Formulas[nextFormula].CellIndex == i
+                                                    ? &sheet.Formulas[nextFormula]
+                                                    : nullptr;
                 const model::RichText* rich =
                     nextRich < sheet.RichTexts.size() && sheet.RichTexts[nextRich].CellIndex == i
                         ? &sheet.RichTexts[nextRich]

@@ -256,13 +256,21 @@ std::string Identifiers::Make(std::string_view description, std::string_view fal
     // file; names stay well inside, with room for a number.
     constexpr std::size_t kMaxLength = 40;
     std::string name;
-    for (char c : description) {
+    for (std::size_t i = 0; i < description.size(); ++i) {
+        const char c = description[i];
         if (IsAsciiLetter(c) || IsAsciiDigit(c)) {
             name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         } else if (!name.empty() && name.back() != '_') {
             name += '_';
         }
         if (name.size() >= kMaxLength) {
+            // Cut at the end of a word, not inside one.
+            const bool midWord = i + 1 < description.size() && (IsAsciiLetter(description[i + 1]) ||
+                                                                IsAsciiDigit(description[i + 1]));
+            const std::size_t underscore = name.rfind('_');
+            if (midWord && underscore != std::string::npos && underscore > 0) {
+                name.resize(underscore);
+            }
             break;
         }
     }
