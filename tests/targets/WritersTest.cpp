@@ -254,3 +254,46 @@ TEST(Targets, ABasicSourceIsTheEngineSource) {
 
 } // namespace
 } // namespace vellorin::targets
+
+namespace vellorin::targets {
+namespace {
+
+TEST(Targets, TheWholeWorkbookIsOneProgramWithItsNames) {
+    const std::string styles = "<Style ss:ID=\"Default\" ss:Name=\"Normal\"/>";
+    const std::string first =
+        "<Worksheet ss:Name=\"One\"><Table><Row><Cell ss:Formula=\"=Two!R1C1*2\">"
+        "<Data ss:Type=\"Number\">84</Data></Cell></Row></Table></Worksheet>";
+    const std::string second = "<Worksheet ss:Name=\"Two\"><Table><Row><Cell><Data "
+                               "ss:Type=\"Number\">42</Data></Cell></Row></Table></Worksheet>";
+    const std::string head = "<Workbook><Names><NamedRange ss:Name=\"Answer\" "
+                             "ss:RefersTo=\"=Two!R1C1\"/></Names>";
+    std::string python;
+    WriteWorkbookCode(*FindTarget("python"), {{first, styles, nullptr}, {second, styles, nullptr}},
+                      {"Book.xml", "vellorin-convert Book.xml --all --target python", "", head},
+                      [&python](std::string_view piece) { python += piece; });
+    EXPECT_NE(python.find("# Rebuilds every worksheet of workbook \"Book.xml\""), std::string::npos)
+        << python;
+    EXPECT_NE(python.find("worksheet = workbook.add_worksheet(\"One\")"), std::string::npos);
+    EXPECT_NE(python.find("worksheet = workbook.add_worksheet(\"Two\")"), std::string::npos);
+    EXPECT_NE(python.find("worksheet.write_formula(0, 0, \"=Two!$A$1*2\", None, 84)"),
+              std::string::npos);
+    EXPECT_NE(python.find("workbook.define_name(\"Answer\", \"=Two!$A$1\")"), std::string::npos);
+    EXPECT_NE(python.find("else \"Book.xlsx\""), std::string::npos);
+    EXPECT_TRUE(CheckProgram(Language::Python, python));
+    std::string c;
+    WriteWorkbookCode(*FindTarget("c"), {{first, styles, nullptr}, {second, styles, nullptr}},
+                      {"Book.xml", "cmd", "", head}, [&c](std::string_view piece) { c += piece; });
+    EXPECT_TRUE(CheckProgram(Language::C, c));
+    EXPECT_NE(c.find("sheet_2_write(workbook_add_worksheet(workbook, \"Two\"));"),
+              std::string::npos)
+        << c;
+    if (HasXlsxWriter()) {
+        test::ScratchFolder folder;
+        const std::string program = folder.Write("book.py", python);
+        EXPECT_TRUE(test::RunCommand(std::string(VELLORIN_PYTHON3) + " -W error '" + program +
+                                     "' '" + folder.Path() + "/book.xlsx' 2>&1"));
+    }
+}
+
+} // namespace
+} // namespace vellorin::targets
