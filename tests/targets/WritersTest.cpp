@@ -297,3 +297,36 @@ TEST(Targets, TheWholeWorkbookIsOneProgramWithItsNames) {
 
 } // namespace
 } // namespace vellorin::targets
+
+namespace vellorin::targets {
+namespace {
+
+// Values no library cell can hold are cut or left out as Excel would, and counted.
+TEST(Targets, WhatALibraryCannotHoldIsCutAndReported) {
+    const std::string styles = "<Style ss:ID=\"Default\" ss:Name=\"Normal\"/>";
+    const std::string sheet =
+        "<Worksheet ss:Name=\"Big\"><Table><Row><Cell><Data ss:Type=\"String\">" +
+        std::string(40000, 'x') +
+        "</Data></Cell><Cell><Data ss:Type=\"Number\">0.30000000000000004"
+        "</Data></Cell><Cell><Data ss:Type=\"Number\">1E+999</Data></Cell>"
+        "</Row><Row ss:Index=\"1048577\"><Cell><Data ss:Type=\"Number\">1"
+        "</Data></Cell></Row></Table></Worksheet>";
+    const LossReport report = TargetReport(*FindTarget("c"), {sheet, styles, nullptr});
+    const std::string lines = report.Lines();
+    EXPECT_NE(lines.find("cut-texts\t1\tA1 (40000 characters)\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("number-precision\t1\tB1\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("unwritable-numbers\t1\tC1\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("past-the-edge\t"), std::string::npos) << lines;
+    for (const char* name : {"python", "c"}) {
+        std::string program;
+        WriteSheetCode(*FindTarget(name), {sheet, styles, nullptr}, {},
+                       [&program](std::string_view piece) { program += piece; });
+        EXPECT_EQ(program.find(std::string(MaxCellText + 1, 'x')), std::string::npos);
+        EXPECT_NE(program.find(std::string(MaxCellText, 'x')), std::string::npos);
+        EXPECT_TRUE(
+            CheckProgram(std::string(name) == "c" ? Language::C : Language::Python, program));
+    }
+}
+
+} // namespace
+} // namespace vellorin::targets
