@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "FileBytes.h"
 #include "TWorksheet.h"
+#include "TargetCommand.h"
 #include "WorkbookScan.h"
 #include "WorkbookSource.h"
 
@@ -31,6 +32,8 @@ struct Options {
     bool report = false;
     std::optional<std::string> output;
     std::optional<std::uint64_t> maxInputSize;
+    std::string target = "basic"; // a name from targets::Targets()
+    std::string command;          // the command line, for a program's header
 };
 
 FileBytes ReadInput(const Options& options) {
@@ -115,6 +118,17 @@ int Convert(const Options& options) {
         }
     }
 
+    if (options.target != "basic") {
+        cli::TargetRun run;
+        run.TargetName = options.target;
+        run.Workbook = options.workbook;
+        run.Command = options.command;
+        run.Sheet = chosen;
+        run.Report = options.report;
+        run.Output = options.output;
+        return cli::RunTarget(run, source);
+    }
+
     // The report reads the same texts the converter parses; alone it needs no conversion.
     // Without it, the worksheet is converted as its text comes, never held whole.
     TWorksheet worksheet;
@@ -171,6 +185,11 @@ int main(int argc, char** argv) {
                  "line) instead of the source; with -o the source goes to FILE")
         ->excludes(list);
     app.add_option("-o,--output", options.output, "write the source to FILE instead");
+    app.add_option("--target", options.target,
+                   "the code to write: basic (xlWorkbook BASIC, the default), python (Python "
+                   "XlsxWriter) or c (C libxlsxwriter); with --report, what that code does not "
+                   "rebuild")
+        ->check(CLI::IsMember({"basic", "python", "c"}));
     app.add_option("--max-input-size", options.maxInputSize,
                    "refuse a workbook larger than SIZE bytes (suffixes K, M, G; the default is "
                    "half of this machine's memory)")
@@ -188,6 +207,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    options.command = cli::CommandLine(argc, argv);
     ReportBusErrorsFor(options.workbook);
     try {
         return Convert(options);

@@ -2,6 +2,7 @@
 
 #include "FileText.h"
 #include "LossReport.h"
+#include "ProgramChecks.h"
 #include "TWorksheet.h"
 #include "TextOps.h"
 #include "WorkbookScan.h"
@@ -151,6 +152,7 @@ void ConvertWorkbookBytes(std::string_view bytes) {
         CheckRecords(sheet);
         CheckSource(sheet, utf8);
         CheckReport(scan.Sheets[i], scan.RawStyles);
+        CheckPrograms(scan.Sheets[i], scan.RawStyles);
     }
 }
 
@@ -167,6 +169,7 @@ void ConvertWorksheetAndStyles(std::string_view bytes) {
     CheckRecords(sheet);
     CheckSource(sheet, IsValidUtf8(worksheet) && IsValidUtf8(styles));
     CheckReport(worksheet, styles);
+    CheckPrograms(worksheet, styles);
 
     // A second parse without Reset appends every cell and block once more.
     const std::vector<structCell> cells = sheet.CellRecords();
