@@ -36,6 +36,10 @@ install: build
 # The Debian package vellorin_<version>_<arch>.deb in this folder, from the same build and
 # install rules; lintian, when installed, must report no error on it.
 deb: build
+	@if grep -q '^VELLORIN_ENGINE_ONLY:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt; then \
+		echo "$(BUILD_DIR) is configured without the desktop program; use another BUILD_DIR"; \
+		exit 1; \
+	fi
 	cd $(BUILD_DIR) && cpack -G DEB
 	cp $(BUILD_DIR)/vellorin_*.deb .
 	@if command -v lintian >/dev/null; then \
