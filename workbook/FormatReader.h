@@ -7,6 +7,7 @@
 #include "Progress.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,11 @@ public:
     // Converts worksheet i into `worksheet`: by default from its texts; a reader that
     // writes the text may hand it on as it goes, so that it is never held whole.
     virtual void ConvertSheet(std::size_t i, TWorksheet& worksheet, const Progress& progress);
+    // The whole workbook as one 2003 document (see WorkbookText.h), to `write`: by default
+    // from the texts of its worksheets; a reader that writes the text may hand it on as it
+    // goes. `progress` follows the worksheets.
+    virtual void WriteWorkbookText(const std::function<void(std::string_view)>& write,
+                                   const Progress& progress);
 };
 
 } // namespace vellorin

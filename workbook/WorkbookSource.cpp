@@ -8,6 +8,7 @@
 #include "TextOut.h"
 #include "WorkbookFormats.h"
 #include "WorkbookScan.h"
+#include "WorkbookText.h"
 
 #include <functional>
 #include <stdexcept>
@@ -197,6 +198,45 @@ void WorkbookSource::ConvertSheetInto(std::size_t i, TWorksheet& worksheet,
         throw std::out_of_range("no worksheet " + std::to_string(i));
     }
     NamingTheFile(mImpl->FileName, [&] { mImpl->Reader->ConvertSheet(i, worksheet, progress); });
+}
+
+void WorkbookSource::WriteWorkbookText(const std::function<void(std::string_view)>& write,
+                                       const Progress& progress) {
+    if (mImpl->Reader) {
+        NamingTheFile(mImpl->FileName, [&] {
+            mImpl->Reader->WriteWorkbookText(write, progress);
+            return 0;
+        });
+        return;
+    }
+    // A 2003 text is that document already; normalised, it converts as it did. It is held
+    // in UTF-8 now, whatever encoding its declaration named.
+    std::string_view text = mImpl->Text;
+    if (text.starts_with("<?xml")) {
+        const std::size_t end = text.find("?>");
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+        write("<?xml version=\"1.0\"?>\n");
+    }
+    write(text);
+    write("\n");
+}
+
+void FormatReader::WriteWorkbookText(const std::function<void(std::string_view)>& write,
+                                     const Progress& progress) {
+    WorkbookTextWriter text;
+    const std::size_t count = SheetNames().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const double share = 1.0 / static_cast<double>(count);
+        SheetTexts texts = Sheet(i, StepOf(progress, share * static_cast<double>(i),
+                                           share * static_cast<double>(i + 1)));
+        if (i == 0) {
+            text.SetStyles(std::move(texts.Styles));
+        }
+        text.BeginSheet();
+        text.SheetPiece(texts.Sheet);
+        text.EndSheet({});
+    }
+    text.WriteTo(write);
 }
 
 void FormatReader::ConvertSheet(std::size_t i, TWorksheet& worksheet, const Progress& progress) {

@@ -57,6 +57,11 @@ public:
     // format's reader can hand it on as it writes it (a 2003 text's worksheet is taken as
     // TakeSheet takes it). `progress` follows the reading and converting together.
     void ConvertSheetInto(std::size_t i, TWorksheet& worksheet, const Progress& progress = {});
+    // The whole workbook as the XML Spreadsheet 2003 document Excel would save for it (every
+    // worksheet, the styles, the names), to `write` in pieces; converting that document
+    // gives every worksheet's source as converting this workbook does.
+    void WriteWorkbookText(const std::function<void(std::string_view)>& write,
+                           const Progress& progress = {});
 
 private:
     WorkbookSource();

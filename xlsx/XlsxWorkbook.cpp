@@ -81,6 +81,7 @@ struct XlsxWorkbook::Shared {
     std::vector<std::pair<std::int64_t, std::pair<std::string, std::string>>>
         LocalNames;                                               // sheet position, name, formula
     std::vector<std::pair<std::string, std::string>> GlobalNames; // name, formula
+    std::optional<std::vector<FormulaTable>> Tables;
     RelationshipMap WorkbookRelationships;
 };
 
@@ -285,10 +286,13 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i, const Progress& progr
     input.Macintosh = mShared->Macintosh;
     FormulaContext formulas = mShared->Formulas;
     formulas.CurrentSheet = sheet.Name;
-    formulas.Tables =
-        ReadTables(mPackage, mShared->WorkbookRelationships, mSheets.size(), [this](std::size_t k) {
-            return std::make_pair(mSheets[k].Part, mSheets[k].Name);
-        });
+    // Read once: every worksheet's formulas may name the tables of any worksheet.
+    if (!mShared->Tables) {
+        mShared->Tables = ReadTables(
+            mPackage, mShared->WorkbookRelationships, mSheets.size(),
+            [this](std::size_t k) { return std::make_pair(mSheets[k].Part, mSheets[k].Name); });
+    }
+    formulas.Tables = *mShared->Tables;
     input.Formulas = &formulas;
     for (const auto& [position, name] : mShared->LocalNames) {
         if (position == sheet.Position) {
@@ -350,6 +354,14 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i, const Progress& progr
     TranslatedWorksheet translated = TranslateWorksheet(part, input, sink);
     NoteRelatedLosses(mPackage, relationships, translated.Losses);
     NoteWorkbookNames(mShared->GlobalNames, sheet.Name, translated.Losses);
+    for (const auto& [name, refersTo] : mShared->GlobalNames) {
+        std::string& out = translated.WorkbookNames;
+        out += "<NamedRange ss:Name=\"";
+        AppendEscaped(out, name);
+        out += "\" ss:RefersTo=\"";
+        AppendEscaped(out, FormulaToR1C1(refersTo, 1, 1, formulas));
+        out += "\"/>";
+    }
     if (progress) {
         progress(1.0);
     }
