@@ -81,7 +81,6 @@ struct XlsxWorkbook::Shared {
     std::vector<std::pair<std::int64_t, std::pair<std::string, std::string>>>
         LocalNames;                                               // sheet position, name, formula
     std::vector<std::pair<std::string, std::string>> GlobalNames; // name, formula
-    std::optional<std::vector<FormulaTable>> Tables;
     RelationshipMap WorkbookRelationships;
 };
 
@@ -284,15 +283,16 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i, const Progress& progr
     input.SharedStrings = &SharedStrings();
     input.Date1904 = mShared->Date1904;
     input.Macintosh = mShared->Macintosh;
-    FormulaContext formulas = mShared->Formulas;
+    // One context serves every worksheet: its lists name every worksheet and table of the
+    // workbook, too long to copy for each of thousands. Only the current worksheet changes.
+    FormulaContext& formulas = mShared->Formulas;
     formulas.CurrentSheet = sheet.Name;
-    // Read once: every worksheet's formulas may name the tables of any worksheet.
-    if (!mShared->Tables) {
-        mShared->Tables = ReadTables(
+    if (!mShared->TablesRead) {
+        formulas.Tables = ReadTables(
             mPackage, mShared->WorkbookRelationships, mSheets.size(),
             [this](std::size_t k) { return std::make_pair(mSheets[k].Part, mSheets[k].Name); });
+        mShared->TablesRead = true;
     }
-    formulas.Tables = *mShared->Tables;
     input.Formulas = &formulas;
     for (const auto& [position, name] : mShared->LocalNames) {
         if (position == sheet.Position) {
