@@ -121,6 +121,34 @@ int ConvertOne(const Options& options, TerminalProgress& progress) {
     return 0;
 }
 
+// The whole workbook as XML Spreadsheet 2003, to -o's file (replaced atomically) or
+// standard output.
+int WriteXml(const Options& options, TerminalProgress& progress) {
+    WorkbookSource source =
+        WorkbookSource::Open(ReadInput(options), options.workbook, progress.Stage("Reading"));
+    if (source.SheetNames().empty()) {
+        throw std::runtime_error(options.workbook + ": no worksheets found");
+    }
+    const Progress writing = progress.Stage("Writing XML Spreadsheet 2003");
+    if (options.output) {
+        AtomicFile file(*options.output);
+        source.WriteWorkbookText([&file](std::string_view piece) { file.Write(piece); }, writing);
+        file.Commit();
+        return 0;
+    }
+    bool written = true;
+    source.WriteWorkbookText(
+        [&written, &progress](std::string_view piece) {
+            progress.Stop();
+            written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+        },
+        writing);
+    if (!written || std::fflush(stdout) != 0) {
+        throw std::runtime_error("cannot write to standard output");
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunCommand(const Options& options, TerminalProgress& progress) {
@@ -129,6 +157,9 @@ int RunCommand(const Options& options, TerminalProgress& progress) {
     }
     if (options.all) {
         return ConvertAll(options, progress);
+    }
+    if (options.xml) {
+        return WriteXml(options, progress);
     }
     return ConvertOne(options, progress);
 }

@@ -39,8 +39,14 @@ void AddOptions(CLI::App& app, Options& options) {
     auto* json = app.add_flag("--json", options.json,
                               "with --list, --report or --all: one JSON document on standard "
                               "output instead of lines");
-    auto* output =
-        app.add_option("-o,--output", options.output, "write the source to FILE (DIR with --all)");
+    auto* xml = app.add_flag("--xml", options.xml,
+                             "write the whole workbook (every worksheet, the styles, the names) "
+                             "as the XML Spreadsheet 2003 text Excel would save");
+    xml->excludes(sheet)->excludes(name)->excludes(list)->excludes(report)->excludes(all)->excludes(
+        json);
+    auto* output = app.add_option("-o,--output", options.output,
+                                  "write the source (with --xml, the text) to FILE; with --all, "
+                                  "into the folder DIR");
     all->needs(output);
     app.add_flag("-q,--quiet", options.quiet,
                  "show no progress line on a terminal (one appears when the work runs past half "
