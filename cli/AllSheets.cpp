@@ -48,15 +48,18 @@ int ConvertAll(const Options& options, TerminalProgress& progress) {
         throw std::runtime_error(options.workbook + ": no worksheets found");
     }
 
+    // One line for the whole run: a stage per worksheet would flicker through thousands.
+    const Progress all =
+        progress.Stage("Converting " + std::to_string(names.size()) + " worksheets");
     std::vector<WrittenSheet> written(names.size());
     bool failed = false;
     for (std::size_t i = 0; i < names.size(); ++i) {
         WrittenSheet& sheet = written[i];
         sheet.Name = names[i];
         const std::string file = SheetFileName(i + 1, names[i], SourceExtension(options));
+        const double share = 1.0 / static_cast<double>(names.size());
         const Progress converting =
-            progress.Stage("Converting " + std::to_string(i + 1) + " of " +
-                           std::to_string(names.size()) + " (" + names[i] + ")");
+            StepOf(all, share * static_cast<double>(i), share * static_cast<double>(i + 1));
         const Taking taking = i + 1 == names.size() ? Taking::Last : Taking::Copy;
         try {
             LossReport report;
