@@ -17,11 +17,10 @@ void WriteSheetSource(WorkbookSource& source, std::size_t index, const Options&,
         SheetTexts texts = TakeSheetTexts(source, index, taking);
         *report = WorksheetReport(texts);
         worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles), converting);
-    } else if (taking == Taking::Last || source.IsPackage()) {
-        source.ConvertSheetInto(index, worksheet, converting);
+    } else if (taking == Taking::Last) {
+        source.ConvertTakenSheetInto(index, worksheet, converting);
     } else {
-        SheetTexts texts = source.Sheet(index);
-        worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles), converting);
+        source.ConvertSheetInto(index, worksheet, converting);
     }
     worksheet.WriteSourceCode(write, StepOf(progress, 0.9, 1));
 }
