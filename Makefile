@@ -4,7 +4,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test build deps clean bench fuzz install
+.PHONY: run test build deps clean bench fuzz install deb
 
 deps:
 	@scripts/install-deps
@@ -32,6 +32,21 @@ test: build
 # system prefix that does it on its own.
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package vellorin_<version>_<arch>.deb in this folder, from the same build and
+# install rules; lintian, when installed, must report no error on it.
+deb: build
+	@if grep -q '^VELLORIN_ENGINE_ONLY:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt; then \
+		echo "$(BUILD_DIR) is configured without the desktop program; use another BUILD_DIR"; \
+		exit 1; \
+	fi
+	cd $(BUILD_DIR) && cpack -G DEB
+	cp $(BUILD_DIR)/vellorin_*.deb .
+	@if command -v lintian >/dev/null; then \
+		lintian --fail-on error $$(ls -t vellorin_*.deb | head -n 1); \
+	else \
+		echo "lintian is not installed: the package is not checked"; \
+	fi
 
 bench: build
 	bench/run-bench $(BUILD_DIR)

@@ -59,7 +59,7 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::Fail(const std::string& reason) {
-    throw std::runtime_error("cannot write \"" + mPath + "\": " + reason);
+    throw WriteError("cannot write \"" + mPath + "\": " + reason);
 }
 
 void AtomicFile::Write(std::string_view bytes) {

@@ -2,14 +2,21 @@
 // Writing a whole output file so that a failure never leaves it half-written or destroyed.
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace vellorin::cli {
 
+// A file that could not be written, as opposed to a workbook that could not be read.
+class WriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A regular file (or one that does not exist yet) is written to a temporary file beside it
 // and renamed over it on Commit; anything else that is not a directory (a device, a pipe)
-// is written directly. Errors throw std::runtime_error naming the file and the reason.
+// is written directly. Errors throw WriteError naming the file and the reason.
 class AtomicFile {
 public:
     explicit AtomicFile(std::string path);

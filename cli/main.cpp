@@ -1,178 +1,26 @@
-// vellorin-convert: the headless converter.
+// vellorin-convert: the headless converter. This file reads the command line; Commands.cpp
+// does the work.
 
 #include "AtomicFile.h"
+#include "Commands.h"
 #include "FileBytes.h"
-#include "TWorksheet.h"
+#include "InputFile.h"
+#include "Options.h"
 #include "TargetCommand.h"
-#include "WorkbookScan.h"
-#include "WorkbookSource.h"
+#include "TerminalProgress.h"
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <new>
-#include <optional>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
 
 using namespace vellorin;
+using vellorin::cli::Options;
 
-struct Options {
-    std::string workbook;
-    std::optional<long long> sheet;
-    std::optional<std::string> name;
-    bool list = false;
-    bool report = false;
-    std::optional<std::string> output;
-    std::optional<std::uint64_t> maxInputSize;
-    std::string target = "basic"; // a name from targets::Targets()
-    std::string command;          // the command line, for a program's header
-};
-
-FileBytes ReadInput(const Options& options) {
-    const std::uint64_t limit = options.maxInputSize ? *options.maxInputSize : DefaultInputLimit();
-    if (options.workbook == "-") {
-        // Read the descriptor itself: a stream iterator would take a read error for the
-        // end of the input and convert a workbook cut short.
-        return FileBytes::ReadDescriptor(STDIN_FILENO, "standard input", limit);
-    }
-    return FileBytes::Read(options.workbook, limit);
-}
-
-// The workbook file is mapped; if another program cuts it short while it is read, reading
-// past its new end raises SIGBUS. Say so in one line and exit with status 1, as for any
-// other unreadable file, instead of dying from the signal.
-char gBusErrorMessage[1024];
-std::size_t gBusErrorLength = 0;
-
-extern "C" void OnBusError(int) {
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, gBusErrorMessage, gBusErrorLength);
-    ::_exit(1);
-}
-
-void ReportBusErrorsFor(const std::string& workbook) {
-    const std::string message =
-        "vellorin-convert: \"" + workbook + "\" changed while it was being read\n";
-    gBusErrorLength = std::min(message.size(), sizeof gBusErrorMessage);
-    std::memcpy(gBusErrorMessage, message.data(), gBusErrorLength);
-    struct sigaction action {};
-    action.sa_handler = OnBusError;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGBUS, &action, nullptr);
-}
-
-int Fail(const std::string& message, int status = 1) {
-    std::cerr << "vellorin-convert: " << message << '\n';
-    return status;
-}
-
-int List(const Options& options) {
-    const std::vector<std::string> names =
-        WorkbookSource::SheetNamesOf(ReadInput(options), options.workbook);
-    if (names.empty()) {
-        return Fail(options.workbook + ": no worksheets found");
-    }
-    std::string listing;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        listing += std::to_string(i + 1) + '\t' + names[i] + '\n';
-    }
-    std::cout << listing << std::flush;
-    return std::cout ? 0 : Fail("cannot write the listing");
-}
-
-int Convert(const Options& options) {
-    if (options.list) {
-        return List(options);
-    }
-    WorkbookSource source = WorkbookSource::Open(ReadInput(options), options.workbook);
-    const std::vector<std::string>& names = source.SheetNames();
-    if (names.empty()) {
-        return Fail(options.workbook + ": no worksheets found");
-    }
-
-    std::size_t chosen = 0;
-    if (options.sheet) {
-        if (*options.sheet < 1 || static_cast<unsigned long long>(*options.sheet) > names.size()) {
-            return Fail(options.workbook + ": there is no worksheet " +
-                        std::to_string(*options.sheet) + " (the workbook has " +
-                        std::to_string(names.size()) + ")");
-        }
-        chosen = static_cast<std::size_t>(*options.sheet - 1);
-    } else if (options.name) {
-        chosen = names.size();
-        for (std::size_t i = 0; i < names.size() && chosen == names.size(); ++i) {
-            if (names[i] == *options.name) {
-                chosen = i;
-            }
-        }
-        if (chosen == names.size()) {
-            return Fail(options.workbook + ": there is no worksheet named \"" + *options.name +
-                        "\" (the workbook has " + std::to_string(names.size()) + ")");
-        }
-    }
-
-    if (options.target != "basic") {
-        cli::TargetRun run;
-        run.TargetName = options.target;
-        run.Workbook = options.workbook;
-        run.Command = options.command;
-        run.Sheet = chosen;
-        run.Report = options.report;
-        run.Output = options.output;
-        return cli::RunTarget(run, source);
-    }
-
-    // The report reads the same texts the converter parses; alone it needs no conversion.
-    // Without it, the worksheet is converted as its text comes, never held whole.
-    TWorksheet worksheet;
-    std::string report;
-    if (options.report) {
-        WorkbookSource::SheetTexts texts = source.TakeSheet(chosen);
-        report = WorksheetReport(texts).Lines();
-        if (!options.output) {
-            std::cout << report << std::flush;
-            return std::cout ? 0 : Fail("cannot write the report");
-        }
-        worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
-    } else {
-        source.ConvertTakenSheetInto(chosen, worksheet);
-    }
-
-    if (options.output) {
-        cli::AtomicFile file(*options.output);
-        worksheet.WriteSourceCode([&file](std::string_view piece) { file.Write(piece); });
-        file.Commit();
-        if (options.report) {
-            std::cout << report << std::flush;
-            return std::cout ? 0 : Fail("cannot write the report");
-        }
-        return 0;
-    }
-    bool written = true;
-    worksheet.WriteSourceCode([&written](std::string_view piece) {
-        written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
-    });
-    if (!written || std::fflush(stdout) != 0) {
-        return Fail("cannot write to standard output");
-    }
-    return 0;
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{
-        "Converts a worksheet of an Excel workbook (.xlsx, .xlsm, .xls, or XML Spreadsheet 2003) "
-        "into generated source that rebuilds it through xlWorkbook.",
-        "vellorin-convert"};
-    Options options;
+void AddOptions(CLI::App& app, Options& options) {
     app.add_option("WORKBOOK", options.workbook, "workbook file (- reads standard input)")
         ->required();
     auto* sheet = app.add_option("--sheet", options.sheet, "convert the N-th worksheet (from 1)");
@@ -180,22 +28,56 @@ int main(int argc, char** argv) {
                                 "convert the first worksheet with this display name");
     sheet->excludes(name);
     auto* list = app.add_flag("--list", options.list, "list the worksheets: number, tab, name");
-    app.add_flag("--report", options.report,
-                 "print what the source does not rebuild (KIND, tab, COUNT, tab, WHERE per "
-                 "line) instead of the source; with -o the source goes to FILE")
-        ->excludes(list);
-    app.add_option("-o,--output", options.output, "write the source to FILE instead");
+    auto* report =
+        app.add_flag("--report", options.report,
+                     "print what the source does not rebuild (KIND, tab, COUNT, tab, WHERE per "
+                     "line) instead of the source; with -o the source goes to FILE");
+    report->excludes(list);
+    auto* all = app.add_flag("--all", options.all,
+                             "convert every worksheet into the folder -o names, one file each "
+                             "(NUMBER-NAME.txt; with --report, NUMBER-NAME.report.txt beside)");
+    all->excludes(sheet)->excludes(name)->excludes(list);
+    auto* json = app.add_flag("--json", options.json,
+                              "with --list, --report or --all: one JSON document on standard "
+                              "output instead of lines");
+    auto* xml = app.add_flag("--xml", options.xml,
+                             "write the whole workbook (every worksheet, the styles, the names) "
+                             "as the XML Spreadsheet 2003 text Excel would save");
+    xml->excludes(sheet)->excludes(name)->excludes(list)->excludes(report)->excludes(all)->excludes(
+        json);
+    auto* output = app.add_option("-o,--output", options.output,
+                                  "write the source (with --xml, the text) to FILE; with --all, "
+                                  "into the folder DIR");
+    all->needs(output);
+    app.add_flag("-q,--quiet", options.quiet,
+                 "show no progress line on a terminal (one appears when the work runs past half "
+                 "a second)");
     app.add_option("--target", options.target,
                    "the code to write: basic (xlWorkbook BASIC, the default), python (Python "
-                   "XlsxWriter) or c (C libxlsxwriter); with --report, what that code does not "
-                   "rebuild")
+                   "XlsxWriter) or c (C libxlsxwriter); with --all, one program for every "
+                   "worksheet; with --report, what that code does not rebuild")
         ->check(CLI::IsMember({"basic", "python", "c"}));
+    options.command = cli::CommandLine(argc, argv);
     app.add_option("--max-input-size", options.maxInputSize,
                    "refuse a workbook larger than SIZE bytes (suffixes K, M, G; the default is "
                    "half of this machine's memory)")
         ->transform(CLI::AsSizeValue(false));
     app.set_version_flag("--version", std::string("vellorin-convert ") + VELLORIN_VERSION);
+    app.callback([&options, json] {
+        if (options.json && !options.list && !options.report && !options.all) {
+            throw CLI::ValidationError(json->get_name(), "needs --list, --report or --all");
+        }
+    });
+}
 
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Converts a worksheet of an Excel workbook (.xlsx, .xlsm, .xls, or XML "
+                 "Spreadsheet 2003) into generated source that rebuilds it through xlWorkbook.",
+                 "vellorin-convert"};
+    Options options;
+    AddOptions(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -207,17 +89,22 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    options.command = cli::CommandLine(argc, argv);
-    ReportBusErrorsFor(options.workbook);
+    cli::ReportBusErrorsFor(options.workbook);
+    cli::TerminalProgress progress(!options.quiet);
+    const auto fail = [&progress](const std::string& message) {
+        progress.Clear();
+        std::cerr << "vellorin-convert: " << message << '\n';
+        return 1;
+    };
     try {
-        return Convert(options);
+        return cli::RunCommand(options, progress);
     } catch (const InputTooLarge& e) {
-        return Fail(std::string(e.what()) + " (see --max-input-size)");
+        return fail(std::string(e.what()) + " (see --max-input-size)");
     } catch (const std::bad_alloc&) {
-        return Fail("not enough memory to convert \"" + options.workbook + "\"");
+        return fail("not enough memory to convert \"" + options.workbook + "\"");
     } catch (const std::length_error&) {
-        return Fail("not enough memory to convert \"" + options.workbook + "\"");
+        return fail("not enough memory to convert \"" + options.workbook + "\"");
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return fail(e.what());
     }
 }

@@ -12,7 +12,10 @@ foreach(file
     share/applications/vellorin.desktop share/mime/packages/vellorin.xml
     share/icons/hicolor/scalable/apps/vellorin.svg
     share/icons/hicolor/16x16/apps/vellorin.png share/icons/hicolor/48x48/apps/vellorin.png
-    share/icons/hicolor/256x256/apps/vellorin.png)
+    share/icons/hicolor/256x256/apps/vellorin.png
+    share/man/man1/vellorin.1.gz share/man/man1/vellorin-convert.1.gz
+    share/bash-completion/completions/vellorin-convert
+    share/metainfo/org.vellorin.vellorin.metainfo.xml)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -21,6 +24,16 @@ execute_process(COMMAND ${VALIDATE} ${PREFIX}/share/applications/vellorin.deskto
                 RESULT_VARIABLE valid OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT valid EQUAL 0 OR out MATCHES "error")
   message(FATAL_ERROR "desktop-file-validate: ${out}")
+endif()
+if(APPSTREAMCLI)
+  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net --pedantic
+                          ${PREFIX}/share/metainfo/org.vellorin.vellorin.metainfo.xml
+                  RESULT_VARIABLE valid OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT valid EQUAL 0 OR out MATCHES "(^|\n)[EWIP]: ")
+    message(FATAL_ERROR "appstreamcli validate: ${out}")
+  endif()
+else()
+  message(STATUS "appstreamcli missing: the AppStream description is not checked")
 endif()
 set(spreadsheetml application/x-vellorin-spreadsheetml)
 file(READ ${PREFIX}/share/applications/vellorin.desktop entry)

@@ -7,6 +7,7 @@
 #include "Progress.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,11 @@ public:
     virtual void ConvertTakenSheet(std::size_t i, TWorksheet& worksheet, const Progress& progress) {
         ConvertSheet(i, worksheet, progress);
     }
+    // The whole workbook as one 2003 document (see WorkbookText.h), to `write`: by default
+    // from the texts of its worksheets; a reader that writes the text may hand it on as it
+    // goes. `progress` follows the worksheets.
+    virtual void WriteWorkbookText(const std::function<void(std::string_view)>& write,
+                                   const Progress& progress);
 };
 
 } // namespace vellorin

@@ -80,6 +80,23 @@ public:
         worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles), progress);
     }
 
+    void WriteWorkbookText(const std::function<void(std::string_view)>& write,
+                           const Progress&) override {
+        // The text is that document already; normalised, it converts as it did. It is held
+        // in UTF-8 now, whatever encoding its declaration named.
+        if (mRanges.empty() && !mNames.empty()) {
+            throw std::out_of_range("the workbook's text was already given up");
+        }
+        std::string_view text = mText;
+        if (text.starts_with("<?xml")) {
+            const std::size_t end = text.find("?>");
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+            write("<?xml version=\"1.0\"?>\n");
+        }
+        write(text);
+        write("\n");
+    }
+
 private:
     SheetRange RangeOf(std::size_t i) const {
         if (i >= mRanges.size()) {

@@ -6,6 +6,7 @@
 #include "SheetWriter.h"
 #include "TWorksheet.h"
 #include "WorkbookScan.h"
+#include "WorkbookText.h"
 
 #include <string>
 #include <utility>
@@ -62,6 +63,44 @@ public:
         NormaliseWorkbookTextInPlace(tail);
         NormaliseWorkbookTextInPlace(translated.Styles);
         worksheet.EndRows(std::move(tail), std::move(translated.Styles));
+    }
+
+    void WriteWorkbookText(const std::function<void(std::string_view)>& write,
+                           const Progress& progress) override {
+        // Each worksheet goes to the document as it is translated; only the styles are held.
+        WorkbookTextWriter text;
+        xlsx::TextSink sink;
+        sink.Head = [&text](std::string& head) {
+            text.SheetPiece(head);
+            text.MarkRows();
+        };
+        sink.Rows = [&text](std::string& rows) { text.SheetPiece(rows); };
+        sink.DropRows = [&text] { text.DropRows(); };
+        sink.Tail = [&text](std::string& tail) { text.SheetPiece(tail); };
+        const std::size_t count = mWorkbook.SheetCount();
+        for (std::size_t i = 0; i < count; ++i) {
+            const double share = 1.0 / static_cast<double>(count);
+            text.BeginSheet();
+            Translation translated = Translate(mWorkbook, i,
+                                               StepOf(progress, share * static_cast<double>(i),
+                                                      share * static_cast<double>(i + 1)),
+                                               &sink);
+            if (!translated.Sheet.Text.empty()) {
+                text.SheetPiece(translated.Sheet.Text);
+            }
+            std::string& merged = translated.Sheet.MergedStyles;
+            if (i == 0) {
+                // The workbook's styles come first; each worksheet adds its merged areas'.
+                std::string& styles = translated.Styles;
+                if (styles.ends_with(merged)) {
+                    styles.resize(styles.size() - merged.size());
+                }
+                text.SetStyles(std::move(styles));
+                text.SetNames(std::move(translated.Sheet.WorkbookNames));
+            }
+            text.EndSheet(std::move(merged));
+        }
+        text.WriteTo(write);
     }
 
 private:

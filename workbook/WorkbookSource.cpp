@@ -2,6 +2,8 @@
 
 #include "TWorksheet.h"
 #include "WorkbookFormats.h"
+#include "WorkbookScan.h"
+#include "WorkbookText.h"
 
 #include <stdexcept>
 
@@ -102,6 +104,32 @@ void WorkbookSource::ConvertTakenSheetInto(std::size_t i, TWorksheet& worksheet,
         mImpl->Reader->ConvertTakenSheet(Checked(i), worksheet, progress);
         return 0;
     });
+}
+
+void WorkbookSource::WriteWorkbookText(const std::function<void(std::string_view)>& write,
+                                       const Progress& progress) {
+    NamingTheFile(mImpl->FileName, [&] {
+        mImpl->Reader->WriteWorkbookText(write, progress);
+        return 0;
+    });
+}
+
+void FormatReader::WriteWorkbookText(const std::function<void(std::string_view)>& write,
+                                     const Progress& progress) {
+    WorkbookTextWriter text;
+    const std::size_t count = SheetNames().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const double share = 1.0 / static_cast<double>(count);
+        SheetTexts texts = Sheet(i, StepOf(progress, share * static_cast<double>(i),
+                                           share * static_cast<double>(i + 1)));
+        if (i == 0) {
+            text.SetStyles(std::move(texts.Styles));
+        }
+        text.BeginSheet();
+        text.SheetPiece(texts.Sheet);
+        text.EndSheet({});
+    }
+    text.WriteTo(write);
 }
 
 void FormatReader::ConvertSheet(std::size_t i, TWorksheet& worksheet, const Progress& progress) {

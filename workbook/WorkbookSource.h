@@ -61,6 +61,11 @@ public:
     // The same as the last use of the source: a 2003 text's worksheet is taken as TakeSheet
     // takes it, and the source is spent afterwards.
     void ConvertTakenSheetInto(std::size_t i, TWorksheet& worksheet, const Progress& progress = {});
+    // The whole workbook as the XML Spreadsheet 2003 document Excel would save for it (every
+    // worksheet, the styles, the names), to `write` in pieces; converting that document
+    // gives every worksheet's source as converting this workbook does.
+    void WriteWorkbookText(const std::function<void(std::string_view)>& write,
+                           const Progress& progress = {});
 
 private:
     WorkbookSource();

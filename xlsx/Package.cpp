@@ -8,6 +8,7 @@
 #include <libdeflate.h>
 #include <memory>
 #include <sys/mman.h>
+#include <unordered_map>
 #include <vector>
 #include <zip.h>
 
@@ -41,6 +42,31 @@ struct Package::Archive {
     bool InMemory = false;
     Parts Memory;
     std::vector<WrittenPart> Written;
+    // Entry index by lower-case name: libzip finds a name without regard to case by trying
+    // every entry, which a workbook of thousands of worksheets would pay per lookup.
+    std::unordered_map<std::string, zip_int64_t> Index;
+
+    void IndexEntries() {
+        const zip_int64_t count = zip_get_num_entries(Zip.get(), 0);
+        Index.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
+        for (zip_int64_t i = 0; i < count; ++i) {
+            if (const char* name = zip_get_name(Zip.get(), static_cast<zip_uint64_t>(i), 0)) {
+                Index.emplace(LowerAscii(name), i); // the first of equal names, as libzip
+            }
+        }
+    }
+    zip_int64_t Locate(const std::string& name) const {
+        const auto found = Index.find(LowerAscii(name));
+        return found == Index.end() ? -1 : found->second;
+    }
+    static std::string LowerAscii(std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return text;
+    }
 };
 
 namespace {
@@ -123,6 +149,7 @@ Package::Package(FileBytes bytes, std::string fileName)
                         ZipErrorText(&error.Error) + ")");
     }
     (void)source.release(); // the archive owns it now
+    mArchive->IndexEntries();
 }
 
 Package Package::FromParts(Parts parts, std::string fileName, std::vector<WrittenPart> written) {
@@ -170,7 +197,7 @@ bool Package::Has(std::string_view part) const {
     if (mArchive->InMemory) {
         return MemoryPart(part) != nullptr || Written(part) != nullptr;
     }
-    return zip_name_locate(mArchive->Zip.get(), Trimmed(part).c_str(), ZIP_FL_NOCASE) >= 0;
+    return mArchive->Locate(Trimmed(part)) >= 0;
 }
 
 std::uint64_t Package::DeclaredSize(std::string_view part) const {
@@ -181,8 +208,7 @@ std::uint64_t Package::DeclaredSize(std::string_view part) const {
         const std::string* content = MemoryPart(part);
         return content ? content->size() : 0;
     }
-    const zip_int64_t index =
-        zip_name_locate(mArchive->Zip.get(), Trimmed(part).c_str(), ZIP_FL_NOCASE);
+    const zip_int64_t index = mArchive->Locate(Trimmed(part));
     zip_stat_t stat;
     if (index < 0 ||
         zip_stat_index(mArchive->Zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
@@ -246,7 +272,7 @@ std::optional<InflatedPart> Package::Inflate(std::string_view part) const {
         return std::nullopt; // nothing to inflate: Stream hands the part over in pieces
     }
     const std::string name = Trimmed(part);
-    const zip_int64_t index = zip_name_locate(mArchive->Zip.get(), name.c_str(), ZIP_FL_NOCASE);
+    const zip_int64_t index = mArchive->Locate(name);
     zip_stat_t stat;
     if (index < 0 ||
         zip_stat_index(mArchive->Zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
@@ -323,7 +349,7 @@ void Package::Stream(std::string_view part,
         }
         return;
     }
-    const zip_int64_t index = zip_name_locate(mArchive->Zip.get(), name.c_str(), ZIP_FL_NOCASE);
+    const zip_int64_t index = mArchive->Locate(name);
     if (index < 0) {
         throw XlsxError(mFileName + ": the package has no part " + name);
     }

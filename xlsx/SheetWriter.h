@@ -44,6 +44,8 @@ struct TranslatedWorksheet {
     std::string Text;         // "<Worksheet ...>...</Worksheet>"
     std::string MergedStyles; // Style elements of merged areas, for the end of <Styles>
     LossReport Losses;        // conditional formats and sparklines the text cannot carry
+    // The <NamedRange> elements of the workbook-level names, for a whole workbook's <Names>.
+    std::string WorkbookNames;
 };
 
 // A worksheet part, read from its start each time Read is called and handed to the sink

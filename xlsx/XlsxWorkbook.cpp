@@ -275,12 +275,16 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i, const Progress& progr
     input.SharedStrings = &SharedStrings();
     input.Date1904 = mShared->Date1904;
     input.Macintosh = mShared->Macintosh;
-    FormulaContext formulas = mShared->Formulas;
+    // One context serves every worksheet: its lists name every worksheet and table of the
+    // workbook, too long to copy for each of thousands. Only the current worksheet changes.
+    FormulaContext& formulas = mShared->Formulas;
     formulas.CurrentSheet = sheet.Name;
-    formulas.Tables =
-        ReadTables(mPackage, mShared->WorkbookRelationships, mSheets.size(), [this](std::size_t k) {
-            return std::make_pair(mSheets[k].Part, mSheets[k].Name);
-        });
+    if (!mShared->TablesRead) {
+        formulas.Tables = ReadTables(
+            mPackage, mShared->WorkbookRelationships, mSheets.size(),
+            [this](std::size_t k) { return std::make_pair(mSheets[k].Part, mSheets[k].Name); });
+        mShared->TablesRead = true;
+    }
     input.Formulas = &formulas;
     for (const auto& [position, name] : mShared->LocalNames) {
         if (position == sheet.Position) {
@@ -342,6 +346,14 @@ TranslatedWorksheet XlsxWorkbook::Worksheet(std::size_t i, const Progress& progr
     TranslatedWorksheet translated = TranslateWorksheet(part, input, sink);
     NoteRelatedLosses(mPackage, relationships, translated.Losses);
     NoteWorkbookNames(mShared->GlobalNames, sheet.Name, translated.Losses);
+    for (const auto& [name, refersTo] : mShared->GlobalNames) {
+        std::string& out = translated.WorkbookNames;
+        out += "<NamedRange ss:Name=\"";
+        AppendXmlEscaped(out, name, XmlEscaping::Text);
+        out += "\" ss:RefersTo=\"";
+        AppendXmlEscaped(out, FormulaToR1C1(refersTo, 1, 1, formulas), XmlEscaping::Text);
+        out += "\"/>";
+    }
     if (progress) {
         progress(1.0);
     }

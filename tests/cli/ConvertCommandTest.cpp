@@ -1,6 +1,6 @@
 // vellorin-convert run as a user runs it: arguments in, text and exit status out.
 
-#include <gtest/gtest.h>
+#include "ConvertCommandFixture.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,72 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (const char c : arg) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-class ConvertCommand : public testing::Test {
-protected:
-    void SetUp() override {
-        mFolder = fs::temp_directory_path() /
-                  ("vellorin-cli-" + std::to_string(::getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder);
-    }
-    void TearDown() override { fs::remove_all(mFolder); }
-
-    Outcome Convert(const std::vector<std::string>& args, const std::string& input = "") {
-        std::string command = Quote(VELLORIN_CONVERT_BIN);
-        for (const auto& arg : args) {
-            command += " " + Quote(arg);
-        }
-        const fs::path in = mFolder / "stdin", out = mFolder / "stdout", err = mFolder / "stderr";
-        std::ofstream(in, std::ios::binary) << input;
-        command += " <" + Quote(in) + " >" + Quote(out) + " 2>" + Quote(err);
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-    }
-
-    fs::path Write(const std::string& name, const std::string& content) {
-        const fs::path path = mFolder / name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
-    static std::string Example(const char* name) {
-        return (fs::path(VELLORIN_SOURCE_DIR) / "examples" / name).string();
-    }
-
-    fs::path mFolder;
-};
+using namespace vellorin::test;
 
 TEST_F(ConvertCommand, ListsWorksheets) {
     const Outcome run = Convert({Example("Budget.xml"), "--list"});
