@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vellorin {
@@ -63,9 +64,12 @@ void CodeLoader::Start(std::string_view bytes, SourceEncoding encoding) {
     mDone = SliceEnd(0, FirstBlocks);
     mLoading->setPlainText(Slice(0, mDone));
     mView->SetCodeDocument(mLoading);
+    mView->SetExpectedLineCount(std::count(mBytes.begin(), mBytes.end(), '\n') + 1);
     // The view keeps its scroll position across documents; new code starts at the top.
     mView->ShowFromStart();
+    // Read-only while it grows, but the keys still move about in it (Ctrl+End included).
     mView->setReadOnly(true);
+    mView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (mDone >= mBytes.size()) {
         FillSome();
     } else {
@@ -78,10 +82,17 @@ void CodeLoader::FillSome() {
     clock.start();
     QTextCursor end(mLoading);
     end.movePosition(QTextCursor::End);
+    // A reader who went to the end (Ctrl+End) stays at the end as the code grows.
+    const bool followEnd = mView->textCursor().atEnd() && !mView->textCursor().hasSelection() &&
+                           mView->textCursor().position() > 0;
     while (mDone < mBytes.size() && clock.elapsed() < SliceMilliseconds) {
         const std::size_t sliceEnd = SliceEnd(mDone, SliceBlocks);
         end.insertText(Slice(mDone, sliceEnd));
         mDone = sliceEnd;
+    }
+    if (followEnd) {
+        mView->moveCursor(QTextCursor::End);
+        mView->ensureCursorVisible();
     }
     if (mDone < mBytes.size()) {
         emit Progress(static_cast<int>(mDone * 100 / mBytes.size()));
