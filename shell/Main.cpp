@@ -253,6 +253,9 @@ void Main::BuildCodePage(QWidget* page) {
     connect(txtSource, &CodeView::Zoomed, this,
             [](int points) { UserSettings::SetCodePointSize(points); });
     mLoader = new CodeLoader(txtSource);
+    mStreamWatch = new QTimer(this);
+    mStreamWatch->setInterval(15);
+    connect(mStreamWatch, &QTimer::timeout, this, &Main::WatchStream);
     connect(mLoader, &CodeLoader::Finished, this, &Main::LoadFinished);
     connect(mLoader, &CodeLoader::Progress, this, [this](int percent) {
         const QString text = QStringLiteral("Loading code %1%").arg(percent);
@@ -479,11 +482,14 @@ void Main::UpdateCommands() {
     const bool codePage = PP1->currentIndex() == 1;
     // Opening a workbook or converting a worksheet is never refused: the reading or
     // loading under way gives way to it.
-    btnProcess->setEnabled(!working && SelectedRow() >= 0);
+    btnProcess->setEnabled((!working || mStreamShown) && SelectedRow() >= 0);
     btnGetFile->setEnabled(true);
     bar->FileOpen->setEnabled(true);
     bar->FileOpenRecent->setEnabled(!bar->FileOpenRecent->isEmpty());
-    bar->FileSave->setEnabled(codePage);
+    // Code still being written is saved or copied once it is all there.
+    bar->FileSave->setEnabled(codePage && !mStreamShown);
+    btnSave->setEnabled(!mStreamShown);
+    btnCopy->setEnabled(!mStreamShown);
     bar->FileReload->setEnabled(!mWorkbookPath.isEmpty());
     bar->FileSaveAll->setEnabled(!working && !mWorkbook->SheetNames.empty());
     bar->ViewBack->setEnabled(codePage);

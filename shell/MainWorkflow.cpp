@@ -60,7 +60,7 @@ void Main::SetWorking(bool working) {
         CloseProgress();
         ShowProgress({});
     }
-    lbWorksheets->setEnabled(!working);
+    lbWorksheets->setEnabled(!working || mStreamShown);
     UpdateWorkingControls();
     if (working) {
         btnCancel->setFocus();
@@ -210,11 +210,16 @@ void Main::CancelWork() {
             *mStopSaving = true;
             mStopSaving.reset();
         }
+        mStreamWatch->stop();
+        mStream.reset();
+        mStreamShown = false;
         delete mJob;
         mJob = nullptr;
         RestoreList();
         SetWorking(false);
-        lbWorksheets->setFocus();
+        if (PP1->currentIndex() == 0) {
+            lbWorksheets->setFocus();
+        }
     }
     if (mLoader->Running()) {
         mLoader->Cancel();
@@ -252,10 +257,11 @@ int Main::SelectedRow() const {
 
 void Main::ProcessAction() {
     int row = SelectedRow();
-    if (mJob || row < 0 || static_cast<std::size_t>(row) >= mWorkbook->Sheets.size()) {
+    if ((mJob && !mStreamShown) || row < 0 ||
+        static_cast<std::size_t>(row) >= mWorkbook->Sheets.size()) {
         return;
     }
-    if (mLoader->Running()) {
+    if (Busy()) {
         // The worksheet whose code is loading is shown as it is; another takes its place.
         if (row == mShownRow && mShownGeneration == mGeneration) {
             PP1->setCurrentIndex(1);
@@ -278,20 +284,72 @@ void Main::ProcessAction() {
     ConversionProgress stages{workbook->Package ? progress.Stage(QStringLiteral("Reading"))
                                                 : Progress(),
                               progress.Stage(QStringLiteral("Converting"))};
+    // The code is written into a stream the window watches, so that its first screen shows
+    // while the rest is still being written.
+    auto stream = std::make_shared<CodeStream>();
+    mStream = stream;
+    mStreamRow = row;
+    mStreamShown = false;
     mJob = RunInBackground<ConvertedSource>(
         this,
-        [workbook, index, stages = std::move(stages)] {
-            return ConvertWorksheet(*workbook, index, stages);
+        [workbook, index, stages = std::move(stages), stream] {
+            return ConvertWorksheet(*workbook, index, stages, stream.get());
         },
-        [this, row](ConvertedSource&& source, const QString& failure) {
-            SourceConverted(row, std::move(source), failure);
+        [this, row, stream](ConvertedSource&& source, const QString& failure) {
+            SourceConverted(row, std::move(source), failure, stream);
         });
+    mStreamWatch->start();
     SetWorking(true);
 }
 
-void Main::SourceConverted(int row, ConvertedSource&& source, const QString& failure) {
+void Main::WatchStream() {
+    if (!mStream || !mJob) {
+        mStreamWatch->stop();
+        return;
+    }
+    const std::string_view bytes = mStream->Published();
+    if (mStreamShown) {
+        mLoader->Grow(bytes, false);
+        return;
+    }
+    // Enough lines for a first screen of any window, or all there will be.
+    constexpr long kFirstLines = 4L * 64;
+    long lines = 0;
+    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos && lines < kFirstLines;
+         at = bytes.find('\n', at + 1)) {
+        ++lines;
+    }
+    if (lines < kFirstLines) {
+        return;
+    }
+    mStreamShown = true;
+    BeginShowing(QFileInfo(mWorkbookPath).fileName(),
+                 NameText::Decoded(lbWorksheets->topLevelItem(mStreamRow)->text(0)), mStreamRow);
+    // Shown as UTF-8 while it is written; code that turns out not to be is shown again.
+    mSource = ShownSource{};
+    mLoader->Start(bytes, SourceEncoding(), false);
+    txtSource->SetExpectedLineCount(mStream->LineBound());
+    btnStopLoading->show();
+    lbWorksheets->setEnabled(true);
+    PP1->setCurrentIndex(1);
+    txtSource->setFocus();
+    UpdateWorkingControls();
+    UpdateCommands();
+    UpdateTitle();
+    UpdateStatusBar();
+}
+
+void Main::SourceConverted(int row, ConvertedSource&& source, const QString& failure,
+                           const std::shared_ptr<CodeStream>& stream) {
     mJob = nullptr;
+    mStreamWatch->stop();
+    const bool streamed = mStreamShown && stream == mStream;
+    mStream.reset();
+    mStreamShown = false;
     SetWorking(false);
+    if (!failure.isEmpty() && streamed) {
+        CancelWork(); // the code shown so far goes, the code before comes back
+    }
     if (!failure.isEmpty()) {
         Fail(QStringLiteral("The worksheet \"%1\" could not be converted.")
                  .arg(lbWorksheets->topLevelItem(row)->text(0)),
@@ -299,8 +357,23 @@ void Main::SourceConverted(int row, ConvertedSource&& source, const QString& fai
         lbWorksheets->setFocus();
         return;
     }
+    ConvertedSource whole = SourceFromBytes(stream->Take());
+    whole.Losses = std::move(source.Losses);
+    if (streamed && mLoader->Running()) {
+        // The loader goes on with the whole code where the stream left it.
+        mLossSummary->SetReport(std::move(whole.Losses));
+        mSource = ShownSource{std::make_shared<const std::string>(std::move(whole.Bytes)),
+                              whole.Encoding, whole.LineEnd, false};
+        if (mSource.Encoding.IsUtf8()) {
+            mLoader->Grow(*mSource.Bytes, true);
+        } else {
+            mLoader->Start(*mSource.Bytes, mSource.Encoding);
+        }
+        UpdateStatusBar();
+        return;
+    }
     // The list keeps the name as the file stores it; what describes the code decodes it.
-    ShowSource(std::move(source), QFileInfo(mWorkbookPath).fileName(),
+    ShowSource(std::move(whole), QFileInfo(mWorkbookPath).fileName(),
                NameText::Decoded(lbWorksheets->topLevelItem(row)->text(0)), row);
     PP1->setCurrentIndex(1);
     txtSource->setFocus();
@@ -308,17 +381,22 @@ void Main::SourceConverted(int row, ConvertedSource&& source, const QString& fai
     UpdateStatusBar();
 }
 
-void Main::ShowSource(ConvertedSource&& source, const QString& workbook, const QString& sheet,
-                      int row) {
+void Main::BeginShowing(const QString& workbook, const QString& sheet, int row) {
     if (!mLoader->Running()) {
         mBefore = ShownBefore{std::move(mSource),     mShownWorkbook, mShownSheet,
                               mLossSummary->Report(), mShownRow,      mShownGeneration};
     }
-    mLossSummary->SetReport(std::move(source.Losses));
+    mLossSummary->SetReport({});
     mShownWorkbook = workbook;
     mShownSheet = sheet;
     mShownRow = row;
     mShownGeneration = mGeneration;
+}
+
+void Main::ShowSource(ConvertedSource&& source, const QString& workbook, const QString& sheet,
+                      int row) {
+    BeginShowing(workbook, sheet, row);
+    mLossSummary->SetReport(std::move(source.Losses));
     // Kept rather than copied: a copy of a huge text costs time in fresh memory alone.
     mSource = ShownSource{std::make_shared<const std::string>(std::move(source.Bytes)),
                           source.Encoding, source.LineEnd, false};
