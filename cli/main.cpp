@@ -128,7 +128,7 @@ int Convert(const Options& options) {
         }
         worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles));
     } else {
-        source.ConvertSheetInto(chosen, worksheet);
+        source.ConvertTakenSheetInto(chosen, worksheet);
     }
 
     if (options.output) {

@@ -7,29 +7,37 @@
 
 namespace vellorin {
 
-void TWorksheet::StripWorksheet(SheetText& text) {
-    const std::size_t open = text.Find(Marker("<Worksheet "));
-    const std::size_t tagEnd = text.View().find('>', open == npos ? 0 : open + 1);
-    if (tagEnd != npos) {
-        text.Erase(0, tagEnd + 1);
+void TWorksheet::StripWorksheet(SheetText& text, Piece piece) {
+    if (piece != Piece::Tail) {
+        const std::size_t open = text.Find(Marker("<Worksheet "));
+        const std::size_t tagEnd = text.View().find('>', open == npos ? 0 : open + 1);
+        if (tagEnd != npos) {
+            text.Erase(0, tagEnd + 1);
+        }
     }
-    const std::size_t close = text.Find(Marker("</Worksheet>"));
-    text.Truncate(close == npos ? 0 : close);
+    if (piece != Piece::Head) {
+        const std::size_t close = text.Find(Marker("</Worksheet>"));
+        text.Truncate(close == npos ? 0 : close);
+    }
 }
 
-void TWorksheet::StripTable(SheetText& text) {
-    const std::size_t open = text.Find(Marker("<Table "));
-    const std::size_t tagEnd = text.View().find('>', open == npos ? 0 : open + 1);
-    if (tagEnd != npos) {
-        // Without attributes the start tag is not "<Table ", and everything up to the
-        // first ">" goes, which is that tag when the table comes first.
-        const std::size_t from = open == npos ? 0 : open;
-        text.Erase(from, tagEnd + 1 - from);
+void TWorksheet::StripTable(SheetText& text, Piece piece) {
+    if (piece != Piece::Tail) {
+        const std::size_t open = text.Find(Marker("<Table "));
+        const std::size_t tagEnd = text.View().find('>', open == npos ? 0 : open + 1);
+        if (tagEnd != npos) {
+            // Without attributes the start tag is not "<Table ", and everything up to the
+            // first ">" goes, which is that tag when the table comes first.
+            const std::size_t from = open == npos ? 0 : open;
+            text.Erase(from, tagEnd + 1 - from);
+        }
     }
-    constexpr std::string_view kClose = "</Table>";
-    const std::size_t close = text.Find(Marker(kClose));
-    if (close != npos) {
-        text.Erase(close, kClose.size());
+    if (piece != Piece::Head) {
+        constexpr std::string_view kClose = "</Table>";
+        const std::size_t close = text.Find(Marker(kClose));
+        if (close != npos) {
+            text.Erase(close, kClose.size());
+        }
     }
 }
 

@@ -11,6 +11,10 @@
 
 namespace vellorin {
 
+TWorksheet::~TWorksheet() = default;
+TWorksheet::TWorksheet(TWorksheet&&) noexcept = default;
+TWorksheet& TWorksheet::operator=(TWorksheet&&) noexcept = default;
+
 TWorksheet::TWorksheet() {
     Reset();
 }
@@ -77,7 +81,7 @@ void TWorksheet::Process() {
 void TWorksheet::Process(std::string& text) {
     SheetText sheet(text);
     sheet.MarkQuietStretch();
-    StripOutside(sheet);
+    StripOutside(sheet, Piece::Whole);
     // A large text lends its buffer to the cells, which then take memory already in use.
     constexpr std::size_t kLeastLentText = std::size_t{4} << 20;
     if (text.size() < kLeastLentText) {
@@ -95,9 +99,9 @@ void TWorksheet::Process(std::string& text) {
     CalculateStylesRequired();
 }
 
-void TWorksheet::StripOutside(SheetText& sheet) {
-    StripWorksheet(sheet);
-    StripTable(sheet);
+void TWorksheet::StripOutside(SheetText& sheet, Piece piece) {
+    StripWorksheet(sheet, piece);
+    StripTable(sheet, piece);
     StripColumns(sheet);
     StripNames(sheet);
     StripWorksheetOptions(sheet);
@@ -105,25 +109,22 @@ void TWorksheet::StripOutside(SheetText& sheet) {
     DoConFormat(sheet);
 }
 
-void TWorksheet::StripOutside(std::string& text) {
+void TWorksheet::StripOutside(std::string& text, Piece piece) {
     SheetText sheet(text);
-    StripOutside(sheet);
+    StripOutside(sheet, piece);
     sheet.Settle();
 }
 
-// The head and the tail are cut as the whole text would be: the head closed as the text
-// closes, the tail opened as the text opens.
 void TWorksheet::BeginRows(std::string head) {
     Reset();
-    head += "</Table></Worksheet>";
-    StripOutside(head);
+    StripOutside(head, Piece::Head);
     mHeadRest = std::move(head);
     DropRows();
 }
 
 void TWorksheet::DropRows() {
     Cells.Clear();
-    mFeed = std::make_shared<RowFeed>(Cells);
+    mFeed = std::make_unique<RowFeed>(Cells);
     mFeed->Add(mHeadRest, false);
 }
 
@@ -140,8 +141,7 @@ void TWorksheet::EndRows(std::string tail, std::string styleSheet) {
     if (!mFeed) {
         return;
     }
-    tail.insert(0, "<Worksheet ><Table >");
-    StripOutside(tail);
+    StripOutside(tail, Piece::Tail);
     mFeed->Add(tail, true);
     mFeed.reset();
     mHeadRest.clear();

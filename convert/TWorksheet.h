@@ -21,6 +21,9 @@ class StyleResolver;
 class TWorksheet {
 public:
     TWorksheet();
+    ~TWorksheet();
+    TWorksheet(TWorksheet&&) noexcept;
+    TWorksheet& operator=(TWorksheet&&) noexcept;
 
     // Converts one worksheet; every caller that turns a worksheet into source starts here.
     // Drops whatever an earlier conversion left, then parses `sheet` (a Worksheet element)
@@ -81,11 +84,15 @@ private:
     void Process(std::string& text);
     // Cuts out of the text what stands outside its rows, reading Column elements and
     // conditional formats on the way.
-    void StripOutside(SheetText& text);
-    void StripOutside(std::string& text);
+    // What a text given to the strip steps holds of a worksheet: all of it, or, when its
+    // rows come in pieces, what stands before the first row (the head: the worksheet and
+    // table open there) or after the last (the tail: they close there).
+    enum class Piece { Whole, Head, Tail };
+    void StripOutside(SheetText& text, Piece piece);
+    void StripOutside(std::string& text, Piece piece);
 
-    void StripWorksheet(SheetText& text);
-    void StripTable(SheetText& text);
+    void StripWorksheet(SheetText& text, Piece piece);
+    void StripTable(SheetText& text, Piece piece);
     void StripColumns(SheetText& text);
     void StripNames(SheetText& text);
     void StripWorksheetOptions(SheetText& text);
@@ -105,7 +112,7 @@ private:
 
     std::string mSheet;
     // The rows of a worksheet that comes in pieces, and what its text held before them.
-    std::shared_ptr<RowFeed> mFeed;
+    std::unique_ptr<RowFeed> mFeed;
     std::string mHeadRest;
     // Told how far the rows are read during a Convert that asked for it; empty otherwise.
     const Progress* mProgress = nullptr;

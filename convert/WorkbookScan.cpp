@@ -2,6 +2,7 @@
 
 #include "HugePages.h"
 #include "Simd.h"
+#include "TagReader.h"
 #include "TextOps.h"
 
 #include <cstring>
@@ -207,12 +208,13 @@ std::string_view FindStyles(std::string_view text) {
     return text.substr(begin, close - begin);
 }
 
+// The name as stored: from ss:Name to the end of the start tag, without the quotes and
+// the ">", so the attributes written after the name stay in it.
 std::string WorksheetDisplayName(std::string_view sheet) {
-    const std::size_t tagEnd = sheet.find('>');
-    if (tagEnd == npos) {
-        return {};
+    std::string_view tag = TagAt(sheet, 0);
+    if (!tag.ends_with('>')) {
+        return {}; // an unclosed start tag names nothing
     }
-    std::string_view tag = sheet.substr(0, tagEnd + 1);
     const std::size_t nameAt = FindNoCase(tag, "ss:Name");
     if (nameAt != npos) {
         tag = tag.substr(nameAt);

@@ -12,7 +12,7 @@ namespace vellorin::fuzz {
 
 inline void CheckConvertedAsItComes(WorkbookSource& source, std::size_t i,
                                     const std::string& wholeSource) {
-    if (!source.IsPackage()) {
+    if (!source.IsTranslated()) {
         return;
     }
     TWorksheet streamed;

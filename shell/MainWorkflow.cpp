@@ -278,11 +278,11 @@ void Main::ProcessAction() {
     // its own reference meanwhile.
     std::shared_ptr<const LoadedWorkbook> workbook = mWorkbook;
     const auto index = static_cast<std::size_t>(row);
-    // A package's worksheet is read first, as the conversion starts.
-    ShowProgress(workbook->Package ? QStringLiteral("Reading") : QStringLiteral("Converting"));
+    // A translated workbook's worksheet is read first, as the conversion starts.
+    ShowProgress(workbook->Source ? QStringLiteral("Reading") : QStringLiteral("Converting"));
     WorkProgress& progress = OpenProgress();
-    ConversionProgress stages{workbook->Package ? progress.Stage(QStringLiteral("Reading"))
-                                                : Progress(),
+    ConversionProgress stages{workbook->Source ? progress.Stage(QStringLiteral("Reading"))
+                                               : Progress(),
                               progress.Stage(QStringLiteral("Converting"))};
     // The code is written into a stream the window watches, so that its first screen shows
     // while the rest is still being written.

@@ -46,10 +46,10 @@ std::string SourceOf(SheetTexts texts, const Progress& progress, CodeStream* str
 
 ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t index,
                                  const ConversionProgress& progress, CodeStream* stream) {
-    if (workbook.Package) {
-        // The package's texts exist only for this conversion. The report reads them on a
-        // second thread, and lets them go when it is done, while the converter parses a
-        // copy: the code is not kept waiting for the report.
+    if (workbook.Source) {
+        // The translated workbook's texts exist only for this conversion. The report reads them on
+        // a second thread, and lets them go when it is done, while the converter parses a copy: the
+        // code is not kept waiting for the report.
         auto texts =
             std::make_shared<SheetTexts>(TextsOfWorksheet(workbook, index, progress.Reading));
         if (progress.Converting) {

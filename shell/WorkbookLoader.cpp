@@ -25,10 +25,10 @@ LoadedWorkbook LoadWorkbook(const QString& path, const Progress& progress) {
     // Every format but the 2003 text goes to its reader at the front door.
     if (!WorkbookSource::IsSpreadsheetText(bytes)) {
         LoadedWorkbook workbook;
-        workbook.Package =
+        workbook.Source =
             std::make_shared<WorkbookSource>(WorkbookSource::Open(std::move(bytes), fileName));
-        workbook.PackageLock = std::make_shared<std::mutex>();
-        workbook.SheetNames = workbook.Package->SheetNames();
+        workbook.SourceLock = std::make_shared<std::mutex>();
+        workbook.SheetNames = workbook.Source->SheetNames();
         workbook.Sheets.resize(workbook.SheetNames.size());
         return workbook;
     }
@@ -53,9 +53,9 @@ std::string CopyOfText(const std::string& text) {
 
 SheetTexts TextsOfWorksheet(const LoadedWorkbook& workbook, std::size_t index,
                             const Progress& progress) {
-    if (workbook.Package) {
-        const std::lock_guard<std::mutex> lock(*workbook.PackageLock);
-        return workbook.Package->Sheet(index, progress);
+    if (workbook.Source) {
+        const std::lock_guard<std::mutex> lock(*workbook.SourceLock);
+        return workbook.Source->Sheet(index, progress);
     }
     return {CopyOfText(workbook.RawStyles), CopyOfText(workbook.Sheets.at(index)), {}};
 }

@@ -28,10 +28,11 @@ struct LoadedWorkbook {
     // The workbook-level names that refer to each entry of Sheets. They are read when the
     // workbook is, so the whole text need not be kept beside its worksheets.
     std::vector<LossReport> SheetNameLosses;
-    // An .xlsx package is kept as it is: a worksheet is translated only when it is
-    // converted, so Sheets holds one empty entry per worksheet and RawStyles stays empty.
-    std::shared_ptr<WorkbookSource> Package;
-    std::shared_ptr<std::mutex> PackageLock; // conversions of one package take turns
+    // A workbook a format reader translates (an .xlsx package, an .xls compound file) is kept
+    // as it is: a worksheet is translated only when it is converted, so Sheets holds one empty
+    // entry per worksheet and RawStyles stays empty.
+    std::shared_ptr<WorkbookSource> Source;
+    std::shared_ptr<std::mutex> SourceLock; // conversions of one such workbook take turns
 };
 
 // A copy of a text that may be huge, in memory that takes few page faults to fill.

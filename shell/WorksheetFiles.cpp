@@ -61,14 +61,9 @@ SaveEveryWorksheet(const QString& path, const QString& folder, const std::atomic
         const Progress told = progress ? progress(i + 1, names.size()) : Progress();
         try {
             TWorksheet worksheet;
-            if (source.IsPackage()) {
-                // A package's worksheet is converted as its text is written, never held.
-                source.ConvertSheetInto(i, worksheet, told);
-            } else {
-                // The 2003 text stays whole for the worksheets after this one.
-                SheetTexts texts = i + 1 == names.size() ? source.TakeSheet(i) : source.Sheet(i);
-                worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles), told);
-            }
+            // The source stays whole for the worksheets after this one; a translated
+            // worksheet is converted as its text is written, never held.
+            source.ConvertSheetInto(i, worksheet, told);
             QSaveFile out(QDir(folder).filePath(file));
             bool written = out.open(QIODevice::WriteOnly);
             worksheet.WriteSourceCode([&out, &written](std::string_view piece) {

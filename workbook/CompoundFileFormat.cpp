@@ -21,7 +21,8 @@ Translation TranslateXls(xls::XlsWorkbook& workbook, std::size_t i, const Progre
 
 } // namespace
 
-std::unique_ptr<FormatReader> OpenCompoundFile(FileBytes bytes, const std::string& fileName) {
+std::unique_ptr<FormatReader> OpenCompoundFile(FileBytes bytes, const std::string& fileName,
+                                               const Progress&) {
     try {
         return std::make_unique<TranslatingReader<xls::XlsWorkbook, TranslateXls>>(
             xls::XlsWorkbook(std::move(bytes), fileName));

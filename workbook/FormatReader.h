@@ -1,7 +1,7 @@
 #pragma once
 // What the front door hands back for a worksheet, and the one shape every format reader
-// has: a workbook of another format read as the 2003 XML Spreadsheet text Excel would have
-// saved for it, a worksheet at a time.
+// has: a workbook read as the 2003 XML Spreadsheet text Excel would have saved for it (a
+// 2003 text as it is), a worksheet at a time.
 
 #include "LossReport.h"
 #include "Progress.h"
@@ -43,9 +43,20 @@ public:
     // for the same worksheet. `progress`, when not empty, is told how far the reading has
     // come, from the calling thread or one the reader starts.
     virtual SheetTexts Sheet(std::size_t i, const Progress& progress) = 0;
+    // The texts of worksheet i when nothing more will be asked of the reader: one that
+    // holds the whole workbook's text gives it up, so that a huge worksheet is never held
+    // twice.
+    virtual SheetTexts TakeSheet(std::size_t i, const Progress& progress) {
+        return Sheet(i, progress);
+    }
     // Converts worksheet i into `worksheet`: by default from its texts; a reader that
     // writes the text may hand it on as it goes, so that it is never held whole.
     virtual void ConvertSheet(std::size_t i, TWorksheet& worksheet, const Progress& progress);
+    // The same as the last thing asked of the reader, which may give up what it holds as
+    // TakeSheet does.
+    virtual void ConvertTakenSheet(std::size_t i, TWorksheet& worksheet, const Progress& progress) {
+        ConvertSheet(i, worksheet, progress);
+    }
 };
 
 } // namespace vellorin

@@ -10,8 +10,11 @@ namespace vellorin {
 namespace {
 
 constexpr std::array kFormats{
-    WorkbookFormat{"zip package", &xlsx::Package::LooksLikeZip, &OpenZipPackage},
-    WorkbookFormat{"compound file", &xls::CompoundFile::LooksLikeCompoundFile, &OpenCompoundFile},
+    WorkbookFormat{"zip package", &xlsx::Package::LooksLikeZip, &OpenZipPackage, nullptr},
+    WorkbookFormat{"compound file", &xls::CompoundFile::LooksLikeCompoundFile, &OpenCompoundFile,
+                   nullptr},
+    // Last: whatever no other format recognises is read as the 2003 text.
+    WorkbookFormat{"2003 text", &IsAnyText, &OpenSpreadsheetText, &SpreadsheetTextNames},
 };
 
 } // namespace
@@ -20,13 +23,17 @@ std::span<const WorkbookFormat> WorkbookFormats() {
     return kFormats;
 }
 
-const WorkbookFormat* FormatOf(std::string_view bytes) {
+const WorkbookFormat& FormatOf(std::string_view bytes) {
     for (const WorkbookFormat& format : kFormats) {
         if (format.Recognises(bytes)) {
-            return &format;
+            return format;
         }
     }
-    return nullptr;
+    return kFormats.back();
+}
+
+bool IsSpreadsheetTextFormat(const WorkbookFormat& format) {
+    return &format == &kFormats.back();
 }
 
 } // namespace vellorin

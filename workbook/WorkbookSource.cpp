@@ -1,44 +1,15 @@
 #include "WorkbookSource.h"
 
-#include "FileText.h"
-#include "PackageLosses.h"
 #include "TWorksheet.h"
-#include "TagReader.h"
-#include "TextOps.h"
-#include "TextOut.h"
 #include "WorkbookFormats.h"
-#include "WorkbookScan.h"
 
-#include <functional>
 #include <stdexcept>
-#include <string_view>
 
 namespace vellorin {
 
-namespace {
-
-// The workbook-level names of a 2003 text (those before its first worksheet), as written.
-std::vector<std::pair<std::string, std::string>> WorkbookNames(std::string_view head) {
-    std::vector<std::pair<std::string, std::string>> names;
-    constexpr std::string_view open = "<NamedRange";
-    for (std::size_t at = head.find(open); at != std::string_view::npos;
-         at = head.find(open, at + open.size())) {
-        const std::size_t end = head.find('>', at);
-        const std::string_view tag =
-            head.substr(at, end == std::string_view::npos ? head.size() - at : end - at);
-        names.emplace_back(PairValue(tag, "ss:Name"), PairValue(tag, "ss:RefersTo"));
-    }
-    return names;
-}
-
-} // namespace
-
 struct WorkbookSource::Impl {
     std::string FileName;
-    // 2003 text
-    std::string Text;
-    std::vector<SheetRange> Ranges;
-    // any other format
+    const WorkbookFormat* Format = nullptr;
     std::unique_ptr<FormatReader> Reader;
 };
 
@@ -65,138 +36,72 @@ template <typename Work> auto NamingTheFile(const std::string& fileName, Work&& 
 } // namespace
 
 bool WorkbookSource::IsSpreadsheetText(std::string_view bytes) {
-    return FormatOf(bytes) == nullptr;
+    return IsSpreadsheetTextFormat(FormatOf(bytes));
 }
 
 WorkbookSource WorkbookSource::Open(std::string bytes, const std::string& fileName,
                                     const Progress& progress) {
-    if (const WorkbookFormat* format = FormatOf(bytes)) {
-        return OpenFormat(*format, FileBytes::FromString(std::move(bytes)), fileName);
-    }
-    WorkbookSource source;
-    source.mImpl->FileName = fileName;
-    source.mImpl->Text = WorkbookTextFromBytes(std::move(bytes));
-    NormaliseWorkbookTextInPlace(source.mImpl->Text,
-                                 ProgressOfBytes(progress, source.mImpl->Text.size()));
-    source.IndexText();
-    return source;
+    return Open(FileBytes::FromString(std::move(bytes)), fileName, progress);
 }
 
-WorkbookSource WorkbookSource::OpenFormat(const WorkbookFormat& format, FileBytes bytes,
-                                          const std::string& fileName) {
+WorkbookSource WorkbookSource::Open(FileBytes bytes, const std::string& fileName,
+                                    const Progress& progress) {
+    const WorkbookFormat& format = FormatOf(bytes.View());
     WorkbookSource source;
     source.mImpl->FileName = fileName;
+    source.mImpl->Format = &format;
     NamingTheFile(fileName, [&] {
-        source.mImpl->Reader = format.Open(std::move(bytes), fileName);
+        source.mImpl->Reader = format.Open(std::move(bytes), fileName, progress);
         source.mNames = source.mImpl->Reader->SheetNames();
         return 0;
     });
     return source;
 }
 
-WorkbookSource WorkbookSource::Open(FileBytes bytes, const std::string& fileName,
-                                    const Progress& progress) {
-    const std::string_view view = bytes.View();
-    // A package is read where its bytes lie, mapped or not.
-    if (const WorkbookFormat* format = FormatOf(view)) {
-        return OpenFormat(*format, std::move(bytes), fileName);
-    }
-    // Bytes read from a stream are already in memory of their own: normalised where they
-    // are, they need no second buffer.
-    if (!bytes.IsMapped() || !IsSpreadsheetText(view) || !IsTakenUnchanged(view)) {
-        return Open(bytes.TakeString(), fileName, progress);
-    }
-    WorkbookSource source;
-    source.mImpl->FileName = fileName;
-    const std::function<void(std::size_t)> told = ProgressOfBytes(progress, view.size());
-    source.mImpl->Text = NormaliseWorkbookText(view, [&bytes, &told](std::size_t consumed) {
-        bytes.Release(consumed);
-        if (told) {
-            told(consumed);
-        }
-    });
-    {
-        const FileBytes spent = std::move(bytes); // unmapped now, before the parse needs room
-    }
-    source.IndexText();
-    return source;
-}
-
 std::vector<std::string> WorkbookSource::SheetNamesOf(FileBytes bytes,
                                                       const std::string& fileName) {
-    const std::string_view view = bytes.View();
-    if (!IsSpreadsheetText(view) || !IsTakenUnchanged(view)) {
+    const WorkbookFormat& format = FormatOf(bytes.View());
+    if (format.ListNames == nullptr) {
         return Open(std::move(bytes), fileName).SheetNames();
     }
-    return WorksheetNamesOfRawText(view);
+    return NamingTheFile(fileName, [&] { return format.ListNames(std::move(bytes), fileName); });
 }
 
-void WorkbookSource::IndexText() {
-    mImpl->Ranges = FindWorksheets(mImpl->Text);
-    const std::string_view text = mImpl->Text;
-    for (const SheetRange& range : mImpl->Ranges) {
-        mNames.push_back(WorksheetDisplayName(text.substr(range.Begin, range.End - range.Begin)));
+bool WorkbookSource::IsTranslated() const {
+    return !IsSpreadsheetTextFormat(*mImpl->Format);
+}
+
+std::size_t WorkbookSource::Checked(std::size_t i) const {
+    if (i >= mNames.size()) {
+        throw std::out_of_range("no worksheet " + std::to_string(i));
     }
-}
-
-bool WorkbookSource::IsPackage() const {
-    return mImpl->Reader != nullptr;
+    return i;
 }
 
 WorkbookSource::SheetTexts WorkbookSource::Sheet(std::size_t i, const Progress& progress) {
-    if (mImpl->Reader) {
-        if (i >= mNames.size()) {
-            throw std::out_of_range("no worksheet " + std::to_string(i));
-        }
-        return NamingTheFile(mImpl->FileName, [&] { return mImpl->Reader->Sheet(i, progress); });
-    }
-    SheetTexts texts;
-    const std::string_view text = mImpl->Text;
-    const SheetRange range = mImpl->Ranges.at(i);
-    texts.Styles = std::string(FindStyles(text));
-    texts.Sheet = std::string(text.substr(range.Begin, range.End - range.Begin));
-    NoteNamesOfSheet(i, texts.PackageLosses);
-    return texts;
-}
-
-void WorkbookSource::NoteNamesOfSheet(std::size_t i, LossReport& losses) const {
-    losses.Add(WorkbookNamesOf(mImpl->Text, mNames.at(i)));
-}
-
-LossReport WorkbookNamesOf(std::string_view text, std::string_view sheetName) {
-    // Workbook-level names stand before the first worksheet.
-    const std::string_view head = text.substr(0, FindNoCase(text, "<Worksheet"));
-    LossReport losses;
-    xlsx::NoteWorkbookNames(WorkbookNames(head), xlsx::Escaped(sheetName), losses);
-    return losses;
+    return NamingTheFile(mImpl->FileName,
+                         [&] { return mImpl->Reader->Sheet(Checked(i), progress); });
 }
 
 WorkbookSource::SheetTexts WorkbookSource::TakeSheet(std::size_t i, const Progress& progress) {
-    if (mImpl->Reader) {
-        return Sheet(i, progress);
-    }
-    SheetTexts texts;
-    const SheetRange range = mImpl->Ranges.at(i);
-    NoteNamesOfSheet(i, texts.PackageLosses);
-    texts.Styles = std::string(FindStyles(mImpl->Text));
-    texts.Sheet = std::move(mImpl->Text);
-    texts.Sheet.resize(range.End);
-    texts.Sheet.erase(0, range.Begin);
-    mImpl->Ranges.clear();
-    return texts;
+    return NamingTheFile(mImpl->FileName,
+                         [&] { return mImpl->Reader->TakeSheet(Checked(i), progress); });
 }
 
 void WorkbookSource::ConvertSheetInto(std::size_t i, TWorksheet& worksheet,
                                       const Progress& progress) {
-    if (!mImpl->Reader) {
-        SheetTexts texts = TakeSheet(i);
-        worksheet.Convert(std::move(texts.Sheet), std::move(texts.Styles), progress);
-        return;
-    }
-    if (i >= mNames.size()) {
-        throw std::out_of_range("no worksheet " + std::to_string(i));
-    }
-    NamingTheFile(mImpl->FileName, [&] { mImpl->Reader->ConvertSheet(i, worksheet, progress); });
+    NamingTheFile(mImpl->FileName, [&] {
+        mImpl->Reader->ConvertSheet(Checked(i), worksheet, progress);
+        return 0;
+    });
+}
+
+void WorkbookSource::ConvertTakenSheetInto(std::size_t i, TWorksheet& worksheet,
+                                           const Progress& progress) {
+    NamingTheFile(mImpl->FileName, [&] {
+        mImpl->Reader->ConvertTakenSheet(Checked(i), worksheet, progress);
+        return 0;
+    });
 }
 
 void FormatReader::ConvertSheet(std::size_t i, TWorksheet& worksheet, const Progress& progress) {

@@ -21,9 +21,9 @@ class TWorksheet;
 class WorkbookSource {
 public:
     // Throws std::runtime_error (one line naming the file) for files it cannot read as a
-    // workbook: .xlsb, .ods, damaged packages. A text without worksheets is not an error
-    // here: it has no sheets. `progress` follows the normalising of a 2003 text; a package
-    // is opened quickly, and read a worksheet at a time (see Sheet).
+    // workbook: .ods, damaged packages. A text without worksheets is not an error here: it
+    // has no sheets. `progress` follows the normalising of a 2003 text; the other formats
+    // are opened quickly, and read a worksheet at a time (see Sheet).
     static WorkbookSource Open(std::string bytes, const std::string& fileName,
                                const Progress& progress = {});
     // The same for the bytes of a file as read or mapped: a 2003 text is normalised
@@ -34,15 +34,16 @@ public:
     // The display names alone, as Open(bytes, fileName).SheetNames() gives them; a 2003
     // text is listed without being normalised or copied.
     static std::vector<std::string> SheetNamesOf(FileBytes bytes, const std::string& fileName);
-    // True when the bytes are a 2003 text, which needs no format reader.
+    // True when the bytes are read as a 2003 text, being of no other format.
     static bool IsSpreadsheetText(std::string_view bytes);
 
     WorkbookSource(WorkbookSource&&) noexcept;
     WorkbookSource& operator=(WorkbookSource&&) noexcept;
     ~WorkbookSource();
 
-    // True when a format reader reads the file (an .xlsx package, say).
-    bool IsPackage() const;
+    // True when the file is not itself a 2003 text but is read as one by its format's
+    // reader (an .xlsx package or an .xls, say).
+    bool IsTranslated() const;
     // Display names of the worksheets, in workbook order.
     const std::vector<std::string>& SheetNames() const { return mNames; }
 
@@ -54,18 +55,16 @@ public:
     // twice; the source is spent afterwards.
     SheetTexts TakeSheet(std::size_t i, const Progress& progress = {});
     // Converts worksheet i into `worksheet` without holding its whole text where the
-    // format's reader can hand it on as it writes it (a 2003 text's worksheet is taken as
-    // TakeSheet takes it). `progress` follows the reading and converting together.
+    // format's reader can hand it on as it writes it. `progress` follows the reading and
+    // converting together. The source can be asked again.
     void ConvertSheetInto(std::size_t i, TWorksheet& worksheet, const Progress& progress = {});
+    // The same as the last use of the source: a 2003 text's worksheet is taken as TakeSheet
+    // takes it, and the source is spent afterwards.
+    void ConvertTakenSheetInto(std::size_t i, TWorksheet& worksheet, const Progress& progress = {});
 
 private:
     WorkbookSource();
-    // A workbook of one of the formats of WorkbookFormats, read by its reader.
-    static WorkbookSource OpenFormat(const WorkbookFormat& format, FileBytes bytes,
-                                     const std::string& fileName);
-    void IndexText(); // finds the worksheets of the normalised 2003 text and names them
-    // Counts the workbook-level names of the 2003 text that refer to worksheet i.
-    void NoteNamesOfSheet(std::size_t i, LossReport& losses) const;
+    std::size_t Checked(std::size_t i) const; // i, or out_of_range past the last worksheet
     struct Impl;
     std::unique_ptr<Impl> mImpl;
     std::vector<std::string> mNames;

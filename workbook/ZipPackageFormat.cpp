@@ -22,7 +22,8 @@ Translation TranslateXlsx(xlsx::XlsxWorkbook& workbook, std::size_t i, const Pro
 
 } // namespace
 
-std::unique_ptr<FormatReader> OpenZipPackage(FileBytes bytes, const std::string& fileName) {
+std::unique_ptr<FormatReader> OpenZipPackage(FileBytes bytes, const std::string& fileName,
+                                             const Progress&) {
     xlsx::Package package(std::move(bytes), fileName);
     if (package.Has("mimetype") && !package.Has("[Content_Types].xml")) {
         throw std::runtime_error("this is an OpenDocument spreadsheet (.ods)" +

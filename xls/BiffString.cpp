@@ -1,6 +1,6 @@
 #include "BiffString.h"
 
-#include "RecordReader.h"
+#include "RecordFields.h"
 #include "TextOps.h"
 
 #include <algorithm>

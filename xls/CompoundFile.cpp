@@ -1,9 +1,8 @@
 #include "CompoundFile.h"
 
 #include "BiffString.h"
-#include "Decryption.h"
 #include "LateLibrary.h"
-#include "RecordReader.h"
+#include "RecordFields.h"
 #include "XlsError.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -139,7 +138,8 @@ bool CompoundFile::LooksLikeCompoundFile(std::string_view bytes) {
     return bytes.substr(0, signature.size()) == signature;
 }
 
-CompoundFile::CompoundFile(std::string_view bytes, const std::string& fileName)
+CompoundFile::CompoundFile(std::string_view bytes, const std::string& fileName,
+                           StreamDecryption decryption)
     : mHandles(std::make_unique<Handles>()), mFileName(fileName) {
     const Gsf& gsf = LoadGsf();
     if (!gsf.Loaded) {
@@ -185,8 +185,8 @@ CompoundFile::CompoundFile(std::string_view bytes, const std::string& fileName)
                        std::to_string(bytes.size()) + ")");
     }
     mSize = static_cast<std::uint64_t>(size);
-    if (!mOldBook) {
-        mDecrypted = DecryptedWorkbookStream(*this, fileName);
+    if (!mOldBook && decryption) {
+        mDecrypted = decryption(*this, fileName);
     }
 }
 

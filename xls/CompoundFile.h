@@ -16,11 +16,17 @@ public:
     // True when the bytes start with the compound-file signature.
     static bool LooksLikeCompoundFile(std::string_view bytes);
 
+    // The whole workbook stream of a file, decrypted, when it is encrypted; nullopt when it is
+    // not (DecryptedWorkbookStream of Decryption.h). It reads the stream as it is stored.
+    using StreamDecryption = std::optional<std::string> (*)(const CompoundFile& file,
+                                                            const std::string& fileName);
+
     // Opens the compound file held in `bytes` (which must outlive this object) and finds its
-    // workbook stream. Throws XlsError (one line, naming `fileName`) when the container is
-    // damaged or holds no workbook, EncryptedPackageError when it holds an encrypted package,
-    // XlsError when its workbook stream is encrypted and the password does not open it.
-    CompoundFile(std::string_view bytes, const std::string& fileName);
+    // workbook stream, which `decryption` (when given) decrypts where it is encrypted. Throws
+    // XlsError (one line, naming `fileName`) when the container is damaged or holds no
+    // workbook, EncryptedPackageError when it holds an encrypted package, and what
+    // `decryption` throws (XlsError when the password does not open the stream).
+    CompoundFile(std::string_view bytes, const std::string& fileName, StreamDecryption decryption);
     ~CompoundFile();
     CompoundFile(CompoundFile&&) noexcept;
     CompoundFile& operator=(CompoundFile&&) noexcept;

@@ -4,7 +4,7 @@
 #include "RecordTypes.h"
 #include "StylesPart.h"
 #include "XlsError.h"
-#include "XmlText.h"
+#include "XmlEscape.h"
 
 #include <array>
 #include <span>
@@ -36,7 +36,8 @@ std::string Differential(std::string_view data, std::size_t at, std::size_t& end
             StringCursor cursor(data, nullptr, p + 2);
             BiffString code;
             if (cursor.Read(code)) {
-                number = "<numFmt numFmtId=\"200\" formatCode=\"" + XmlText(code.Text) + "\"/>";
+                number = "<numFmt numFmtId=\"200\" formatCode=\"" +
+                         XmlEscaped(code.Text, XmlEscaping::PackagePart) + "\"/>";
             }
             p += std::max<std::size_t>(size, 2);
         } else {
@@ -199,14 +200,14 @@ void ConditionalFormatReader::Add(const Record& record, const Globals&, FormulaC
             rule = "<cfRule type=\"cellIs\" dxfId=\"" + std::to_string(mDxfCount) +
                    "\" priority=\"" + std::to_string(++mPriority) + "\" operator=\"" +
                    std::string(kOperators[op]) + "\">";
-            rule += "<formula>" + XmlText(first) + "</formula>";
+            rule += "<formula>" + XmlEscaped(first, XmlEscaping::PackagePart) + "</formula>";
             if (op <= 2) {
-                rule += "<formula>" + XmlText(second) + "</formula>";
+                rule += "<formula>" + XmlEscaped(second, XmlEscaping::PackagePart) + "</formula>";
             }
         } else if (type == 2) {
             rule = "<cfRule type=\"expression\" dxfId=\"" + std::to_string(mDxfCount) +
                    "\" priority=\"" + std::to_string(++mPriority) + "\">";
-            rule += "<formula>" + XmlText(first) + "</formula>";
+            rule += "<formula>" + XmlEscaped(first, XmlEscaping::PackagePart) + "</formula>";
         } else {
             return;
         }

@@ -108,15 +108,6 @@ bool RecordReader::NextJoined(Record& record) {
     return true;
 }
 
-double ReadDouble(std::string_view data, std::size_t at) {
-    if (at + 8 > data.size()) {
-        return 0;
-    }
-    double value = 0;
-    std::memcpy(&value, data.data() + at, 8);
-    return value;
-}
-
 std::vector<CellRange> ReadRanges(std::string_view data, std::size_t at) {
     std::vector<CellRange> ranges;
     if (at > data.size()) {

@@ -1,9 +1,11 @@
 #pragma once
 // BIFF records read one after another from the workbook stream, from a given offset: a
 // record's type, its data, and the data of the CONTINUE records that follow it where the
-// caller asks for them.
+// caller asks for them. The fields of a record's data are read through RecordFields.h, which
+// also gives the one rule for a record cut short.
 
 #include "CompoundFile.h"
+#include "RecordFields.h"
 
 #include <cstdint>
 #include <string>
@@ -57,28 +59,6 @@ private:
     std::size_t mChunk;
     bool PeekAcross(Glance& glance); // Peek, reading more of the stream first
 };
-
-inline std::uint16_t Read16(std::string_view data, std::size_t at) {
-    if (at + 2 > data.size()) {
-        return 0;
-    }
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]) |
-                                      static_cast<unsigned char>(data[at + 1]) << 8);
-}
-
-inline std::uint32_t Read32(std::string_view data, std::size_t at) {
-    if (at + 4 > data.size()) {
-        return 0;
-    }
-    return static_cast<std::uint32_t>(Read16(data, at)) |
-           static_cast<std::uint32_t>(Read16(data, at + 2)) << 16;
-}
-
-inline std::uint8_t Read8(std::string_view data, std::size_t at) {
-    return at < data.size() ? static_cast<std::uint8_t>(data[at]) : 0;
-}
-
-double ReadDouble(std::string_view data, std::size_t at);
 
 inline bool RecordReader::Peek(Glance& glance) {
     // Mostly the record lies in the buffer already.

@@ -3,7 +3,8 @@
 #include "BiffNames.h"
 #include "BiffString.h"
 #include "RecordTypes.h"
-#include "XmlText.h"
+#include "XmlEscape.h"
+#include "XmlString.h"
 
 namespace vellorin::xls {
 
@@ -77,7 +78,7 @@ std::string SheetPartWriter::CommentsPart() const {
         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors>";
     for (const std::string& author : authors) {
         out += "<author>";
-        AppendXmlText(out, author);
+        AppendXmlEscaped(out, author, XmlEscaping::PackagePart);
         out += "</author>";
     }
     out += "</authors><commentList>" + list + "</commentList></comments>";

@@ -2,7 +2,8 @@
 
 #include "BiffNames.h"
 #include "XlsError.h"
-#include "XmlText.h"
+#include "XmlEscape.h"
+#include "XmlString.h"
 
 #include <algorithm>
 #include <span>
@@ -143,13 +144,13 @@ void SheetPartWriter::FlushPendingFormula(const std::string* cachedString) {
             out += "/>";
         } else {
             out += '>';
-            AppendXmlText(out, text);
+            AppendXmlEscaped(out, text, XmlEscaping::PackagePart);
             out += "</f>";
         }
         CloseCell(out, formula.Type == "str" ? value : formula.Value);
     } else if (!text.empty()) {
         out += arrayRef.empty() ? "<f>" : "<f t=\"array\" ref=\"" + arrayRef + "\">";
-        AppendXmlText(out, text);
+        AppendXmlEscaped(out, text, XmlEscaping::PackagePart);
         out += "</f>";
         CloseCell(out, formula.Type == "str" ? value : formula.Value);
     } else if (formula.Type == "str") {

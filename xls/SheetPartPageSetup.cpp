@@ -5,7 +5,7 @@
 #include "BiffString.h"
 #include "RecordTypes.h"
 #include "TextOut.h"
-#include "XmlText.h"
+#include "XmlString.h"
 
 #include <cmath>
 

@@ -4,7 +4,8 @@
 #include "BiffString.h"
 #include "Hyperlink.h"
 #include "RecordTypes.h"
-#include "XmlText.h"
+#include "XmlEscape.h"
+#include "XmlString.h"
 
 #include <charconv>
 #include <cmath>
@@ -386,7 +387,7 @@ void SheetPartWriter::Handle(const Record& record) {
         }
         if (!link->Location.empty()) {
             mLinkXml += " location=\"";
-            AppendXmlText(mLinkXml, link->Location);
+            AppendXmlEscaped(mLinkXml, link->Location, XmlEscaping::PackagePart);
             mLinkXml += '"';
         }
         mLinkXml += "/>";

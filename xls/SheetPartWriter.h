@@ -8,7 +8,7 @@
 #include "Globals.h"
 #include "HugePages.h"
 #include "RecordReader.h"
-#include "SheetPart.h"
+#include "SheetPartResult.h"
 
 #include <cstddef>
 #include <cstdint>

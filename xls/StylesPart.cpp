@@ -1,7 +1,7 @@
 #include "StylesPart.h"
 
 #include "BiffNames.h"
-#include "XmlText.h"
+#include "XmlEscape.h"
 
 #include <array>
 #include <map>
@@ -193,7 +193,7 @@ std::string FontElements(const FontRecord& font, bool run) {
         out += "<color" + ColourAttributes(font.Colour) + "/>";
     }
     out += run ? "<rFont val=\"" : "<name val=\"";
-    AppendXmlText(out, font.Name);
+    AppendXmlEscaped(out, font.Name, XmlEscaping::PackagePart);
     out += "\"/>";
     if (font.Family != 0) {
         out += "<family val=\"" + std::to_string(font.Family) + "\"/>";
@@ -220,7 +220,7 @@ StylesPart WriteStylesPart(const Globals& globals, const std::string& differenti
     out += "<numFmts count=\"" + std::to_string(formats.size()) + "\">";
     for (const auto& [id, code] : formats) {
         out += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"";
-        AppendXmlText(out, code);
+        AppendXmlEscaped(out, code, XmlEscaping::PackagePart);
         out += "\"/>";
     }
     out += "</numFmts>";
@@ -328,7 +328,7 @@ StylesPart WriteStylesPart(const Globals& globals, const std::string& differenti
             }
         }
         out += "<cellStyle name=\"";
-        AppendXmlText(out, name);
+        AppendXmlEscaped(out, name, XmlEscaping::PackagePart);
         out += "\" xfId=\"" + std::to_string(stylePosition[style.Xf]) + "\"";
         if (style.BuiltIn) {
             out += " builtinId=\"" + std::to_string(style.BuiltInId) + "\"";

@@ -1,13 +1,14 @@
 #include "XlsWorkbook.h"
 
+#include "Decryption.h"
 #include "Package.h"
 #include "SheetPart.h"
 #include "StylesPart.h"
-#include "TextOut.h"
 #include "XlsError.h"
 #include "XlsxError.h"
 #include "XlsxWorkbook.h"
-#include "XmlText.h"
+#include "XmlEscape.h"
+#include "XmlString.h"
 
 #include <span>
 
@@ -78,7 +79,7 @@ XlsWorkbook::XlsWorkbook(std::string bytes, std::string fileName)
 
 XlsWorkbook::XlsWorkbook(FileBytes bytes, std::string fileName)
     : mBytes(std::move(bytes)), mFileName(std::move(fileName)) {
-    mFile = std::make_unique<CompoundFile>(mBytes.View(), mFileName);
+    mFile = std::make_unique<CompoundFile>(mBytes.View(), mFileName, &DecryptedWorkbookStream);
     mListing = ReadGlobals(*mFile, mFileName, false);
     for (std::size_t k = 0; k < mListing.Sheets.size(); ++k) {
         const SheetPeek peek = PeekSheet(*mFile, mListing.Sheets[k], mFileName);
@@ -94,8 +95,8 @@ XlsWorkbook& XlsWorkbook::operator=(XlsWorkbook&&) noexcept = default;
 
 std::string XlsWorkbook::WorksheetStartTag(std::size_t i) const {
     const Entry& entry = mWorksheets.at(i);
-    std::string tag =
-        "<Worksheet ss:Name=\"" + xlsx::Escaped(mListing.Sheets[entry.SheetIndex].Name) + "\"";
+    std::string tag = "<Worksheet ss:Name=\"" +
+                      XmlEscaped(mListing.Sheets[entry.SheetIndex].Name, XmlEscaping::Text) + "\"";
     if (entry.Protected) {
         tag += " ss:Protected=\"1\"";
     }
@@ -127,13 +128,13 @@ XlsWorkbook::Parts XlsWorkbook::MakeParts(std::size_t i) {
                      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     const std::string typeBase = std::string(kRelationships) + "/";
     for (std::size_t k = 0; k < globals.Sheets.size(); ++k) {
-        const SheetEntry& entry2 = globals.Sheets[k];
+        const SheetEntry& listedSheet = globals.Sheets[k];
         const std::string id = "rId" + std::to_string(k + 1);
-        workbook += "<sheet name=\"" + XmlText(entry2.Name) + "\" sheetId=\"" +
-                    std::to_string(k + 1) + "\"";
-        if (entry2.State == 1) {
+        workbook += "<sheet name=\"" + XmlEscaped(listedSheet.Name, XmlEscaping::PackagePart) +
+                    "\" sheetId=\"" + std::to_string(k + 1) + "\"";
+        if (listedSheet.State == 1) {
             workbook += " state=\"hidden\"";
-        } else if (entry2.State == 2) {
+        } else if (listedSheet.State == 2) {
             workbook += " state=\"veryHidden\"";
         }
         workbook += " r:id=\"" + id + "\"/>";
@@ -165,14 +166,14 @@ XlsWorkbook::Parts XlsWorkbook::MakeParts(std::size_t i) {
         } catch (const XlsError&) {
             continue;
         }
-        names += "<definedName name=\"" + XmlText(name.Name) + "\"";
+        names += "<definedName name=\"" + XmlEscaped(name.Name, XmlEscaping::PackagePart) + "\"";
         if (name.Sheet >= 0) {
             names += " localSheetId=\"" + std::to_string(name.Sheet) + "\"";
         }
         if (name.Hidden) {
             names += " hidden=\"1\"";
         }
-        names += ">" + XmlText(text) + "</definedName>";
+        names += ">" + XmlEscaped(text, XmlEscaping::PackagePart) + "</definedName>";
     }
     if (!names.empty()) {
         workbook += "<definedNames>" + names + "</definedNames>";
@@ -205,7 +206,8 @@ XlsWorkbook::Parts XlsWorkbook::MakeParts(std::size_t i) {
                            std::string(kXmlHead) +
                                "<Properties xmlns=\"http://schemas.openxmlformats.org/"
                                "officeDocument/2006/extended-properties\"><Application>" +
-                               XmlText(globals.Application) + "</Application></Properties>");
+                               XmlEscaped(globals.Application, XmlEscaping::PackagePart) +
+                               "</Application></Properties>");
     }
     if (!sheet.RelatedParts.empty() || !sheet.HyperlinkTargets.empty()) {
         std::string related(kXmlHead);
@@ -219,7 +221,8 @@ XlsWorkbook::Parts XlsWorkbook::MakeParts(std::size_t i) {
         }
         for (std::size_t k = 0; k < sheet.HyperlinkTargets.size(); ++k) {
             related += "<Relationship Id=\"rIdH" + std::to_string(k + 1) + "\" Type=\"" + typeBase +
-                       "hyperlink\" Target=\"" + XmlText(sheet.HyperlinkTargets[k]) +
+                       "hyperlink\" Target=\"" +
+                       XmlEscaped(sheet.HyperlinkTargets[k], XmlEscaping::PackagePart) +
                        "\" TargetMode=\"External\"/>";
         }
         parts.emplace_back("xl/worksheets/_rels/sheet.xml.rels", related + "</Relationships>");

@@ -1,6 +1,7 @@
 #include "SharedStrings.h"
 
 #include "TextOut.h"
+#include "XmlEscape.h"
 #include "XmlParser.h"
 
 namespace vellorin::xlsx {
@@ -73,13 +74,13 @@ void StringItemBuilder::Characters(std::string_view text) {
 CellText StringItemBuilder::Finish() {
     CellText cell;
     if (mRuns.empty()) {
-        AppendEscaped(cell.Content, DecodedEscapes(mPlain));
+        AppendXmlEscaped(cell.Content, DecodedEscapes(mPlain), XmlEscaping::Text);
         return cell;
     }
     cell.Rich = true;
     std::string& out = cell.Content;
     if (!mPlain.empty()) {
-        AppendEscaped(out, DecodedEscapes(mPlain));
+        AppendXmlEscaped(out, DecodedEscapes(mPlain), XmlEscaping::Text);
     }
     for (const Run& run : mRuns) {
         std::string open;
@@ -114,7 +115,7 @@ CellText StringItemBuilder::Finish() {
             AppendEscapedAttribute(out, "html:Size", run.Size);
         }
         out += '>';
-        AppendEscaped(out, DecodedEscapes(run.Text));
+        AppendXmlEscaped(out, DecodedEscapes(run.Text), XmlEscaping::Text);
         out += "</Font>";
         out += close;
     }

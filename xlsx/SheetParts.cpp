@@ -5,6 +5,7 @@
 #include "PackageLosses.h"
 #include "PageSetup.h"
 #include "TextOut.h"
+#include "XmlEscape.h"
 #include "XmlTree.h"
 
 #include <algorithm>
@@ -379,7 +380,7 @@ void AppendTextElement(std::string& out, std::string_view name, std::string_view
     out += '<';
     out += name;
     out += '>';
-    AppendEscaped(out, text);
+    AppendXmlEscaped(out, text, XmlEscaping::Text);
     out += "</";
     out += name;
     out += '>';
@@ -445,7 +446,7 @@ void ReadConditionalFormats(const XmlNode& root, const WorksheetInput& input, Sh
                     input.Styles->DifferentialStyles[static_cast<std::size_t>(dxf)];
                 if (!css.empty()) {
                     out += "<Format Style='";
-                    AppendEscaped(out, css);
+                    AppendXmlEscaped(out, css, XmlEscaping::Text);
                     out += "'/>";
                 }
             }
@@ -475,7 +476,7 @@ void ReadValidationAndFilter(const XmlNode& root, SheetLayout& layout) {
         const std::string range = SqrefToR1C1(filter->AttributeOr("ref", ""));
         if (!range.empty()) {
             out += "<AutoFilter x:Range=\"";
-            AppendEscaped(out, range);
+            AppendXmlEscaped(out, range, XmlEscaping::Text);
             out += "\" xmlns=\"urn:schemas-microsoft-com:office:excel\"></AutoFilter>";
         }
     }
@@ -672,9 +673,9 @@ void WriteSheetNames(std::string& out, const WorksheetInput& input) {
     out += "<Names>";
     for (const auto& [name, refersTo] : input.LocalNames) {
         out += "<NamedRange ss:Name=\"";
-        AppendEscaped(out, name);
+        AppendXmlEscaped(out, name, XmlEscaping::Text);
         out += "\" ss:RefersTo=\"";
-        AppendEscaped(out, refersTo);
+        AppendXmlEscaped(out, refersTo, XmlEscaping::Text);
         out += "\"/>";
     }
     out += "</Names>";

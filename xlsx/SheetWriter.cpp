@@ -5,6 +5,7 @@
 #include "SheetParts.h"
 #include "TextOut.h"
 #include "XlsxError.h"
+#include "XmlEscape.h"
 #include "XmlParser.h"
 #include "XmlTree.h"
 
@@ -475,7 +476,7 @@ private:
             AppendEscapedAttribute(mOut, "ss:Author", comment.Author);
         }
         mOut += "><ss:Data xmlns=\"http://www.w3.org/TR/REC-html40\">";
-        AppendEscaped(mOut, comment.Text);
+        AppendXmlEscaped(mOut, comment.Text, XmlEscaping::Text);
         mOut += "</ss:Data></Comment>";
     }
 
@@ -526,20 +527,20 @@ private:
             }
         } else if (mType == CellType::String) {
             CellText cell;
-            AppendEscaped(cell.Content, DecodedEscapes(mValue));
+            AppendXmlEscaped(cell.Content, DecodedEscapes(mValue), XmlEscaping::Text);
             text(cell);
         } else if (mType == CellType::Boolean) {
             plain("Boolean", IsOn(mValue.c_str()) ? "1" : "0");
         } else if (mType == CellType::Error) {
             std::string content;
-            AppendEscaped(content, mValue);
+            AppendXmlEscaped(content, mValue, XmlEscaping::Text);
             plain("Error", content);
         } else if (mType == CellType::Date) {
             if (const auto date = IsoDateTimeText(mValue)) {
                 plain("DateTime", *date);
             } else {
                 std::string content;
-                AppendEscaped(content, mValue);
+                AppendXmlEscaped(content, mValue, XmlEscaping::Text);
                 plain("String", content);
             }
         } else if (const auto number = ParseNumber(mValue)) {
@@ -759,7 +760,7 @@ TranslatedWorksheet TranslateWorksheet(const PartReader& part, const WorksheetIn
         ReserveLarge(out, 2 * static_cast<std::size_t>(part.SizeHint) + 4096);
     }
     out += "<Worksheet ss:Name=\"";
-    AppendEscaped(out, input.Name);
+    AppendXmlEscaped(out, input.Name, XmlEscaping::Text);
     out += '"';
     if (layout.Protected) {
         out += " ss:Protected=\"1\"";

@@ -3,6 +3,7 @@
 #include "NumberFormat.h"
 #include "StyleParts.h"
 #include "TextOut.h"
+#include "XmlEscape.h"
 
 #include <array>
 #include <charconv>
@@ -93,16 +94,16 @@ struct Sheet {
 std::string StyleElement(std::string_view id, std::string_view name, std::string_view parent,
                          const std::string& body) {
     std::string out = "<Style ss:ID=\"";
-    AppendEscapedStyleText(out, id);
+    AppendXmlEscaped(out, id, XmlEscaping::StyleAttribute);
     out += '"';
     if (!name.empty()) {
         out += " ss:Name=\"";
-        AppendEscapedStyleText(out, name);
+        AppendXmlEscaped(out, name, XmlEscaping::StyleAttribute);
         out += '"';
     }
     if (!parent.empty()) {
         out += " ss:Parent=\"";
-        AppendEscapedStyleText(out, parent);
+        AppendXmlEscaped(out, parent, XmlEscaping::StyleAttribute);
         out += '"';
     }
     if (body.empty()) {

@@ -10,78 +10,6 @@
 
 namespace vellorin::xlsx {
 
-void AppendEscaped(std::string& out, std::string_view text) {
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* entity = nullptr;
-        switch (text[i]) {
-        case '&':
-            entity = "&amp;";
-            break;
-        case '<':
-            entity = "&lt;";
-            break;
-        case '>':
-            entity = "&gt;";
-            break;
-        case '\n':
-            entity = "&#10;";
-            break;
-        case '\r':
-            entity = "&#13;";
-            break;
-        case '"':
-            entity = "&quot;";
-            break;
-        default:
-            break;
-        }
-        if (entity) {
-            out.append(text.substr(plain, i - plain));
-            out.append(entity);
-            plain = i + 1;
-        }
-    }
-    out.append(text.substr(plain));
-}
-
-std::string Escaped(std::string_view text) {
-    std::string out;
-    AppendEscaped(out, text);
-    return out;
-}
-
-void AppendEscapedStyleText(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-}
-
 void AppendRawAttribute(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
     out += name;
@@ -96,20 +24,17 @@ void AppendRawAttribute(std::string& out, std::string_view name, std::int64_t va
     AppendRawAttribute(out, name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
-void AppendEscapedAttribute(std::string& out, std::string_view name, std::string_view value) {
+void AppendEscapedAttribute(std::string& out, std::string_view name, std::string_view value,
+                            XmlEscaping escaping) {
     out += ' ';
     out += name;
     out += "=\"";
-    AppendEscaped(out, value);
+    AppendXmlEscaped(out, value, escaping);
     out += '"';
 }
 
 void AppendEscapedStyleAttribute(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    AppendEscapedStyleText(out, value);
-    out += '"';
+    AppendEscapedAttribute(out, name, value, XmlEscaping::StyleAttribute);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
-// Writing values the way Excel writes them in a 2003 XML Spreadsheet file: escaped text,
+// Writing values the way Excel writes them in a 2003 XML Spreadsheet file: attributes,
 // numbers with 17 significant digits, and serial dates as ISO date-times.
+
+#include "XmlEscape.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,19 +11,12 @@
 
 namespace vellorin::xlsx {
 
-// Element content and attribute values alike, as Excel escapes them: &, <, > and double
-// quotes as entities, line feeds and carriage returns as character references.
-void AppendEscaped(std::string& out, std::string_view text);
-std::string Escaped(std::string_view text);
-// The same for the attribute values of a <Style> element, where Excel also writes a tab as
-// a character reference.
-void AppendEscapedStyleText(std::string& out, std::string_view text);
-
-// ` name="value"`: raw for a value that needs no escaping (numbers, style IDs), escaped
-// as AppendEscaped escapes, or escaped as a <Style> element's values are.
+// ` name="value"`: raw for a value that needs no escaping (numbers, style IDs), or escaped
+// (see XmlEscape.h): as the 2003 text's values are, or as a <Style> element's values are.
 void AppendRawAttribute(std::string& out, std::string_view name, std::string_view value);
 void AppendRawAttribute(std::string& out, std::string_view name, std::int64_t value);
-void AppendEscapedAttribute(std::string& out, std::string_view name, std::string_view value);
+void AppendEscapedAttribute(std::string& out, std::string_view name, std::string_view value,
+                            XmlEscaping escaping = XmlEscaping::Text);
 void AppendEscapedStyleAttribute(std::string& out, std::string_view name, std::string_view value);
 
 // A number as Excel writes it: its 15 significant digits where they read back the same

@@ -9,6 +9,7 @@
 #include "Styles.h"
 #include "TextOut.h"
 #include "XlsxError.h"
+#include "XmlEscape.h"
 #include "XmlTree.h"
 
 #include <algorithm>
@@ -234,7 +235,7 @@ XlsxWorkbook& XlsxWorkbook::operator=(XlsxWorkbook&&) noexcept = default;
 
 std::string XlsxWorkbook::WorksheetStartTag(std::size_t i) const {
     const Sheet& sheet = mSheets.at(i);
-    std::string tag = "<Worksheet ss:Name=\"" + Escaped(sheet.Name) + "\"";
+    std::string tag = "<Worksheet ss:Name=\"" + XmlEscaped(sheet.Name, XmlEscaping::Text) + "\"";
     if (sheet.Protected) {
         tag += " ss:Protected=\"1\"";
     }

@@ -1,5 +1,6 @@
 #include "TextOps.h"
 #include "Records.h"
+#include "XmlEscape.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,33 @@
 
 namespace vellorin {
 namespace {
+
+TEST(XmlEscape, EachPlaceEscapesAsItsReaderExpects) {
+    using enum XmlEscaping;
+    const std::string controls("a\x01"
+                               "b\x1F"
+                               "\x7F",
+                               5);
+    const struct {
+        XmlEscaping escaping;
+        std::string text, escaped;
+    } cases[] = {
+        {Text, "a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e'f"},
+        {Text, "1\n2\r3\t4", "1&#10;2&#13;3\t4"},
+        {Text, controls, controls},
+        {StyleAttribute, "1\n2\r3\t4&", "1&#10;2&#13;3&#9;4&amp;"},
+        {PackagePart, "1\n2\r3\t4<", "1\n2&#13;3\t4&lt;"},
+        {PackagePart, controls, "ab\x7F"},
+        {PackagePart, "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {Text, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XmlEscaped(c.text, c.escaping), c.escaped) << c.text;
+        std::string appended = "x";
+        AppendXmlEscaped(appended, c.text, c.escaping);
+        EXPECT_EQ(appended, "x" + c.escaped);
+    }
+}
 
 TEST(TextOps, LeadingNumberReadsSignDigitsAndCutsTowardZero) {
     constexpr auto kMax = std::numeric_limits<std::int64_t>::max();

@@ -120,14 +120,17 @@ TEST(HostileFiles, EachFileGivesItsOneLineOrItsConversion) {
          {},
          1,
          "",
-         [] { return Message("unsupported text encoding \"x-no-such\""); }},
+         [&] {
+             return Message(path("unknown.xml") + ": unsupported text encoding \"x-no-such\"");
+         }},
         {"a byte the declared encoding lacks",
          file("cp1250.xml", cp1250),
          {},
          1,
          "",
          [&] {
-             return Message("the text is not valid windows-1250 (byte offset " +
+             return Message(path("cp1250.xml") +
+                            ": the text is not valid windows-1250 (byte offset " +
                             std::to_string(cp1250.find('\x81')) + ")");
          }},
         {"UTF-16 with an odd byte at the end",
@@ -135,7 +138,9 @@ TEST(HostileFiles, EachFileGivesItsOneLineOrItsConversion) {
          {},
          1,
          "",
-         [] { return Message("the text is not valid UTF-16LE (byte offset 6)"); }},
+         [&] {
+             return Message(path("odd.xml") + ": the text is not valid UTF-16LE (byte offset 6)");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

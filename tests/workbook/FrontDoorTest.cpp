@@ -1,6 +1,7 @@
 // The front door tells a workbook's format by its first bytes, whatever the file is called,
 // and every refusal names the file.
 
+#include "TWorksheet.h"
 #include "WorkbookFormats.h"
 #include "WorkbookSource.h"
 #include "XlsFixture.h"
@@ -18,16 +19,15 @@ const std::string kCompound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 struct FormatCase {
     const char* name;
     std::string bytes;
-    std::string_view format; // empty: read as the 2003 text
+    std::string_view format;
 };
 
 class FrontDoor : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FrontDoor, TellsTheFormatByContent) {
     const FormatCase& c = GetParam();
-    const WorkbookFormat* format = FormatOf(c.bytes);
-    EXPECT_EQ(format ? format->Name : std::string_view(), c.format);
-    EXPECT_EQ(WorkbookSource::IsSpreadsheetText(c.bytes), c.format.empty());
+    EXPECT_EQ(FormatOf(c.bytes).Name, c.format);
+    EXPECT_EQ(WorkbookSource::IsSpreadsheetText(c.bytes), c.format == "2003 text");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -35,14 +35,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FormatCase{"Zip", std::string("PK\x03\x04rest", 8), "zip package"},
                     FormatCase{"EmptyZip", std::string("PK\x05\x06", 4), "zip package"},
                     FormatCase{"Compound", kCompound + "rest", "compound file"},
-                    FormatCase{"CompoundCutShort", kCompound.substr(0, 7), ""},
-                    FormatCase{"Text", "<?xml version=\"1.0\"?><Workbook/>", ""},
-                    FormatCase{"ZipLettersInText", "PK is not a package", ""},
-                    FormatCase{"Empty", "", ""}),
+                    FormatCase{"CompoundCutShort", kCompound.substr(0, 7), "2003 text"},
+                    FormatCase{"Text", "<?xml version=\"1.0\"?><Workbook/>", "2003 text"},
+                    FormatCase{"ZipLettersInText", "PK is not a package", "2003 text"},
+                    FormatCase{"Empty", "", "2003 text"}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST(FrontDoor, EachFormatRecognisesOnlyItsOwnSignature) {
     for (const WorkbookFormat& format : WorkbookFormats()) {
+        if (IsSpreadsheetTextFormat(format)) {
+            continue; // takes whatever no other format does
+        }
         int recognised = 0;
         for (const std::string& bytes : {std::string("PK\x03\x04", 4), kCompound}) {
             recognised += format.Recognises(bytes) ? 1 : 0;
@@ -93,12 +96,31 @@ TEST(FrontDoor, ATextWorkbookIsListedAndCutAtTheDoor) {
                     "<Worksheet ss:Name=\"One\"><Table/></Worksheet></Workbook>"),
         "book.xml");
     ASSERT_EQ(source.SheetNames(), std::vector<std::string>{"One"});
-    EXPECT_FALSE(source.IsPackage());
+    EXPECT_FALSE(source.IsTranslated());
     const SheetTexts texts = source.Sheet(0);
     EXPECT_EQ(texts.Styles, "<Style ss:ID=\"s1\"/>");
     EXPECT_EQ(texts.Sheet, "<Worksheet ss:Name=\"One\"><Table/></Worksheet>");
     EXPECT_EQ(WorksheetReport(texts).Lines(),
               LossReport::Compute(texts.Sheet, texts.Styles).Lines());
+}
+
+TEST(FrontDoor, ConvertingKeepsATextWorkbookUntilItIsTaken) {
+    WorkbookSource source = WorkbookSource::Open(
+        std::string("<Workbook><Styles><Style ss:ID=\"Default\"/></Styles>"
+                    "<Worksheet ss:Name=\"One\"><Table><Row><Cell><Data "
+                    "ss:Type=\"Number\">7</Data></Cell></Row></Table></Worksheet></Workbook>"),
+        "book.xml");
+    TWorksheet first;
+    TWorksheet second;
+    source.ConvertSheetInto(0, first);
+    source.ConvertSheetInto(0, second);
+    EXPECT_EQ(first.SourceCode(), second.SourceCode());
+    EXPECT_NE(first.SourceCode().find("SetCellValue(1, 1, 7)"), std::string::npos);
+
+    TWorksheet taken;
+    source.ConvertTakenSheetInto(0, taken);
+    EXPECT_EQ(taken.SourceCode(), first.SourceCode());
+    EXPECT_THROW(source.Sheet(0), std::out_of_range);
 }
 
 } // namespace

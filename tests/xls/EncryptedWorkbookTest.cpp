@@ -4,6 +4,7 @@
 // independent decryptor where one is installed.
 
 #include "CompoundFile.h"
+#include "Decryption.h"
 #include "XlsEncryptor.h"
 #include "XlsError.h"
 #include "XlsFixture.h"
@@ -133,7 +134,7 @@ TEST(EncryptedXls, TheDefaultPasswordOpensItAsThePlainWorkbook) {
         const EncryptedStream stream =
             EncryptStream(plain, kind.Cipher, u"VelvetSweatshop", kind.KeyBits);
         const std::string bytes = CompoundFileWith(stream.Encrypted);
-        xls::CompoundFile file(bytes, "book.xls");
+        xls::CompoundFile file(bytes, "book.xls", &xls::DecryptedWorkbookStream);
         EXPECT_TRUE(file.Decrypted());
         EXPECT_TRUE(file.Read(0, file.StreamSize()) == stream.Plain) << "decrypted stream differs";
         EXPECT_EQ(ListXls(bytes, "book.xls"), (std::vector<std::string>{"Data", "Second"}));

@@ -77,7 +77,7 @@ WorkbookSource::SheetTexts Read(const ReadingCase& c, const std::string& bytes,
         c.mapped ? WorkbookSource::Open(FileBytes::Read(file.Path(), std::uint64_t{1} << 30),
                                         file.Path(), progress)
                  : WorkbookSource::Open(bytes, "Big", progress);
-    return source.IsPackage() ? source.Sheet(0, progress) : source.TakeSheet(0, progress);
+    return source.IsTranslated() ? source.Sheet(0, progress) : source.TakeSheet(0, progress);
 }
 
 TEST_P(ReadingProgress, RisesToTheEndAndChangesNothing) {

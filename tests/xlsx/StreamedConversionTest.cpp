@@ -113,20 +113,23 @@ TEST(StreamedConversion, BinaryWorkbooksConvertAsTheirWholeText) {
 
 TEST(StreamedConversion, CorpusWorkbooksConvertAsTheirWholeText) {
     const fs::path shared = fs::path(VELLORIN_SOURCE_DIR) / ".." / "shared";
-    std::size_t sheets = 0;
+    bool anyFolder = false;
     for (const char* folder : {"corpus-xls", "corpus-xlsx", "corpus"}) {
         if (!fs::is_directory(shared / folder)) {
             continue;
         }
+        anyFolder = true;
+        std::size_t sheets = 0;
         for (const fs::directory_entry& entry : fs::directory_iterator(shared / folder)) {
             const std::string extension = entry.path().extension().string();
-            if (extension == ".xls" || extension == ".xlsx") {
+            if (extension == ".xls" || extension == ".xlsx" || extension == ".xml") {
                 sheets += ExpectSameBothWays(FileBytes(entry.path()), entry.path().string());
             }
         }
+        EXPECT_GT(sheets, 0u) << "no worksheets in the workbooks of " << shared / folder;
     }
-    if (sheets == 0) {
-        GTEST_SKIP() << "no corpus workbooks at " << shared;
+    if (!anyFolder) {
+        GTEST_SKIP() << "no corpus folders at " << shared;
     }
 }
 

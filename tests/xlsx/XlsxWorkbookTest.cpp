@@ -113,7 +113,7 @@ TEST(XlsxWorkbook, ListsWorksheetsInOrderWithHiddenOnesAndWithoutChartSheets) {
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" "
         "Target=\"chartsheets/sheet1.xml\"/>");
     WorkbookSource source = WorkbookSource::Open(ZipParts(parts.Parts), "book.xlsx");
-    EXPECT_TRUE(source.IsPackage());
+    EXPECT_TRUE(source.IsTranslated());
     EXPECT_EQ(source.SheetNames(), (std::vector<std::string>{"First", "Hidden &amp; &lt;Secret&gt;",
                                                              "Locked ss:Protected=1"}));
 }

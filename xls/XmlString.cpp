@@ -1,33 +1,8 @@
-#include "XmlText.h"
+#include "XmlString.h"
+
+#include "XmlEscape.h"
 
 namespace vellorin::xls {
-
-void AppendXmlText(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        default:
-            // XML has no way to hold the other control characters.
-            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') {
-                out += c;
-            }
-        }
-    }
-}
 
 namespace {
 
@@ -55,23 +30,17 @@ void AppendXmlString(std::string& out, std::string_view text) {
     for (std::size_t at = text.find("_x"); at != std::string_view::npos;
          at = text.find("_x", at + 1)) {
         if (EscapeAt(text, at)) {
-            AppendXmlText(out, text.substr(from, at - from));
+            AppendXmlEscaped(out, text.substr(from, at - from), XmlEscaping::PackagePart);
             out += "_x005F_";
             from = at + 1;
         }
     }
-    AppendXmlText(out, text.substr(from));
+    AppendXmlEscaped(out, text.substr(from), XmlEscaping::PackagePart);
 }
 
 std::string XmlString(std::string_view text) {
     std::string out;
     AppendXmlString(out, text);
-    return out;
-}
-
-std::string XmlText(std::string_view text) {
-    std::string out;
-    AppendXmlText(out, text);
     return out;
 }
 
