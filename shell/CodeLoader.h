@@ -27,8 +27,12 @@ public:
     explicit CodeLoader(CodeView* view);
 
     // `bytes` are generated code in `encoding`; they must stay as they are until the load
-    // ends, is cancelled or is replaced by another.
-    void Start(std::string_view bytes, SourceEncoding encoding);
+    // ends, is cancelled or is replaced by another. Code still being written starts with
+    // `complete` false and the bytes written so far; Grow then hands on more.
+    void Start(std::string_view bytes, SourceEncoding encoding, bool complete = true);
+    // More of the code being written: `bytes` starts with all that was handed on before
+    // (it may have moved); `complete` once it is the whole code.
+    void Grow(std::string_view bytes, bool complete);
     // Puts the previous document back.
     void Cancel();
     bool Running() const { return mLoading != nullptr; }
@@ -49,6 +53,7 @@ private:
     QPointer<QTextDocument> mPrevious;
     QTextDocument* mLoading = nullptr;
     std::string_view mBytes;
+    bool mComplete = true; // mBytes is the whole code, not only what is written so far
     SourceEncoding mEncoding;
     std::size_t mDone = 0;
     QTimer mTimer;

@@ -3,6 +3,7 @@
 #include "CodeColouring.h"
 #include "CodeDocumentLayout.h"
 
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -71,9 +72,11 @@ void CodeView::SetCodeDocument(QTextDocument* document) {
     setDocument(document);
     document->setDefaultFont(font());
     mLinesBefore.clear();
+    mExpectedLines = 0;
     mContentsChange = connect(document, &QTextDocument::contentsChange, this,
                               [this](int position, int, int) { ForgetLineCounts(position); });
     UpdateMargins();
+    emit DocumentReplaced();
 }
 
 void CodeView::SetWrapLongLines(bool on) {
@@ -245,8 +248,8 @@ int CodeView::FirstLineOf(const QTextBlock& target) {
 
 int CodeView::GutterWidth() const {
     // Blocks hold at most LinesPerBlock lines, so this bounds the last line number.
-    const qint64 lines =
-        static_cast<qint64>(document()->blockCount()) * CodeDocumentLayout::LinesPerBlock;
+    const qint64 lines = std::max(mExpectedLines, static_cast<qint64>(document()->blockCount()) *
+                                                      CodeDocumentLayout::LinesPerBlock);
     int digits = 3;
     for (qint64 n = lines; n >= 1000; n /= 10) {
         ++digits;
@@ -256,6 +259,30 @@ int CodeView::GutterWidth() const {
 
 void CodeView::SetTopMargin(int pixels) {
     mTopMargin = pixels;
+    UpdateMargins();
+}
+
+QMimeData* CodeView::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    if (mWholeCopy && cursor.selectionStart() == 0 &&
+        cursor.selectionEnd() >= document()->characterCount() - 1) {
+        if (QMimeData* whole = mWholeCopy()) {
+            return whole;
+        }
+    }
+    return QPlainTextEdit::createMimeDataFromSelection();
+}
+
+bool CodeView::canInsertFromMimeData(const QMimeData* source) const {
+    // Told by the format alone: the clipboard may hold huge code whose text is made only
+    // when it is pasted.
+    return source->hasText() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void CodeView::SetExpectedLineCount(qint64 lines) {
+    // Rounded up to whole blocks, as the bound of a complete document is.
+    constexpr qint64 perBlock = CodeDocumentLayout::LinesPerBlock;
+    mExpectedLines = (lines / perBlock + 1) * perBlock;
     UpdateMargins();
 }
 

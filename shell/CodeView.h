@@ -6,7 +6,10 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include <functional>
 #include <vector>
+
+class QMimeData;
 
 namespace vellorin {
 
@@ -38,6 +41,9 @@ public:
     // The logical line (from 1) that `block` starts with.
     int FirstLineOf(const QTextBlock& block);
     int GutterWidth() const;
+    // How many lines the code being loaded will have once complete, so that the gutter is
+    // as wide from the first screen as at the end; a new document forgets it.
+    void SetExpectedLineCount(qint64 lines);
     // The top margin above the text, where the find bar sits while it is open.
     void SetTopMargin(int pixels);
 
@@ -58,14 +64,22 @@ public:
     void SetPointSize(int points);
     void ZoomBy(int steps);
 
+    // What Copy places on the clipboard when the whole code is selected, made by `copy`
+    // (null: the selection's text as usual). Huge code is copied this way without delay.
+    void SetWholeCopy(std::function<QMimeData*()> copy) { mWholeCopy = std::move(copy); }
+
     // How many blocks have been given colours so far (what a benchmark watches).
     int ColouredBlocks() const { return mColouredBlocks; }
 
 signals:
     // The user changed the font size (keys, wheel or menu).
     void Zoomed(int points);
+    // Another document is shown (new code starts loading, or cancelled code comes back).
+    void DocumentReplaced();
 
 protected:
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -91,10 +105,12 @@ private:
     int mGeneration = 1;
     int mColouredBlocks = 0;
     int mWheelSteps = 0;
+    qint64 mExpectedLines = 0;
     bool mColouring = false;
     // Lines before each block, counted from the start as far as asked for.
     std::vector<int> mLinesBefore;
     QMetaObject::Connection mContentsChange;
+    std::function<QMimeData*()> mWholeCopy;
 };
 
 } // namespace vellorin

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -37,21 +38,42 @@ const QScreen* ScreenOf(const QRect& frame) {
     return best;
 }
 
+} // namespace
+
+QMargins FrameMargins(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    if (outer != inner) {
+        return {inner.left() - outer.left(), inner.top() - outer.top(),
+                outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    }
+    // Before the window manager has framed the window its frame is unknown: a title bar
+    // and thin borders are counted, as most desktops draw them.
+    const QStyle* style = window.style();
+    const int border = std::max(1, style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+    const int title = std::max(24, style->pixelMetric(QStyle::PM_TitleBarHeight));
+    return {border, border + title, border, border};
+}
+
 // A stored geometry may come from a larger display, another scale factor or a detached
 // monitor: the window is made to fit the available area of its screen, frame included,
 // and moved inside it, so that every control and the title bar can be reached.
 void FitOnScreen(QWidget& window) {
-    const QScreen* screen = ScreenOf(window.frameGeometry());
+    const QMargins frame = FrameMargins(window);
+    // pos() is the frame's corner, shown or not, as move() takes it.
+    const auto outerOf = [&window, &frame] {
+        return QRect(window.pos(), window.size().grownBy(frame));
+    };
+    const QScreen* screen = ScreenOf(outerOf());
     if (!screen) {
         return;
     }
     const QRect area = screen->availableGeometry();
-    const QSize frame = window.frameGeometry().size() - window.geometry().size();
-    const QSize size = window.size().boundedTo(area.size() - frame);
+    const QSize size = window.size().boundedTo(area.size().shrunkBy(frame));
     if (size != window.size()) {
         window.resize(size);
     }
-    const QRect outer = window.frameGeometry();
+    const QRect outer = outerOf();
     const int left = std::clamp(outer.left(), area.left(),
                                 std::max(area.left(), area.right() + 1 - outer.width()));
     const int top = std::clamp(outer.top(), area.top(),
@@ -60,6 +82,8 @@ void FitOnScreen(QWidget& window) {
         window.move(left, top);
     }
 }
+
+namespace {
 
 // With nothing remembered the window takes about two thirds of the primary screen's
 // available area, centred; the designed controls keep their anchors as it grows.

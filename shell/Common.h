@@ -3,6 +3,7 @@
 
 #include "DorvatPrefs.h"
 
+#include <QMargins>
 #include <QString>
 
 #include <memory>
@@ -27,6 +28,11 @@ extern std::unique_ptr<DorvatPrefs> Ini;
 // it opens at FirstStartShare of the primary screen, centred. Any failure ends the restore
 // silently.
 void GetControls(QWidget& window);
+// Fits the window, frame included, on the screen it is mostly on, as GetControls does; run
+// again once the window is framed, when the frame is known for certain.
+void FitOnScreen(QWidget& window);
+// The window's frame: as drawn once it is shown, estimated before.
+QMargins FrameMargins(const QWidget& window);
 inline constexpr double FirstStartShare = 0.65;
 
 // Stores the window's position, size and maximised state (with the size it returns to) in

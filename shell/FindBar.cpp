@@ -106,6 +106,11 @@ FindBar::FindBar(CodeView* view) : QWidget(view), mView(view) {
     connect(mClose, &QToolButton::clicked, this, &FindBar::Close);
     connect(mMatchCase, &QCheckBox::toggled, this, [this] { Search(false, true); });
     connect(mHighlightAll, &QCheckBox::toggled, this, &FindBar::UpdateMarks);
+    // Marks and a count that belong to other code are dropped as soon as it goes.
+    connect(view, &CodeView::DocumentReplaced, this, [this] {
+        StopCount();
+        SetStatus({});
+    });
     new PlaceOnResize(view, [this] { Place(); });
     new PlaceOnResize(mTerm, [this] { SetStatus(mStatus->text()); });
     mCountTimer.setInterval(0);
@@ -195,7 +200,18 @@ void FindBar::Search(bool backward, bool incremental) {
     }
 }
 
-void FindBar::StartCount(const QString& term, Qt::CaseSensitivity cs, bool wrapped) {
+void FindBar::Recount() {
+    StopCount();
+    SetStatus({});
+    if (isHidden() || mTerm->text().isEmpty()) {
+        return;
+    }
+    UpdateMarks();
+    StartCount(mTerm->text(), mMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive,
+               false, false);
+}
+
+void FindBar::StartCount(const QString& term, Qt::CaseSensitivity cs, bool wrapped, bool selected) {
     mCount = Count{mView->document(),
                    term,
                    cs,
@@ -203,7 +219,8 @@ void FindBar::StartCount(const QString& term, Qt::CaseSensitivity cs, bool wrapp
                    0,
                    0,
                    0,
-                   wrapped ? QStringLiteral("Wrapped around: ") : QString()};
+                   wrapped ? QStringLiteral("Wrapped around: ") : QString(),
+                   selected};
     CountSome();
     if (mCount.Document) {
         mCountTimer.start();
@@ -242,6 +259,12 @@ void FindBar::CountSome() {
         return;
     }
     StopCount();
+    if (!mCount.Selected) {
+        SetStatus(mCount.Total == 0   ? QStringLiteral("Not found")
+                  : mCount.Total == 1 ? QStringLiteral("1 match")
+                                      : QStringLiteral("%1 matches").arg(mCount.Total));
+        return;
+    }
     SetStatus(mCount.Prefix + QStringLiteral("%1 of %2").arg(mCount.Before + 1).arg(mCount.Total));
 }
 

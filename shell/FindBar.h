@@ -31,6 +31,9 @@ public:
     void Close();
     void FindNext();
     void FindPrevious();
+    // Counts the term in the whole code afresh ("3 matches"), as when other code has been
+    // loaded; nothing while the bar is closed.
+    void Recount();
 
     QLineEdit* Term() const { return mTerm; }
     QCheckBox* MatchCase() const { return mMatchCase; }
@@ -51,7 +54,8 @@ private:
     void SetStatus(const QString& text);
     // Counts the matches a slice of blocks at a time, so that a long text keeps the
     // window answering; the status says "N of M" when the count is complete.
-    void StartCount(const QString& term, Qt::CaseSensitivity cs, bool wrapped);
+    void StartCount(const QString& term, Qt::CaseSensitivity cs, bool wrapped,
+                    bool selected = true);
     void StopCount();
     void CountSome();
 
@@ -74,6 +78,7 @@ private:
         qint64 Total = 0;
         qint64 Before = 0; // matches that start before the selected one
         QString Prefix;
+        bool Selected = true; // a match is selected: "N of M"; otherwise "M matches"
     };
     Count mCount;
     QTimer mCountTimer;

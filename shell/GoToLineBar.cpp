@@ -2,13 +2,21 @@
 
 #include "CodeView.h"
 
+#include <QApplication>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace vellorin {
 
-GoToLineBar::GoToLineBar(CodeView* view) : QLineEdit(view), mView(view) {
+GoToLineBar::GoToLineBar(CodeView* view) : QLineEdit(view), mView(view), mLabel(new QLabel(view)) {
     setObjectName(QStringLiteral("GoToLine"));
+    mLabel->setObjectName(QStringLiteral("GoToLineLabel"));
+    mLabel->setAutoFillBackground(true);
+    mLabel->setPalette(QApplication::palette());
+    mLabel->setContentsMargins(4, 0, 4, 0);
+    mLabel->setBuddy(this);
+    mLabel->hide();
     setPlaceholderText(QStringLiteral("Line number"));
     setToolTip(QStringLiteral("Go to line (Enter), close (Escape)"));
     setValidator(new QIntValidator(1, 2147483647, this));
@@ -20,13 +28,18 @@ GoToLineBar::GoToLineBar(CodeView* view) : QLineEdit(view), mView(view) {
 void GoToLineBar::Place() {
     const QRect area = mView->viewport()->geometry();
     move(area.right() - width() - 8, area.top() + 4);
+    mLabel->adjustSize();
+    mLabel->setGeometry(x() - mLabel->width(), y(), mLabel->width(), height());
 }
 
 void GoToLineBar::Open() {
     setText(QString::number(mView->CursorLineColumn().y()));
+    mLabel->setText(QStringLiteral("Line (1-%1)").arg(mView->LineCount()));
     Place();
     show();
     raise();
+    mLabel->show();
+    mLabel->raise();
     setFocus(Qt::ShortcutFocusReason);
     selectAll();
 }
@@ -36,6 +49,7 @@ void GoToLineBar::Close() {
         return;
     }
     hide();
+    mLabel->hide();
     mView->setFocus(Qt::OtherFocusReason);
 }
 
@@ -76,6 +90,7 @@ void GoToLineBar::focusOutEvent(QFocusEvent* event) {
     // Clicking back into the code leaves the field behind; it closes then too.
     if (event->reason() == Qt::MouseFocusReason) {
         hide();
+        mLabel->hide();
     }
 }
 

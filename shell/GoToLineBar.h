@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+class QLabel;
+
 namespace vellorin {
 
 class CodeView;
@@ -14,9 +16,11 @@ class GoToLineBar : public QLineEdit {
 public:
     explicit GoToLineBar(CodeView* view);
 
-    // Shows the field at the top right of the code, holding the cursor's line, selected.
+    // Shows the field at the top right of the code, holding the cursor's line, selected,
+    // with a label that names the lines there are: "Line (1-93)".
     void Open();
     void Close();
+    QLabel* Label() const { return mLabel; }
 
 protected:
     bool event(QEvent* event) override;
@@ -28,6 +32,7 @@ private:
     void Place();
 
     CodeView* mView;
+    QLabel* mLabel;
 };
 
 } // namespace vellorin

@@ -93,6 +93,18 @@ QString GetSaveText(const QString& extensions, const QString& defaultBaseName,
     return RunDialog(dialog);
 }
 
+QString GetFolder(const QString& title, const QString& startFolder) {
+    const FileDialogRequest request{true, title, {}, {}, {}, startFolder};
+    if (auto answer = Answer(request)) {
+        return *answer;
+    }
+    QFileDialog dialog(QApplication::activeWindow(), title, startFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return RunDialog(dialog);
+}
+
 std::string ASCII(std::string text) {
     return text;
 }

@@ -28,6 +28,9 @@ QString GetOpenTextDialog(const QString& extensions, const QString& title, const
 QString GetSaveText(const QString& extensions, const QString& defaultBaseName,
                     const QString& startFolder = {});
 
+// The chosen folder, or an empty text when the user cancels.
+QString GetFolder(const QString& title, const QString& startFolder = {});
+
 // True when another process of this user already holds the single-instance guard named
 // `name`. The guard taken here is kept in pMutex for the rest of the process; the system
 // releases it when the process ends, however it ends. False, with a line on standard

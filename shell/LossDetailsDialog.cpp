@@ -1,5 +1,7 @@
 #include "LossDetailsDialog.h"
 
+#include "CodePlaces.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -34,7 +36,13 @@ LossDetailsDialog::LossDetailsDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(mTable, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton* copy = buttons->addButton(tr("Copy"), QDialogButtonBox::ActionRole);
+    QPushButton* goTo = buttons->addButton(tr("&Go To"), QDialogButtonBox::ActionRole);
+    goTo->setObjectName(QStringLiteral("btnGoToPlace"));
+    goTo->setToolTip(tr("Show the first line of code that writes the selected kind's first cell"));
+    goTo->setAutoDefault(false);
+    connect(goTo, &QPushButton::clicked, this, &LossDetailsDialog::GoToPlace);
+    connect(mTable, &QTreeWidget::itemActivated, this, &LossDetailsDialog::GoToPlace);
+    QPushButton* copy = buttons->addButton(tr("&Copy"), QDialogButtonBox::ActionRole);
     copy->setObjectName(QStringLiteral("btnCopyLosses"));
     copy->setAutoDefault(false);
     connect(copy, &QPushButton::clicked, this, &LossDetailsDialog::Copy);
@@ -50,8 +58,26 @@ void LossDetailsDialog::SetReport(const LossReport& report) {
         item->setText(1, QString::fromStdString(LossReport::CountText(entry)));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(2, QString::fromStdString(LossReport::Where(entry)));
+        QStringList places;
+        for (const std::string& place : entry.Places) {
+            places << QString::fromStdString(place);
+        }
+        item->setData(2, Qt::UserRole, places);
     }
     mText = QString::fromStdString(report.Lines());
+}
+
+void LossDetailsDialog::GoToPlace() {
+    const QTreeWidgetItem* item = mTable->currentItem();
+    if (!item) {
+        return;
+    }
+    for (const QString& place : item->data(2, Qt::UserRole).toStringList()) {
+        if (CodePlaces::Parse(place)) {
+            emit PlaceChosen(place);
+            return;
+        }
+    }
 }
 
 void LossDetailsDialog::Copy() {

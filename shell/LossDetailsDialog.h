@@ -21,8 +21,14 @@ public:
     QString PlainText() const { return mText; }
     QTreeWidget* Table() const { return mTable; }
 
+signals:
+    // The user asked to see a place of the selected kind in the code (Go To, a double
+    // click or Enter on a row): its first place that names a cell or a row.
+    void PlaceChosen(const QString& place);
+
 private:
     void Copy();
+    void GoToPlace();
 
     QTreeWidget* mTable = nullptr;
     QString mText;

@@ -22,7 +22,7 @@ LossSummary::LossSummary(QWidget* parent) : QWidget(parent) {
     mLine->setTextFormat(Qt::PlainText);
     row->addWidget(mLine, 1);
 
-    mDetailsButton = new QPushButton(tr("Details..."), this);
+    mDetailsButton = new QPushButton(tr("&Details..."), this);
     mDetailsButton->setObjectName(QStringLiteral("btnLossDetails"));
     mDetailsButton->setAutoDefault(false);
     row->addWidget(mDetailsButton);
@@ -57,6 +57,7 @@ void LossSummary::ShowDetails() {
         // Not modal: the user may keep the list open beside the code while editing it.
         mDetails = new LossDetailsDialog(window());
         mDetails->setAttribute(Qt::WA_DeleteOnClose);
+        connect(mDetails, &LossDetailsDialog::PlaceChosen, this, &LossSummary::PlaceChosen);
     }
     mDetails->SetReport(mReport);
     mDetails->show();

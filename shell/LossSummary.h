@@ -29,6 +29,10 @@ public:
     // The details dialog while it is open, otherwise null.
     LossDetailsDialog* Details() const { return mDetails; }
 
+signals:
+    // A place of the report the user asked to see in the code.
+    void PlaceChosen(const QString& place);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

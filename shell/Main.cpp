@@ -26,6 +26,9 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +101,7 @@ Main::Main(Startup startup, QWidget* parent)
     BuildWorkbookPage(workbookPage);
     BuildCodePage(codePage);
     BuildStatusBar(content);
+    BuildReloadBar(content, *contentAnchors);
 
     btnGetFile_Open();
     ConnectMenus();
@@ -120,6 +124,20 @@ void Main::closeEvent(QCloseEvent* event) {
         std::fprintf(stderr, "Vellorin: the window position was not saved: %s\n", e.what());
     }
     QMainWindow::closeEvent(event);
+}
+
+void Main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (mRefitWhenFramed) {
+        mRefitWhenFramed = false;
+        // The window manager frames the window a moment after it is shown; only then is
+        // the frame's true size known.
+        QTimer::singleShot(300, this, [this] {
+            if (!isMaximized() && !isFullScreen()) {
+                Common::FitOnScreen(*this);
+            }
+        });
+    }
 }
 
 void Main::BuildWorkbookPage(QWidget* page) {
@@ -167,7 +185,7 @@ void Main::BuildWorkbookPage(QWidget* page) {
     // A double click below the rows counts too; the view reports only those on a row.
     lbWorksheets->viewport()->installEventFilter(this);
 
-    btnProcess = MakeButton(page, "btnProcess", QStringLiteral("Process Worksheet"));
+    btnProcess = MakeButton(page, "btnProcess", QStringLiteral("&Process Worksheet"));
     btnProcess->setEnabled(false);
     anchors->Place(btnProcess, {341, 441, 139, 22}, Edge::Bottom | Edge::Right);
     connect(btnProcess, &QPushButton::clicked, this, &Main::btnProcess_Action);
@@ -176,7 +194,7 @@ void Main::BuildWorkbookPage(QWidget* page) {
     anchors->Place(ProgWheel, {20, 441, 22, 22}, Edge::Bottom | Edge::Left);
     ProgWheel->hide();
 
-    btnCancel = MakeButton(page, "btnCancel", QStringLiteral("Cancel"));
+    btnCancel = MakeButton(page, "btnCancel", QStringLiteral("&Cancel"));
     anchors->Place(btnCancel, {50, 441, 80, 22}, Edge::Bottom | Edge::Left);
     btnCancel->hide();
     connect(btnCancel, &QPushButton::clicked, this, &Main::CancelWork);
@@ -195,6 +213,7 @@ void Main::BuildCodePage(QWidget* page) {
 
     // What the source does not rebuild, beside "Source Code:" in the room above the code.
     mLossSummary = new LossSummary(page);
+    connect(mLossSummary, &LossSummary::PlaceChosen, this, &Main::JumpToPlace);
     anchors->Place(mLossSummary, {130, 12, 350, 26}, Edge::Top | Edge::Left | Edge::Right);
 
     // A plain-text editor: generated code can run to millions of lines, which a
@@ -221,6 +240,7 @@ void Main::BuildCodePage(QWidget* page) {
     connect(txtSource, &CodeView::textChanged, this, [this] {
         if (!mLoader->Running()) {
             mSource.Edited = true;
+            UpdateTitle();
         }
     });
     mFindBar = new FindBar(txtSource);
@@ -228,12 +248,22 @@ void Main::BuildCodePage(QWidget* page) {
     mGoToLine = new GoToLineBar(txtSource);
     mGoToLine->setPalette(QApplication::palette());
     connect(txtSource, &CodeView::cursorPositionChanged, this, &Main::UpdateStatusBar);
+    connect(txtSource, &CodeView::modificationChanged, this, &Main::UpdateTitle);
+    txtSource->SetWholeCopy([this] { return CodeForClipboard(); });
     connect(txtSource, &CodeView::Zoomed, this,
             [](int points) { UserSettings::SetCodePointSize(points); });
     mLoader = new CodeLoader(txtSource);
+    mStreamWatch = new QTimer(this);
+    mStreamWatch->setInterval(15);
+    connect(mStreamWatch, &QTimer::timeout, this, &Main::WatchStream);
     connect(mLoader, &CodeLoader::Finished, this, &Main::LoadFinished);
     connect(mLoader, &CodeLoader::Progress, this, [this](int percent) {
-        IBar->SetPanelText(1, QStringLiteral("Loading code %1%").arg(percent), 0);
+        const QString text = QStringLiteral("Loading code %1%").arg(percent);
+        IBar->SetPanelText(1, text, 0);
+        // The workbook page shows it too, with Cancel, when the user went back meanwhile.
+        if (!mJob) {
+            ShowProgress(text);
+        }
         UpdateStatusBar();
     });
     // Escape stops the work under way, as Cancel does; otherwise it closes the find bar.
@@ -247,22 +277,48 @@ void Main::BuildCodePage(QWidget* page) {
         }
     });
 
-    btnBack = MakeButton(page, "btnBack", QStringLiteral("Back"));
+    btnBack = MakeButton(page, "btnBack", QStringLiteral("&Back"));
     anchors->Place(btnBack, {17, 454, 60, 22}, Edge::Bottom | Edge::Left);
     connect(btnBack, &QPushButton::clicked, this, &Main::btnBack_Action);
 
-    btnStopLoading = MakeButton(page, "btnStopLoading", QStringLiteral("Cancel"));
+    btnStopLoading = MakeButton(page, "btnStopLoading", QStringLiteral("&Cancel"));
     anchors->Place(btnStopLoading, {89, 454, 80, 22}, Edge::Bottom | Edge::Left);
     btnStopLoading->hide();
     connect(btnStopLoading, &QPushButton::clicked, this, &Main::CancelWork);
 
-    btnCopy = MakeButton(page, "btnCopy", QStringLiteral("Copy"));
+    // Alt+C belongs to Cancel beside it while code loads.
+    btnCopy = MakeButton(page, "btnCopy", QStringLiteral("C&opy"));
     anchors->Place(btnCopy, {303, 454, 62, 22}, Edge::Bottom | Edge::Right);
     connect(btnCopy, &QPushButton::clicked, this, &Main::btnCopy_Action);
 
-    btnSave = MakeButton(page, "btnSave", QStringLiteral("Save as Text"));
+    btnSave = MakeButton(page, "btnSave", QStringLiteral("&Save as Text"));
     anchors->Place(btnSave, {377, 454, 103, 22}, Edge::Bottom | Edge::Right);
     connect(btnSave, &QPushButton::clicked, this, &Main::btnSave_Action);
+}
+
+void Main::BuildReloadBar(QWidget* content, AnchorLayout& anchors) {
+    mReloadBar = Make<QFrame>(content, "ReloadBar");
+    mReloadBar->setFrameShape(QFrame::StyledPanel);
+    mReloadBar->setAutoFillBackground(true);
+    QPalette colours = mReloadBar->palette();
+    colours.setColor(QPalette::Window, QColor(255, 244, 206));
+    mReloadBar->setPalette(colours);
+    auto* row = new QHBoxLayout(mReloadBar);
+    row->setContentsMargins(8, 0, 2, 0);
+    auto* text = new QLabel(QStringLiteral("The workbook has changed on disk."), mReloadBar);
+    auto* reload = MakeButton(mReloadBar, "btnReload", QStringLiteral("&Reload"));
+    auto* dismiss = MakeButton(mReloadBar, "btnDismissReload", QStringLiteral("\u2715"));
+    dismiss->setFlat(true);
+    dismiss->setToolTip(QStringLiteral("Keep what is shown"));
+    row->addWidget(text, 1);
+    row->addWidget(reload);
+    row->addWidget(dismiss);
+    anchors.Place(mReloadBar, {0, 0, 500, 24}, Edge::Left | Edge::Top | Edge::Right);
+    mReloadBar->hide();
+    connect(reload, &QPushButton::clicked, this, &Main::ReloadWorkbook);
+    connect(dismiss, &QPushButton::clicked, mReloadBar, &QWidget::hide);
+    mWatcher = new QFileSystemWatcher(this);
+    connect(mWatcher, &QFileSystemWatcher::fileChanged, this, &Main::WorkbookChangedOnDisk);
 }
 
 void Main::BuildStatusBar(QWidget* content) {
@@ -284,6 +340,7 @@ void Main::Event_Open(Startup startup) {
     if (startup == Startup::Application) {
         UpdateCheck(QStringLiteral("Vellorin"));
         Common::GetControls(*this);
+        mRefitWhenFramed = true;
     }
     IBar->SetPanelText(2, Common::LVersion, 2);
     SetWrap(UserSettings::WrapLongLines());
@@ -401,12 +458,14 @@ void Main::ConnectMenus() {
         UpdateTitle();
         UpdateStatusBar();
     });
-    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
-    connect(back, &QShortcut::activated, this, [this] {
+    connect(bar->ViewBack, &QAction::triggered, this, [this] {
         if (PP1->currentIndex() == 1) {
             btnBack_Action();
         }
     });
+    connect(bar->ViewForward, &QAction::triggered, this, &Main::GoForward);
+    connect(bar->FileReload, &QAction::triggered, this, &Main::ReloadWorkbook);
+    connect(bar->FileSaveAll, &QAction::triggered, this, &Main::SaveAllWorksheets);
 }
 
 void Main::SetWrap(bool on) {
@@ -421,11 +480,20 @@ void Main::UpdateCommands() {
     MenuBar1* bar = MenuBar1::Shared();
     const bool working = mJob != nullptr;
     const bool codePage = PP1->currentIndex() == 1;
-    btnProcess->setEnabled(!working && SelectedRow() >= 0);
-    btnGetFile->setEnabled(!working);
-    bar->FileOpen->setEnabled(!working);
-    bar->FileOpenRecent->setEnabled(!working && !bar->FileOpenRecent->isEmpty());
-    bar->FileSave->setEnabled(codePage);
+    // Opening a workbook or converting a worksheet is never refused: the reading or
+    // loading under way gives way to it.
+    btnProcess->setEnabled((!working || mStreamShown) && SelectedRow() >= 0);
+    btnGetFile->setEnabled(true);
+    bar->FileOpen->setEnabled(true);
+    bar->FileOpenRecent->setEnabled(!bar->FileOpenRecent->isEmpty());
+    // Code still being written is saved or copied once it is all there.
+    bar->FileSave->setEnabled(codePage && !mStreamShown);
+    btnSave->setEnabled(!mStreamShown);
+    btnCopy->setEnabled(!mStreamShown);
+    bar->FileReload->setEnabled(!mWorkbookPath.isEmpty());
+    bar->FileSaveAll->setEnabled(!working && !mWorkbook->SheetNames.empty());
+    bar->ViewBack->setEnabled(codePage);
+    bar->ViewForward->setEnabled(!codePage && CanGoForward());
     bar->ViewFind->setEnabled(codePage);
     bar->ViewFindNext->setEnabled(codePage);
     bar->ViewFindPrevious->setEnabled(codePage);
@@ -439,7 +507,9 @@ void Main::UpdateTitle() {
     const QString app = QStringLiteral("Vellorin");
     const QString dash = QStringLiteral(" \u2014 ");
     if (PP1->currentIndex() == 1 && !mShownSheet.isNull()) {
-        setWindowTitle(mShownWorkbook + dash + mShownSheet + dash + app);
+        // A mark before the name while the code holds edits not saved.
+        const QString edited = HasUnsavedEdits() ? QStringLiteral("*") : QString();
+        setWindowTitle(edited + mShownWorkbook + dash + mShownSheet + dash + app);
     } else if (!mWorkbookPath.isEmpty()) {
         setWindowTitle(QFileInfo(mWorkbookPath).fileName() + dash + app);
     } else {

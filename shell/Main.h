@@ -6,28 +6,35 @@
 #include "SourceEncoding.h"
 #include "WorkProgress.h"
 #include "WorkbookLoader.h"
+#include <LossReport.h>
 
 #include <QByteArray>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QFileSystemWatcher;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
+class QTimer;
 class QTreeWidgetItem;
 
 namespace vellorin {
 
+class AnchorLayout;
 class CodeLoader;
+class CodeStream;
 class CodeView;
 class FindBar;
 class GoToLineBar;
@@ -77,6 +84,19 @@ public:
     // True when the code holds edits that have not been saved.
     bool HasUnsavedEdits() const;
 
+    // Reads the listed workbook again (F5), keeping the selected worksheet.
+    void ReloadWorkbook();
+    // Back on the list, returns to the code shown before, as it was left, when it was
+    // converted from the workbook still listed.
+    void GoForward();
+    bool CanGoForward() const;
+    // Converts every worksheet into a chosen folder, one file each, as the command line's
+    // --all does.
+    void SaveAllWorksheets();
+    // Shows the first line of code that writes a place the report names ("B7", "4:4").
+    // False when no line does.
+    bool JumpToPlace(const QString& place);
+
     // Brings the window to the front, as when another start of the program hands it a file.
     void ComeToFront();
     // Says in the status bar's left panel that the preferences will not be kept.
@@ -92,14 +112,26 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct ShownSource {
-        std::string Bytes;
+        // Shared with what Copy placed on the clipboard, which then needs no copy of its own.
+        std::shared_ptr<const std::string> Bytes = std::make_shared<const std::string>();
         SourceEncoding Encoding;
         QString LineEnd = QStringLiteral("\n");
         bool Edited = false;
+    };
+    // What the code page showed before a load under way, to put back when it is cancelled:
+    // the code and everything that describes it.
+    struct ShownBefore {
+        ShownSource Source;
+        QString Workbook;
+        QString Sheet;
+        LossReport Losses;
+        int Row = -1;
+        quint64 Generation = 0;
     };
     // What page 1 showed before a workbook was read, to put back when that fails.
     struct ListState {
@@ -112,6 +144,9 @@ private:
     void BuildWorkbookPage(QWidget* page);
     void BuildCodePage(QWidget* page);
     void BuildStatusBar(QWidget* content);
+    void BuildReloadBar(QWidget* content, AnchorLayout& anchors);
+    void WorkbookChangedOnDisk(const QString& path);
+    void WatchWorkbook();
     void ConnectMenus();
     void Event_Open(Startup startup);
 
@@ -124,12 +159,30 @@ private:
     void btnSave_Action();
     void btnCopy_Action();
 
-    void WorkbookLoaded(const QString& path, LoadedWorkbook&& workbook, const QString& failure);
-    void SourceConverted(int row, ConvertedSource&& source, const QString& failure);
-    void ShowSource(ConvertedSource&& source);
+    // Reads the workbook at `path` in the background, trying `password` on it when given.
+    void ReadWorkbook(const QString& path, std::optional<std::string> password);
+    void WorkbookLoaded(const QString& path, LoadedWorkbook&& workbook, const QString& failure,
+                        bool askedPassword);
+    void SourceConverted(int row, ConvertedSource&& source, const QString& failure,
+                         const std::shared_ptr<CodeStream>& stream);
+    // Shows the first screen of code as soon as the worker has written it, and hands the
+    // loader what it writes after.
+    void WatchStream();
+    // The labels of the code about to be shown are set; what was shown is kept to come
+    // back on Cancel.
+    void BeginShowing(const QString& workbook, const QString& sheet, int row);
+    // Starts loading `source` into the code area as the code of `sheet` (its name as the
+    // title shows it) at `row` of the workbook listed now.
+    void ShowSource(ConvertedSource&& source, const QString& workbook, const QString& sheet,
+                    int row);
     void LoadFinished();
     void RestoreList();
     void SetWorking(bool working);
+    // The wheel, Cancel and the stage on the workbook page follow the work under way,
+    // the loading of code included.
+    void UpdateWorkingControls();
+    // Says why a workbook could not be listed, and puts the focus back where it was.
+    void ReportOpenFailure(const QString& path, const QString& failure);
     void UpdateCommands();
     void RefreshRecentMenu();
     void SetWrap(bool on);
@@ -146,6 +199,9 @@ private:
     // objects that held it are gone.
     void ReleaseMemoryLater();
     QString SuggestedSaveName() const;
+    // The whole unedited code as the clipboard takes it, shared rather than copied; null
+    // when the code holds edits or is still loading.
+    QMimeData* CodeForClipboard() const;
 
     // Asks about unsaved edits before they would be lost. False: the user chose to stay.
     // `revertOnDiscard`: the code stays on the screen, so discarding puts the generated
@@ -176,22 +232,41 @@ private:
     QPushButton* btnSave = nullptr;
     InfoBar* IBar = nullptr;
     LossSummary* mLossSummary = nullptr; // what the source does not rebuild
+    QFrame* mReloadBar = nullptr;        // offers to read the workbook again when it changed
+    QFileSystemWatcher* mWatcher = nullptr;
 
     std::shared_ptr<const LoadedWorkbook> mWorkbook;
     // The work under way on a worker thread; deleting it abandons the work.
     QPointer<QObject> mJob;
     std::shared_ptr<WorkProgress> mWorkProgress; // how far mJob has come
+    // Set to stop saving every worksheet after the one being written.
+    std::shared_ptr<std::atomic<bool>> mStopSaving;
     std::optional<ListState> mListBefore;
     CodeLoader* mLoader = nullptr;
+    // The code the conversion under way writes, watched until its first screen shows.
+    std::shared_ptr<CodeStream> mStream;
+    QTimer* mStreamWatch = nullptr;
+    int mStreamRow = -1;
+    bool mStreamShown = false; // its first screen is shown; the rest is being written
 
-    // The generated bytes shown in txtSource, and those shown before a load under way.
+    // The generated bytes shown in txtSource, and what was shown before a load under way.
     ShownSource mSource;
-    std::optional<ShownSource> mSourceBefore;
+    std::optional<ShownBefore> mBefore;
+    // Where the focus was before a workbook was read, for when reading it fails.
+    QPointer<QWidget> mFocusBefore;
     QString mIdleStatus;
     // The workbook listed on page 1 (its full path) and the worksheet whose code is shown.
     QString mWorkbookPath;
     QString mShownWorkbook;
-    QString mShownSheet;
+    QString mShownSheet; // character references decoded
+    int mShownRow = -1;  // its row in the list
+    // Counts the workbooks listed; code belongs to the list it was converted from.
+    quint64 mGeneration = 0;
+    quint64 mShownGeneration = 0;
+    // The worksheet to select again when the same workbook is listed anew (a reload).
+    QString mReselect;
+    // The remembered geometry is fitted again once the window is framed.
+    bool mRefitWhenFramed = false;
 };
 
 } // namespace vellorin

@@ -41,8 +41,12 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
         AddAction(FileMenu, "FileOpen", QStringLiteral("&Open Workbook..."), QKeySequence::Open);
     FileOpenRecent = FileMenu->addMenu(QStringLiteral("Open &Recent"));
     FileOpenRecent->setObjectName(QStringLiteral("FileOpenRecent"));
+    FileReload = AddAction(FileMenu, "FileReload", QStringLiteral("Re&load Workbook"),
+                           QKeySequence(Qt::Key_F5));
     FileSave = AddAction(FileMenu, "FileSave", QStringLiteral("&Save as Text..."),
                          QKeySequence(QStringLiteral("Ctrl+S")));
+    FileSaveAll = AddAction(FileMenu, "FileSaveAll", QStringLiteral("Save &All Worksheets..."),
+                            QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     FileMenu->addSeparator();
     FileQuit = AddAction(FileMenu, "FileQuit", QStringLiteral("E&xit"),
                          QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -56,6 +60,11 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
     EditUndo = AddEditCommand(QStringLiteral("EditUndo"), QStringLiteral("&Undo"),
                               QStringLiteral("Ctrl+Z"), Command::Undo);
+    EditRedo = AddEditCommand(QStringLiteral("EditRedo"), QStringLiteral("&Redo"),
+                              QStringLiteral("Ctrl+Shift+Z"), Command::Redo);
+    // Ctrl+Y is Redo on many desktops too.
+    EditRedo->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     UntitledMenu1 = AddSeparator(EditMenu, QStringLiteral("UntitledMenu1"));
     EditCut = AddEditCommand(QStringLiteral("EditCut"), QStringLiteral("Cu&t"),
                              QStringLiteral("Ctrl+X"), Command::Cut);
@@ -91,6 +100,11 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
                             QKeySequence(Qt::CTRL | Qt::Key_Minus));
     ViewZoomReset = AddAction(ViewMenu, "ViewZoomReset", QStringLiteral("&Reset Zoom"),
                               QKeySequence(Qt::CTRL | Qt::Key_0));
+    ViewMenu->addSeparator();
+    ViewBack = AddAction(ViewMenu, "ViewBack", QStringLiteral("&Back to Worksheets"),
+                         QKeySequence(Qt::ALT | Qt::Key_Left));
+    ViewForward = AddAction(ViewMenu, "ViewForward", QStringLiteral("F&orward to Code"),
+                            QKeySequence(Qt::ALT | Qt::Key_Right));
 
     connect(EditMenu, &QMenu::aboutToShow, this, &MenuBar1::RefreshEditCommands);
     for (QMenu* menu : {FileMenu, EditMenu, ViewMenu}) {
@@ -154,9 +168,13 @@ void MenuBar1::GiveFocusBack() {
 void MenuBar1::RefreshEditCommands() {
     QWidget* target = EditTarget();
     const std::pair<QAction*, Command> commands[] = {
-        {EditUndo, Command::Undo},   {EditCut, Command::Cut},
-        {EditCopy, Command::Copy},   {EditPaste, Command::Paste},
-        {EditClear, Command::Clear}, {EditSelectAll, Command::SelectAll},
+        {EditUndo, Command::Undo},
+        {EditRedo, Command::Redo},
+        {EditCut, Command::Cut},
+        {EditCopy, Command::Copy},
+        {EditPaste, Command::Paste},
+        {EditClear, Command::Clear},
+        {EditSelectAll, Command::SelectAll},
     };
     for (const auto& [action, command] : commands) {
         action->setEnabled(TextEditCommands::CanRun(target, command));

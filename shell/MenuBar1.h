@@ -31,9 +31,12 @@ public:
     QAction* FileOpen = nullptr;
     QMenu* FileOpenRecent = nullptr;
     QAction* FileSave = nullptr;
+    QAction* FileSaveAll = nullptr;
+    QAction* FileReload = nullptr;
     QAction* FileQuit = nullptr;
     QMenu* EditMenu = nullptr;
     QAction* EditUndo = nullptr;
+    QAction* EditRedo = nullptr;
     QAction* UntitledMenu1 = nullptr;
     QAction* EditCut = nullptr;
     QAction* EditCopy = nullptr;
@@ -50,6 +53,8 @@ public:
     QAction* ViewZoomIn = nullptr;
     QAction* ViewZoomOut = nullptr;
     QAction* ViewZoomReset = nullptr;
+    QAction* ViewBack = nullptr;
+    QAction* ViewForward = nullptr;
 
     // The text control the Edit commands act on, or null when the focus is elsewhere.
     QWidget* EditTarget() const;

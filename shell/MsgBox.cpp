@@ -3,6 +3,8 @@
 #include "UserSettings.h"
 
 #include <QCheckBox>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace vellorin {
@@ -14,6 +16,7 @@ std::vector<MsgBox::Message> recorded;
 
 std::optional<MsgBox::Answer> nextAnswer;
 bool nextDontShowAgain = false;
+std::optional<QString> nextPassword;
 
 const QString Title = QStringLiteral("Vellorin");
 
@@ -82,6 +85,21 @@ MsgBox::Answer MsgBox::AskUnsaved(QWidget* parent, const QString& text) {
     }
 }
 
+std::optional<QString> MsgBox::AskPassword(QWidget* parent, const QString& text) {
+    if (recording) {
+        recorded.push_back({false, text, {}});
+        return std::exchange(nextPassword, std::nullopt);
+    }
+    bool ok = false;
+    const QString password =
+        QInputDialog::getText(parent, Title, text, QLineEdit::Password, QString(), &ok);
+    return ok ? std::optional<QString>(password) : std::nullopt;
+}
+
+void MsgBox::SetNextPassword(std::optional<QString> answer) {
+    nextPassword = std::move(answer);
+}
+
 void MsgBox::SetNextAnswer(Answer answer) {
     nextAnswer = answer;
 }
@@ -90,6 +108,7 @@ void MsgBox::SetRecording(bool on) {
     recording = on;
     recorded.clear();
     nextDontShowAgain = false;
+    nextPassword.reset();
 }
 
 std::vector<MsgBox::Message> MsgBox::TakeRecorded() {

@@ -31,6 +31,13 @@ public:
     // question is shown and this answer waits.
     static void SetNextAnswer(Answer answer);
 
+    // Asks for the password of an encrypted workbook; nullopt when the user cancels. The
+    // field hides what is typed, and nothing keeps it.
+    static std::optional<QString> AskPassword(QWidget* parent, const QString& text);
+    // Test seam, with recording on: the next password question gets `answer` (nullopt:
+    // cancelled, as any question with no answer set).
+    static void SetNextPassword(std::optional<QString> answer);
+
     struct Message {
         bool Failure = false;
         QString Text;

@@ -13,7 +13,7 @@ namespace vellorin {
 
 namespace {
 
-std::string SourceOf(SheetTexts texts, const Progress& progress) {
+std::string SourceOf(SheetTexts texts, const Progress& progress, CodeStream* stream) {
     // Code runs to about the length of the worksheet text. Room for that is set aside
     // before it is written, so the code is never copied as it grows; pages it never
     // reaches are never touched.
@@ -24,6 +24,17 @@ std::string SourceOf(SheetTexts texts, const Progress& progress) {
     TWorksheet converter;
     converter.Convert(std::move(texts.Sheet), std::move(texts.Styles), // its own copy
                       StepOf(progress, 0.0, kParsed));
+    if (stream) {
+        // A code line takes at least a few bytes of worksheet text: a cell is some thirty
+        // bytes and writes at most five lines.
+        stream->SetLineBound(static_cast<long long>(room / 6));
+        // The room is only set aside: pages the code never reaches are never touched.
+        stream->Reserve(room + room / 2);
+        converter.WriteSourceCode([stream](std::string_view piece) { stream->Write(piece); },
+                                  StepOf(progress, kParsed, 1.0));
+        stream->Close();
+        return {};
+    }
     std::string code;
     ReserveLarge(code, room);
     converter.WriteSourceCode([&code](std::string_view piece) { code.append(piece); },
@@ -34,7 +45,7 @@ std::string SourceOf(SheetTexts texts, const Progress& progress) {
 } // namespace
 
 ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t index,
-                                 const ConversionProgress& progress) {
+                                 const ConversionProgress& progress, CodeStream* stream) {
     if (workbook.Source) {
         // The translated workbook's texts exist only for this conversion. The report reads them on
         // a second thread, and lets them go when it is done, while the converter parses a copy: the
@@ -51,7 +62,8 @@ ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t ind
                 texts.reset();
                 return report;
             });
-        ConvertedSource source = SourceFromBytes(SourceOf(std::move(copy), progress.Converting));
+        ConvertedSource source =
+            SourceFromBytes(SourceOf(std::move(copy), progress.Converting, stream));
         source.Losses = losses.get();
         return source;
     }
@@ -62,7 +74,7 @@ ConvertedSource ConvertWorksheet(const LoadedWorkbook& workbook, std::size_t ind
                                workbook.SheetNameLosses.at(index));
     });
     ConvertedSource source =
-        SourceFromBytes(SourceOf(TextsOfWorksheet(workbook, index), progress.Converting));
+        SourceFromBytes(SourceOf(TextsOfWorksheet(workbook, index), progress.Converting, stream));
     source.Losses = losses.get();
     return source;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,7 +13,9 @@ namespace vellorin {
 namespace {
 
 bool ClipboardHasText() {
-    return !QApplication::clipboard()->text().isEmpty();
+    // Asked of the format only: the clipboard may hold huge code made into text on request.
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasText();
 }
 
 bool CanRunLine(const QLineEdit& field, TextEditCommands::Command command) {
@@ -23,6 +26,8 @@ bool CanRunLine(const QLineEdit& field, TextEditCommands::Command command) {
     switch (command) {
     case C::Undo:
         return writable && field.isUndoAvailable();
+    case C::Redo:
+        return writable && field.isRedoAvailable();
     case C::Cut:
         return writable && canReveal && field.hasSelectedText();
     case C::Copy:
@@ -44,12 +49,15 @@ bool CanRunArea(const QPlainTextEdit& area, TextEditCommands::Command command) {
     switch (command) {
     case C::Undo:
         return writable && area.isUndoRedoEnabled() && area.document()->isUndoAvailable();
+    case C::Redo:
+        return writable && area.isUndoRedoEnabled() && area.document()->isRedoAvailable();
     case C::Cut:
         return writable && selection;
     case C::Copy:
         return selection;
     case C::Paste:
-        return writable && area.canPaste();
+        // Not area.canPaste(), which makes the clipboard's whole text to see it is not empty.
+        return writable && ClipboardHasText();
     case C::Clear:
         return writable && selection;
     case C::SelectAll:
@@ -63,6 +71,9 @@ void RunLine(QLineEdit& field, TextEditCommands::Command command) {
     switch (command) {
     case C::Undo:
         field.undo();
+        break;
+    case C::Redo:
+        field.redo();
         break;
     case C::Cut:
         field.cut();
@@ -87,6 +98,9 @@ void RunArea(QPlainTextEdit& area, TextEditCommands::Command command) {
     switch (command) {
     case C::Undo:
         area.undo();
+        break;
+    case C::Redo:
+        area.redo();
         break;
     case C::Cut:
         area.cut();

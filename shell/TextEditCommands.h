@@ -8,7 +8,7 @@ namespace vellorin {
 
 class TextEditCommands {
 public:
-    enum class Command { Undo, Cut, Copy, Paste, Clear, SelectAll };
+    enum class Command { Undo, Redo, Cut, Copy, Paste, Clear, SelectAll };
 
     static bool IsTextControl(const QWidget* widget);
     // True when the control can carry the command out right now.

@@ -330,7 +330,24 @@ constexpr std::uint16_t kWriteProtect = 0x0086;
 
 } // namespace
 
+namespace {
+
+thread_local std::optional<std::string> gScopedPassword;
+
+} // namespace
+
+PasswordScope::PasswordScope(std::string password) : mBefore(std::move(gScopedPassword)) {
+    gScopedPassword = std::move(password);
+}
+
+PasswordScope::~PasswordScope() {
+    gScopedPassword = std::move(mBefore);
+}
+
 std::string WorkbookPassword() {
+    if (gScopedPassword) {
+        return *gScopedPassword;
+    }
     const char* value = std::getenv(kPasswordSetting.Variable);
     return value ? value : kPasswordSetting.Default;
 }

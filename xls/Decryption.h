@@ -11,9 +11,23 @@
 
 namespace vellorin::xls {
 
-// The password tried on an encrypted workbook, as UTF-8: VELLORIN_XLS_PASSWORD when it is set
-// (empty: no password), otherwise the built-in password Excel tries before it asks for one.
+// The password tried on an encrypted workbook, as UTF-8: the one a PasswordScope of the calling
+// thread gives, else VELLORIN_XLS_PASSWORD when it is set (empty: no password), otherwise the
+// built-in password Excel tries before it asks for one.
 std::string WorkbookPassword();
+
+// While it lives, the workbooks the constructing thread opens are tried with `password` (a
+// program that asked its user for one), whatever the environment says.
+class PasswordScope {
+public:
+    explicit PasswordScope(std::string password);
+    ~PasswordScope();
+    PasswordScope(const PasswordScope&) = delete;
+    PasswordScope& operator=(const PasswordScope&) = delete;
+
+private:
+    std::optional<std::string> mBefore;
+};
 
 // The whole workbook stream of `file`, decrypted, when its globals begin with a FILEPASS
 // record (after the BOF and any WRITEPROTECT); nullopt when they do not. Throws XlsError (one

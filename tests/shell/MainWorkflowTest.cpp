@@ -131,8 +131,8 @@ private slots:
         QVERIFY(!h.ProgWheel()->isVisible());
         QVERIFY(h.fldFileName()->isReadOnly());
         QCOMPARE(h.fldFileName()->text(), QString());
-        QCOMPARE(h.Button("btnProcess")->text(), QStringLiteral("Process Worksheet"));
-        QCOMPARE(h.Button("btnSave")->text(), QStringLiteral("Save as Text"));
+        QCOMPARE(h.Button("btnProcess")->text(), QStringLiteral("&Process Worksheet"));
+        QCOMPARE(h.Button("btnSave")->text(), QStringLiteral("&Save as Text"));
         QCOMPARE(h.Button("btnGetFile")->icon().pixmap(16, 16).size(), QSize(16, 16));
         QCOMPARE(h.Button("btnGetFile")->text(), QString());
         QCOMPARE(h.IBar()->PanelText,
@@ -233,8 +233,10 @@ private slots:
         QStringList shown;
         QObject::connect(&h.Window(), &Main::ProgressShown,
                          [&shown](const QString& text) { shown << text; });
-        // Every text is a stage, with its whole percent where the work tells it.
-        const QRegularExpression form(QStringLiteral("^(Reading|Converting)( (\\d+)%)?$"));
+        // Every text is a stage, with its whole percent where the work tells it; the loading
+        // of the code shows on the workbook page too, for when the user goes back.
+        const QRegularExpression form(
+            QStringLiteral("^(Reading|Converting|Loading code)( (\\d+)%)?$"));
         const auto percents = [&shown, &form](const QString& stage) {
             QList<int> found;
             for (const QString& text : shown) {
@@ -262,8 +264,8 @@ private slots:
         h.ClickRow(0);
         h.Press("btnProcess");
         QCOMPARE(h.PP1()->currentIndex(), 1);
-        for (const QString& text : shown.mid(0, shown.size() - 1)) {
-            QVERIFY2(form.match(text).hasMatch(), qPrintable(text));
+        for (const QString& text : shown) {
+            QVERIFY2(text.isEmpty() || form.match(text).hasMatch(), qPrintable(text));
         }
         const QList<int> converting = percents(QStringLiteral("Converting"));
         QVERIFY2(converting.size() >= 2, qPrintable(shown.join(QLatin1Char('|'))));
@@ -438,17 +440,20 @@ private slots:
         QVERIFY(h.Messages().empty());
     }
 
-    // A file without worksheets, workbook or not, is reported by name in the command
-    // line's words, and the window keeps what it showed.
+    // A file without worksheets, workbook or not, is reported by name, saying what it is,
+    // and the window keeps what it showed.
     void AFileWithoutWorksheetsIsReported_data() {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("said");
         QTest::newRow("workbook without worksheets")
-            << QByteArray("<Workbook><Styles></Styles></Workbook>");
-        QTest::newRow("not a workbook") << QByteArray("Dear diary,\nnothing happened.\n");
-        QTest::newRow("empty file") << QByteArray();
+            << QByteArray("<Workbook><Styles></Styles></Workbook>") << ": no worksheets found";
+        QTest::newRow("not a workbook")
+            << QByteArray("Dear diary,\nnothing happened.\n") << " is not an Excel workbook.";
+        QTest::newRow("empty file") << QByteArray() << " is empty.";
     }
     void AFileWithoutWorksheetsIsReported() {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, said);
         MainHarness h;
         h.ChooseFile(h.WriteFile(QStringLiteral("Book.xml"), TwoSheetWorkbook));
         h.ClickRow(0);
@@ -457,7 +462,7 @@ private slots:
         const auto messages = h.Messages();
         QCOMPARE(messages.size(), 1u);
         QVERIFY(messages[0].Failure);
-        QCOMPARE(messages[0].Text, empty + QStringLiteral(": no worksheets found"));
+        QCOMPARE(messages[0].Text, empty + said);
         QCOMPARE(h.fldFileName()->text(), QStringLiteral("Book.xml"));
         QCOMPARE(h.Rows(), (QStringList{"First", "Second"}));
         QCOMPARE(h.SelectedRow(), 0);

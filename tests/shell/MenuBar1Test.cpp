@@ -46,12 +46,17 @@ private slots:
         QCOMPARE(bar->FileMenu->title(), QStringLiteral("&File"));
         QCOMPARE(bar->EditMenu->title(), QStringLiteral("&Edit"));
         const QList<QAction*> file = bar->FileMenu->actions();
-        QCOMPARE(file.size(), 5);
+        QCOMPARE(file.size(), 7);
         QCOMPARE(file[0], bar->FileOpen);
         QCOMPARE(file[1], bar->FileOpenRecent->menuAction());
-        QCOMPARE(file[2], bar->FileSave);
-        QVERIFY(file[3]->isSeparator());
-        QCOMPARE(file[4], bar->FileQuit);
+        QCOMPARE(file[2], bar->FileReload);
+        QCOMPARE(file[3], bar->FileSave);
+        QCOMPARE(file[4], bar->FileSaveAll);
+        QVERIFY(file[5]->isSeparator());
+        QCOMPARE(file[6], bar->FileQuit);
+        QCOMPARE(bar->FileReload->shortcut(), QKeySequence(QStringLiteral("F5")));
+        QCOMPARE(bar->ViewBack->shortcut(), QKeySequence(QStringLiteral("Alt+Left")));
+        QCOMPARE(bar->ViewForward->shortcut(), QKeySequence(QStringLiteral("Alt+Right")));
         QCOMPARE(bar->FileOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(bar->FileSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(bar->FileQuit->text(), QStringLiteral("E&xit"));
@@ -68,13 +73,18 @@ private slots:
             const char* shortcut;
         };
         const Item expected[] = {
-            {"EditUndo", "&Undo", "Ctrl+Z"},   {"UntitledMenu1", "", ""},
-            {"EditCut", "Cu&t", "Ctrl+X"},     {"EditCopy", "&Copy", "Ctrl+C"},
-            {"EditPaste", "&Paste", "Ctrl+V"}, {"EditClear", "&Delete", ""},
-            {"UntitledMenu0", "", ""},         {"EditSelectAll", "Select &All", "Ctrl+A"},
+            {"EditUndo", "&Undo", "Ctrl+Z"},
+            {"EditRedo", "&Redo", "Ctrl+Shift+Z"},
+            {"UntitledMenu1", "", ""},
+            {"EditCut", "Cu&t", "Ctrl+X"},
+            {"EditCopy", "&Copy", "Ctrl+C"},
+            {"EditPaste", "&Paste", "Ctrl+V"},
+            {"EditClear", "&Delete", ""},
+            {"UntitledMenu0", "", ""},
+            {"EditSelectAll", "Select &All", "Ctrl+A"},
         };
         const QList<QAction*> actions = bar->EditMenu->actions();
-        QCOMPARE(actions.size(), 8);
+        QCOMPARE(actions.size(), 9);
         for (int i = 0; i < actions.size(); ++i) {
             QCOMPARE(actions[i]->objectName(), QLatin1String(expected[i].name));
             QCOMPARE(actions[i]->isSeparator(), expected[i].caption[0] == '\0');
@@ -104,6 +114,10 @@ private slots:
         QCOMPARE(code->toPlainText(), QString());
         bar->EditUndo->trigger();
         QCOMPARE(code->toPlainText(), generated);
+        QVERIFY(bar->EditRedo->isEnabled());
+        bar->EditRedo->trigger();
+        QCOMPARE(code->toPlainText(), QString());
+        bar->EditUndo->trigger();
 
         bar->EditSelectAll->trigger();
         QApplication::clipboard()->clear();
