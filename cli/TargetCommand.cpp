@@ -15,7 +15,7 @@ namespace {
 // The workbook-level names of a 2003 text lie before its first worksheet; a package's are
 // not in its worksheets' texts, so only a 2003 file gives them (read again, up to there).
 std::string WorkbookHead(const TargetRun& run, const WorkbookSource& source) {
-    if (run.Workbook == "-" || source.IsPackage()) {
+    if (run.Workbook == "-" || source.IsTranslated()) {
         return {};
     }
     try {

@@ -57,7 +57,6 @@ void AddOptions(CLI::App& app, Options& options) {
                    "XlsxWriter) or c (C libxlsxwriter); with --all, one program for every "
                    "worksheet; with --report, what that code does not rebuild")
         ->check(CLI::IsMember({"basic", "python", "c"}));
-    options.command = cli::CommandLine(argc, argv);
     app.add_option("--max-input-size", options.maxInputSize,
                    "refuse a workbook larger than SIZE bytes (suffixes K, M, G; the default is "
                    "half of this machine's memory)")
@@ -73,11 +72,13 @@ void AddOptions(CLI::App& app, Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Converts a worksheet of an Excel workbook (.xlsx, .xlsm, .xls, or XML "
-                 "Spreadsheet 2003) into generated source that rebuilds it through xlWorkbook.",
+    CLI::App app{"Converts a worksheet of an Excel workbook (.xlsx, .xlsm, .xls, .xlsb, or XML "
+                 "Spreadsheet 2003) into generated source that rebuilds it: xlWorkbook BASIC, "
+                 "or a Python XlsxWriter or C libxlsxwriter program.",
                  "vellorin-convert"};
     Options options;
     AddOptions(app, options);
+    options.command = cli::CommandLine(argc, argv);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

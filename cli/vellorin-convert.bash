@@ -9,7 +9,7 @@ _vellorin_convert_workbook() {
         word=${COMP_WORDS[i]}
         if [[ -n $skip ]]; then
             skip=
-        elif [[ $word == @(--sheet|--name|-o|--output|--max-input-size) ]]; then
+        elif [[ $word == @(--sheet|--name|-o|--output|--max-input-size|--target) ]]; then
             skip=1
         elif [[ $word != -?* ]]; then
             word=${word//\\/}
@@ -62,6 +62,10 @@ _vellorin_convert() {
     --max-input-size)
         return
         ;;
+    --target)
+        mapfile -t COMPREPLY < <(compgen -W 'basic python c' -- "$cur")
+        return
+        ;;
     -o | --output)
         compopt -o filenames 2>/dev/null
         if [[ " ${COMP_WORDS[*]} " == *" --all "* ]]; then
@@ -73,7 +77,7 @@ _vellorin_convert() {
         ;;
     esac
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--sheet --name --list --report --all --json --xml
+        mapfile -t COMPREPLY < <(compgen -W '--sheet --name --list --report --all --json --xml --target
             -o --output -q --quiet --max-input-size --version -h --help' -- "$cur")
         return
     fi

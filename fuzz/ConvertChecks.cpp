@@ -1,5 +1,7 @@
 #include "ConvertChecks.h"
 
+#include "CheckThat.h"
+
 #include "FileText.h"
 #include "LossReport.h"
 #include "ProgramChecks.h"
@@ -108,13 +110,6 @@ void CheckNormalised(std::string_view text) {
 }
 
 } // namespace
-
-void CheckThat(bool holds, const char* rule) {
-    if (!holds) {
-        std::fprintf(stderr, "broken rule: %s\n", rule);
-        std::abort();
-    }
-}
 
 void ConvertWorkbookBytes(std::string_view bytes) {
     std::string text;

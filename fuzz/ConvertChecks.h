@@ -17,7 +17,4 @@ void ConvertWorkbookBytes(std::string_view bytes);
 void ConvertWorksheetAndStyles(std::string_view bytes);
 inline constexpr std::string_view WorksheetStylesSeparator = "\xFF\xFF\xFF\xFF";
 
-// Aborts with a message naming the broken rule.
-void CheckThat(bool holds, const char* rule);
-
 } // namespace vellorin::fuzz

@@ -1,5 +1,7 @@
 #include "PrefsChecks.h"
 
+#include "CheckThat.h"
+
 #include "ConvertChecks.h"
 #include "DorvatPrefs.h"
 

@@ -1,6 +1,6 @@
 #include "ProgramChecks.h"
 
-#include "ConvertChecks.h"
+#include "CheckThat.h"
 #include "Targets.h"
 #include "WellFormed.h"
 

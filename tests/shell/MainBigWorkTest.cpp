@@ -236,7 +236,7 @@ private slots:
         QTest::newRow("random bytes named .xls")
             << "Random.xls" << QByteArray("\x13\x37 not at all a workbook \x01\x02", 28)
             << " is not an Excel workbook."
-            << ".xls and";
+            << ".xls, .xlsb and";
         QTest::newRow("plain text")
             << "Diary.xml" << QByteArray("Dear diary,\nnothing.\n") << " is not an Excel workbook."
             << ".xlsx";

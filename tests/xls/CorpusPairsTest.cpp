@@ -25,16 +25,9 @@ const std::set<std::string> KnownDifferences = {
     // .xls: column widths in 96-dpi pixels of the default font, where the Mac measures in its
     // own 72-dpi pixels (as the twins of the other Mac files show). Nothing in the .xls tells
     // which machine will save it next.
-    "custom_properties/1",
-    "merge_cells/1",
-    "named_ranges_2011/1",
-    "named_ranges_2011/2",
-    "number_format/1",
-    "number_format/2",
-    "number_format/3",
-    "number_format/4",
-    "number_format/5",
-    "rich_text_stress/1",
+    "custom_properties/1", "merge_cells/1",      "named_ranges_2011/1", "named_ranges_2011/2",
+    "number_format/1",     "number_format/2",    "number_format/3",     "number_format/4",
+    "number_format/5",     "rich_text_stress/1",
 };
 
 TEST(XlsCorpusPairs, WorkbooksConvertLikeExcelsOwn2003Saves) {

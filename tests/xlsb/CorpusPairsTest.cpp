@@ -42,9 +42,6 @@ const std::set<std::string> KnownDifferences = {
     // reader's pair of the same workbook differs alike.
     "number_format_russian/1",
     "number_format_russian/2",
-    "number_format_russian/3",
-    "number_format_russian/4",
-    "number_format_russian/5",
     // A twin saved by a Russian Excel: the built-in formats 37-40 in that locale's spelling,
     // which the package does not hold.
     "numfmt_1_russian/1",
