@@ -3,6 +3,7 @@
 // line's --all -o FOLDER writes them. Runs on a worker thread; it touches no widget.
 
 #include <Progress.h>
+#include <SheetFileName.h>
 
 #include <QString>
 #include <QStringList>
@@ -14,12 +15,6 @@
 #include <string_view>
 
 namespace vellorin {
-
-// "<number>-<name>.<extension>": every byte no file name may hold on the usual systems
-// ('/', '\\', ':', '*', '?', '"', '<', '>', '|', control characters) becomes '_', and the
-// name is cut to 200 bytes, never inside a UTF-8 sequence. The number keeps worksheets whose
-// names clean to the same text apart.
-std::string SheetFileName(std::size_t number, std::string_view name, std::string_view extension);
 
 struct SavedWorksheets {
     QStringList Written; // the names of the files written, in workbook order

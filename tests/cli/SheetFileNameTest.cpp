@@ -6,7 +6,7 @@
 
 namespace {
 
-using vellorin::cli::SheetFileName;
+using vellorin::SheetFileName;
 
 TEST(SheetFileName, ReplacesWhatAFileNameCannotHoldAndCutsLongNames) {
     const struct {

@@ -1,6 +1,6 @@
 #include "SheetFileName.h"
 
-namespace vellorin::cli {
+namespace vellorin {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::string SheetFileName(std::size_t number, std::string_view name, std::string
     return std::to_string(number) + "-" + cleaned + "." + std::string(extension);
 }
 
-} // namespace vellorin::cli
+} // namespace vellorin
