@@ -7,21 +7,61 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include <regex>
 #include <set>
 
 namespace {
 
 using namespace vellorin::test;
 
-// The options --help lists: "-o", "--sheet", ...
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The options --help lists: "-o", "--sheet", ... (a dash after a blank or comma, one or two
+// dashes, then a letter and letters or dashes).
 std::set<std::string> HelpOptions(const std::string& help) {
     std::set<std::string> options;
-    const std::regex option(R"((^|[\s,])(--?[A-Za-z][A-Za-z-]*))");
-    for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
-        options.insert((*it)[2]);
+    for (std::size_t at = 0; at < help.size(); ++at) {
+        const bool starts = help[at] == '-' && (at == 0 || help[at - 1] == ' ' ||
+                                                help[at - 1] == '\n' || help[at - 1] == ',');
+        if (!starts) {
+            continue;
+        }
+        std::size_t end = at + 1;
+        if (end < help.size() && help[end] == '-') {
+            ++end;
+        }
+        if (end >= help.size() || !IsLetter(help[end])) {
+            continue;
+        }
+        while (end < help.size() && (IsLetter(help[end]) || help[end] == '-')) {
+            ++end;
+        }
+        options.insert(help.substr(at, end - at));
+        at = end;
     }
     return options;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// True when `option` stands in `page` as a word of its own (no letter or dash around it).
+bool Mentions(const std::string& page, const std::string& option) {
+    const auto apart = [&page](std::size_t at) {
+        return at >= page.size() || (!IsLetter(page[at]) && page[at] != '-');
+    };
+    for (std::size_t at = page.find(option); at != std::string::npos;
+         at = page.find(option, at + 1)) {
+        if ((at == 0 || apart(at - 1)) && apart(at + option.size())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TEST_F(ConvertCommand, TheManualPageDescribesEveryOptionOfHelp) {
@@ -33,12 +73,12 @@ TEST_F(ConvertCommand, TheManualPageDescribesEveryOptionOfHelp) {
     std::string page = Slurp(VELLORIN_CONVERT_MAN);
     ASSERT_FALSE(page.empty());
     EXPECT_NE(page.find("Vellorin " + Convert({"--version"}).out.substr(17, 5)), std::string::npos);
-    page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
-    page = std::regex_replace(page, std::regex(R"(\\f[BIRP])"), " ");
+    ReplaceAll(page, "\\-", "-");
+    for (const char* font : {"\\fB", "\\fI", "\\fR", "\\fP"}) {
+        ReplaceAll(page, font, " ");
+    }
     for (const std::string& option : options) {
-        EXPECT_TRUE(
-            std::regex_search(page, std::regex("(^|[^-A-Za-z])" + option + "($|[^-A-Za-z])")))
-            << option << " is in --help but not in the manual page";
+        EXPECT_TRUE(Mentions(page, option)) << option << " is in --help but not in the manual page";
     }
 }
 
