@@ -35,10 +35,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Depends from the libraries the programs link, by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded with dlopen when a workbook needs them: libgsf reads the compound file of an .xls,
-# libgcrypt decrypts an encrypted one. Every other workbook opens without them, so they are
-# recommended rather than required.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgsf-1-114, libgcrypt20")
+# Loaded with dlopen when a workbook needs it: libgcrypt decrypts an encrypted .xls. Every
+# other workbook opens without it, so it is recommended rather than required.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgcrypt20")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Vellorin reads an Excel workbook (an .xlsx, .xlsm, .xltx, .xltm, .xlsb or
