@@ -135,7 +135,7 @@ public:
                     first = false;
                     Line("    " + format.Name + " = " +
                          (ownFont ? "new_format(workbook);" : "workbook_add_format(workbook);"));
-                    FormatCalls(format.Name, format.Spec);
+                    FormatCalls(format.Name, format.Traits);
                 }
             }
             Line("}");
@@ -199,7 +199,7 @@ private:
         return format == 0 ? "NULL" : mPlan.Formats[format - 1].Name;
     }
 
-    void FormatCalls(const std::string& name, const FormatSpec& f) {
+    void FormatCalls(const std::string& name, const FormatTraits& f) {
         const auto call = [&](std::string_view function, const std::string& args = "") {
             Line("    format_" + std::string(function) + "(" + name +
                  (args.empty() ? "" : ", " + args) + ");");

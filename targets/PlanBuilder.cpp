@@ -360,16 +360,16 @@ private:
         return name.empty() ? "worksheet" : name;
     }
 
-    std::size_t FormatFor(const FormatSpec& spec) {
-        const auto [it, added] = mFormatIndex.try_emplace(spec, mPlan->Formats.size() + 1);
+    std::size_t FormatFor(const FormatTraits& traits) {
+        const auto [it, added] = mFormatIndex.try_emplace(traits, mPlan->Formats.size() + 1);
         if (added) {
             // C shares one name space with the C library the header pulls in (time, index,
             // ...): its formats are named fmt_...
             const std::string prefix = mRequest.Lang == Language::C ? "fmt " : "";
-            mPlan->Formats.push_back({mNames.Make(prefix + Describe(spec, mPlan->DefaultFontName,
+            mPlan->Formats.push_back({mNames.Make(prefix + Describe(traits, mPlan->DefaultFontName,
                                                                     mPlan->DefaultFontSize),
                                                   "format"),
-                                      spec});
+                                      traits});
         }
         return it->second;
     }
@@ -391,11 +391,11 @@ private:
     }
 
     std::size_t DiffFormat(const model::StyleProperties& style) {
-        const FormatSpec spec = DiffFormatOf(style);
-        const auto [it, added] = mDiffIndex.try_emplace(spec, mPlan->DiffFormats.size() + 1);
+        const FormatTraits traits = DiffFormatOf(style);
+        const auto [it, added] = mDiffIndex.try_emplace(traits, mPlan->DiffFormats.size() + 1);
         if (added) {
             mPlan->DiffFormats.push_back(
-                {mNames.Make("rule " + Describe(spec, "", 0), "rule"), spec});
+                {mNames.Make("rule " + Describe(traits, "", 0), "rule"), traits});
         }
         return it->second;
     }
@@ -778,7 +778,7 @@ private:
             }
         }
         auto formats = std::make_shared<std::map<std::int32_t, std::size_t>>(mStyleFormats);
-        auto fonts = std::make_shared<std::map<FormatSpec, std::size_t>>(mFormatIndex);
+        auto fonts = std::make_shared<std::map<FormatTraits, std::size_t>>(mFormatIndex);
         const model::WorksheetModel* model = &sheet;
         const Language lang = mRequest.Lang;
         const model::FontProperties defaultFont = mDefaultFont;
@@ -860,7 +860,7 @@ private:
 
     struct CellMaker {
         const std::map<std::int32_t, std::size_t>& Formats;
-        const std::map<FormatSpec, std::size_t>& Fonts;
+        const std::map<FormatTraits, std::size_t>& Fonts;
         Language Lang;
         const model::FontProperties& DefaultFont;
         const Inherited& Styles;
@@ -923,8 +923,8 @@ private:
     Plan* mPlan = nullptr;
     const model::WorkbookParts* mWorkbook = nullptr;
     model::FontProperties mDefaultFont;
-    std::map<FormatSpec, std::size_t> mFormatIndex;
-    std::map<FormatSpec, std::size_t> mDiffIndex;
+    std::map<FormatTraits, std::size_t> mFormatIndex;
+    std::map<FormatTraits, std::size_t> mDiffIndex;
     std::map<std::int32_t, std::size_t> mStyleFormats;
     std::shared_ptr<const Inherited> mInherited;
 };

@@ -107,7 +107,7 @@ std::string Vertical(std::string_view value) {
 
 // Excel's names for its built-in formats, as the 2003 text writes them, and their numbers;
 // the names without a built-in number are spelled out as codes.
-void SetNumberFormat(std::string_view text, FormatSpec& spec) {
+void SetNumberFormat(std::string_view text, FormatTraits& traits) {
     static const std::pair<std::string_view, int> indexed[] = {
         {"Fixed", 2},       {"Standard", 4},    {"Currency", 8},     {"Percent", 10},
         {"Scientific", 11}, {"Short Date", 14}, {"Medium Date", 15}, {"Medium Time", 18},
@@ -124,45 +124,45 @@ void SetNumberFormat(std::string_view text, FormatSpec& spec) {
     }
     for (const auto& [name, index] : indexed) {
         if (Same(text, name)) {
-            spec.NumFormatIndex = index;
+            traits.NumFormatIndex = index;
             return;
         }
     }
     for (const auto& [name, code] : coded) {
         if (Same(text, name)) {
-            spec.NumFormat = code;
+            traits.NumFormat = code;
             return;
         }
     }
-    spec.NumFormat = std::string(text);
+    traits.NumFormat = std::string(text);
 }
 
-void SetFont(const model::FontProperties& font, FormatSpec& spec) {
-    spec.Bold = font.Bold;
-    spec.Italic = font.Italic;
-    spec.Strike = font.StrikeThrough;
-    spec.Outline = font.Outline;
-    spec.Shadow = font.Shadow;
+void SetFont(const model::FontProperties& font, FormatTraits& traits) {
+    traits.Bold = font.Bold;
+    traits.Italic = font.Italic;
+    traits.Strike = font.StrikeThrough;
+    traits.Outline = font.Outline;
+    traits.Shadow = font.Shadow;
     switch (font.UnderlineKind) {
     case model::Underline::None:
         break;
     case model::Underline::Single:
-        spec.Underline = 1;
+        traits.Underline = 1;
         break;
     case model::Underline::Double:
-        spec.Underline = 2;
+        traits.Underline = 2;
         break;
     case model::Underline::SingleAccounting:
-        spec.Underline = 33;
+        traits.Underline = 33;
         break;
     case model::Underline::DoubleAccounting:
-        spec.Underline = 34;
+        traits.Underline = 34;
         break;
     }
-    spec.Script = font.Script == model::FontScript::Superscript ? 1
-                  : font.Script == model::FontScript::Subscript ? 2
-                                                                : 0;
-    spec.FontColour = font.Colour;
+    traits.Script = font.Script == model::FontScript::Superscript ? 1
+                    : font.Script == model::FontScript::Subscript ? 2
+                                                                  : 0;
+    traits.FontColour = font.Colour;
 }
 
 std::string Lower(std::string_view text) {
@@ -215,30 +215,31 @@ int FontFamilyNumber(std::string_view family) {
     return 0;
 }
 
-FormatSpec FontFormatOf(const model::FontProperties& font,
-                        const model::FontProperties& defaultFont) {
-    FormatSpec spec;
-    spec.FontName = font.Name.empty() ? DefaultFontName(defaultFont) : font.Name;
-    spec.FontSize = font.Size > 0 ? font.Size : DefaultFontSize(defaultFont);
-    spec.FontFamily = FontFamilyNumber(font.Family);
-    SetFont(font, spec);
-    if (Same(spec.FontColour, defaultFont.Colour)) {
-        spec.FontColour.clear();
+FormatTraits FontFormatOf(const model::FontProperties& font,
+                          const model::FontProperties& defaultFont) {
+    FormatTraits traits;
+    traits.FontName = font.Name.empty() ? DefaultFontName(defaultFont) : font.Name;
+    traits.FontSize = font.Size > 0 ? font.Size : DefaultFontSize(defaultFont);
+    traits.FontFamily = FontFamilyNumber(font.Family);
+    SetFont(font, traits);
+    if (Same(traits.FontColour, defaultFont.Colour)) {
+        traits.FontColour.clear();
     }
-    return spec;
+    return traits;
 }
 
-FormatSpec FormatOf(const model::StyleProperties& style, const model::FontProperties& defaultFont) {
-    FormatSpec spec = FontFormatOf(style.Font, defaultFont);
+FormatTraits FormatOf(const model::StyleProperties& style,
+                      const model::FontProperties& defaultFont) {
+    FormatTraits traits = FontFormatOf(style.Font, defaultFont);
     const model::InteriorFill& fill = style.Interior;
     const bool patterned = !fill.Pattern.empty() && !Same(fill.Pattern, "None");
     if (patterned || !fill.Colour.empty()) {
-        spec.Pattern = patterned ? PatternNumber(fill.Pattern) : 1;
-        if (spec.Pattern == 1) {
-            spec.BgColour = fill.Colour; // solid: the libraries take the colour as background
-        } else if (spec.Pattern > 1) {
-            spec.BgColour = fill.Colour;
-            spec.FgColour = fill.PatternColour;
+        traits.Pattern = patterned ? PatternNumber(fill.Pattern) : 1;
+        if (traits.Pattern == 1) {
+            traits.BgColour = fill.Colour; // solid: the libraries take the colour as background
+        } else if (traits.Pattern > 1) {
+            traits.BgColour = fill.Colour;
+            traits.FgColour = fill.PatternColour;
         }
     }
     using model::BorderPosition;
@@ -249,39 +250,39 @@ FormatSpec FormatOf(const model::StyleProperties& style, const model::FontProper
             line.Colour = border.Colour;
         }
     };
-    side(BorderPosition::Top, spec.Top);
-    side(BorderPosition::Bottom, spec.Bottom);
-    side(BorderPosition::Left, spec.Left);
-    side(BorderPosition::Right, spec.Right);
+    side(BorderPosition::Top, traits.Top);
+    side(BorderPosition::Bottom, traits.Bottom);
+    side(BorderPosition::Left, traits.Left);
+    side(BorderPosition::Right, traits.Right);
     BorderLine down, up;
     side(BorderPosition::DiagonalLeft, down);
     side(BorderPosition::DiagonalRight, up);
     if (down.Style || up.Style) {
-        spec.DiagonalType = down.Style && up.Style ? 3 : down.Style ? 2 : 1;
-        spec.Diagonal = down.Style ? down : up;
+        traits.DiagonalType = down.Style && up.Style ? 3 : down.Style ? 2 : 1;
+        traits.Diagonal = down.Style ? down : up;
     }
     const model::CellAlignment& align = style.Alignment;
-    spec.Align = Horizontal(align.Horizontal);
-    spec.VAlign = Vertical(align.Vertical);
-    spec.Wrap = align.WrapText;
-    spec.Indent = std::max(0, std::min(align.Indent, 250));
-    spec.Rotation = align.VerticalText ? 270 : std::max(-90, std::min(align.Rotate, 90));
-    spec.Shrink = align.ShrinkToFit;
-    SetNumberFormat(style.NumberFormat, spec);
-    spec.Unlocked = !style.Protection.Locked;
-    spec.Hidden = style.Protection.HideFormula;
-    return spec;
+    traits.Align = Horizontal(align.Horizontal);
+    traits.VAlign = Vertical(align.Vertical);
+    traits.Wrap = align.WrapText;
+    traits.Indent = std::max(0, std::min(align.Indent, 250));
+    traits.Rotation = align.VerticalText ? 270 : std::max(-90, std::min(align.Rotate, 90));
+    traits.Shrink = align.ShrinkToFit;
+    SetNumberFormat(style.NumberFormat, traits);
+    traits.Unlocked = !style.Protection.Locked;
+    traits.Hidden = style.Protection.HideFormula;
+    return traits;
 }
 
-FormatSpec DiffFormatOf(const model::StyleProperties& style) {
-    FormatSpec spec;
-    SetFont(style.Font, spec);
+FormatTraits DiffFormatOf(const model::StyleProperties& style) {
+    FormatTraits traits;
+    SetFont(style.Font, traits);
     const model::InteriorFill& fill = style.Interior;
     if (!fill.Colour.empty()) {
-        spec.BgColour = fill.Colour; // a differential fill's colour
+        traits.BgColour = fill.Colour; // a differential fill's colour
         if (!fill.Pattern.empty() && !Same(fill.Pattern, "Solid") && !Same(fill.Pattern, "None")) {
-            spec.Pattern = PatternNumber(fill.Pattern);
-            spec.FgColour = fill.PatternColour;
+            traits.Pattern = PatternNumber(fill.Pattern);
+            traits.FgColour = fill.PatternColour;
         }
     }
     using model::BorderPosition;
@@ -292,15 +293,15 @@ FormatSpec DiffFormatOf(const model::StyleProperties& style) {
             line.Colour = border.Colour;
         }
     };
-    side(BorderPosition::Top, spec.Top);
-    side(BorderPosition::Bottom, spec.Bottom);
-    side(BorderPosition::Left, spec.Left);
-    side(BorderPosition::Right, spec.Right);
-    SetNumberFormat(style.NumberFormat, spec);
-    return spec;
+    side(BorderPosition::Top, traits.Top);
+    side(BorderPosition::Bottom, traits.Bottom);
+    side(BorderPosition::Left, traits.Left);
+    side(BorderPosition::Right, traits.Right);
+    SetNumberFormat(style.NumberFormat, traits);
+    return traits;
 }
 
-std::string Describe(const FormatSpec& f, const std::string& defaultFontName,
+std::string Describe(const FormatTraits& f, const std::string& defaultFontName,
                      double defaultFontSize) {
     std::string words;
     const auto add = [&words](std::string_view word) {

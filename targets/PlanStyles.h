@@ -10,15 +10,16 @@
 namespace vellorin::targets {
 
 // The format of a cell style. `defaultFont` fills in what the style leaves unset.
-FormatSpec FormatOf(const model::StyleProperties& style, const model::FontProperties& defaultFont);
+FormatTraits FormatOf(const model::StyleProperties& style,
+                      const model::FontProperties& defaultFont);
 // The format of a conditional format's differential style: only what it sets.
-FormatSpec DiffFormatOf(const model::StyleProperties& style);
+FormatTraits DiffFormatOf(const model::StyleProperties& style);
 // The format of a rich text run: its font alone.
-FormatSpec FontFormatOf(const model::FontProperties& font,
-                        const model::FontProperties& defaultFont);
+FormatTraits FontFormatOf(const model::FontProperties& font,
+                          const model::FontProperties& defaultFont);
 
 // "bold centre yellow fill", made from what the format sets beyond the default font.
-std::string Describe(const FormatSpec& format, const std::string& defaultFontName,
+std::string Describe(const FormatTraits& format, const std::string& defaultFontName,
                      double defaultFontSize);
 
 // The workbook's default font name and size (Calibri 11 when the workbook names none).

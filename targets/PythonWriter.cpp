@@ -20,7 +20,7 @@ std::string Int(std::int64_t value) {
 }
 
 // The properties of a format as XlsxWriter's dictionary, in a fixed order.
-std::string FormatProperties(const FormatSpec& f, const Plan& plan) {
+std::string FormatProperties(const FormatTraits& f, const Plan& plan) {
     std::string out;
     const auto add = [&out](std::string_view key, const std::string& value) {
         out += out.empty() ? "" : ", ";
@@ -153,7 +153,7 @@ public:
             Line("# One format for each distinct style.");
             for (const NamedFormat& format : mPlan.Formats) {
                 Line(format.Name + " = workbook.add_format({" +
-                     FormatProperties(format.Spec, mPlan) + "})");
+                     FormatProperties(format.Traits, mPlan) + "})");
             }
         }
         if (!mPlan.DiffFormats.empty()) {
@@ -161,7 +161,7 @@ public:
             Line("# The formats of conditional formats.");
             for (const NamedFormat& format : mPlan.DiffFormats) {
                 Line(format.Name + " = workbook.add_format({" +
-                     FormatProperties(format.Spec, mPlan) + "})");
+                     FormatProperties(format.Traits, mPlan) + "})");
             }
         }
         for (const SheetPlan& sheet : mPlan.Sheets) {

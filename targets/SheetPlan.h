@@ -23,7 +23,7 @@ struct BorderLine {
 };
 
 // One cell format, as both libraries set it. Empty texts and zero numbers are not set.
-struct FormatSpec {
+struct FormatTraits {
     std::string FontName;
     double FontSize = 0;
     int FontFamily = 0; // 1 roman, 2 swiss, 3 modern, 4 script, 5 decorative; 0 none
@@ -42,13 +42,13 @@ struct FormatSpec {
     std::string NumFormat;        // a format code
     int NumFormatIndex = 0;       // or one of Excel's built-in formats by number
     bool Unlocked = false, Hidden = false;
-    auto operator<=>(const FormatSpec&) const = default;
+    auto operator<=>(const FormatTraits&) const = default;
 };
 
 // A defined format: a name for the program and what it sets.
 struct NamedFormat {
     std::string Name;
-    FormatSpec Spec;
+    FormatTraits Traits;
 };
 
 // Conditional formats take a differential format: the same properties, fewer used.

@@ -1,5 +1,6 @@
 // A worksheet part: its layout, its cells with their formulas, and what follows the cells.
 
+#include "BiffNames.h"
 #include "Parts.h"
 
 #include "PartText.h"
@@ -63,25 +64,10 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// The codes are BIFF8's; one Excel does not define reads as #N/A.
 std::string_view ErrorText(std::uint8_t code) {
-    switch (code) {
-    case 0x00:
-        return "#NULL!";
-    case 0x07:
-        return "#DIV/0!";
-    case 0x0F:
-        return "#VALUE!";
-    case 0x17:
-        return "#REF!";
-    case 0x1D:
-        return "#NAME?";
-    case 0x24:
-        return "#NUM!";
-    case 0x2B:
-        return "#GETTING_DATA";
-    default:
-        return "#N/A";
-    }
+    const std::string_view text = xls::ErrorText(code);
+    return text.empty() ? std::string_view("#N/A") : text;
 }
 
 // An RkNumber (MS-XLSB 2.5.122) as Excel writes it: one stored in hundredths is the decimal

@@ -1,6 +1,7 @@
 // The style sheet: number formats, fonts, fills, borders, cell-style and cell formats,
 // cell styles, differential formats and the colour palette.
 
+#include "BiffNames.h"
 #include "Parts.h"
 
 #include "PartText.h"
@@ -81,11 +82,7 @@ std::string ColourAttributes(Fields& in) {
 
 namespace {
 
-constexpr std::array<std::string_view, 19> kPatterns = {
-    "none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
-    "darkHorizontal", "darkVertical",    "darkDown",      "darkUp",    "darkGrid",
-    "darkTrellis",    "lightHorizontal", "lightVertical", "lightDown", "lightUp",
-    "lightGrid",      "lightTrellis",    "gray125",       "gray0625"};
+using xls::kPatterns; // the fill patterns are numbered as in BIFF8
 
 constexpr std::array<std::string_view, 14> kBorderStyles = {"none",
                                                             "thin",

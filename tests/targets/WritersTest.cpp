@@ -29,7 +29,7 @@ Plan EveryStatement() {
     plan.DefaultFontSize = 10;
     plan.DefaultFontFamily = 2;
     plan.UsesDates = true;
-    FormatSpec bold;
+    FormatTraits bold;
     bold.FontName = "Arial";
     bold.FontSize = 10;
     bold.FontFamily = 2;
@@ -39,7 +39,7 @@ Plan EveryStatement() {
     bold.Pattern = 1;
     bold.BgColour = "#FFFF00";
     bold.NumFormatIndex = 14;
-    FormatSpec odd = bold;
+    FormatTraits odd = bold;
     odd.FontName = "Times \"New\" Roman";
     odd.Underline = 34;
     odd.Script = 1;
@@ -52,7 +52,7 @@ Plan EveryStatement() {
     odd.Unlocked = true;
     odd.Hidden = true;
     plan.Formats = {{"bold_center", bold}, {"odd", odd}};
-    FormatSpec rule;
+    FormatTraits rule;
     rule.FontColour = "#9C0006";
     rule.BgColour = "#FFC7CE";
     plan.DiffFormats = {{"rule_red", rule}};
